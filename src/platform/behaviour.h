@@ -1,0 +1,76 @@
+#pragma once
+// Behaviours: the components that carry game scripts and receive the frame's hooks.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <source_location>
+
+#include "platform/object.h"
+#include "platform/routine.h"
+
+namespace platform {
+
+class Collider;
+class RigidBody;
+
+struct ContactPoint {
+  Vec3 point;
+  Vec3 normal;
+};
+
+// What a behaviour learns of a collision: the other collider, its object and the contact points.
+struct Collision {
+  Collider* collider = nullptr;
+  Object* object = nullptr;
+  RigidBody* rigid_body = nullptr;
+  Vec3 relative_velocity;
+  std::vector<ContactPoint> contacts;
+
+  const std::string& name() const;
+  const std::string& tag() const;
+};
+
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+  Behaviour(const Behaviour& o) : Component(o) {}
+
+  // Frame hooks; the order in which the world calls them is written in world.h.
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixed_update() {}
+  virtual void on_trigger_enter(Collider&) {}
+  virtual void on_trigger_stay(Collider&) {}
+  virtual void on_trigger_exit(Collider&) {}
+  virtual void on_collision_enter(const Collision&) {}
+  virtual void on_collision_stay(const Collision&) {}
+  virtual void on_collision_exit(const Collision&) {}
+  // Pointer pressed or released on this object's on-screen element.
+  virtual void on_pointer_down() {}
+  virtual void on_pointer_up() {}
+
+  bool started() const { return started_; }
+
+ protected:
+  // Runs the named operation of this behaviour after `delay` seconds of scaled time.
+  void invoke(std::string operation, float delay);
+  void cancel_invoke(std::string_view operation = {});
+  bool is_invoking(std::string_view operation) const;
+  // Runs a timed routine owned by this behaviour, at once up to its first wait.
+  void start_routine(Routine routine);
+  void stop_routines();
+
+  // The active scene object of that name, or null (one warning per call site and name).
+  Object* find(std::string_view name,
+               std::source_location site = std::source_location::current()) const;
+
+ private:
+  friend class World;
+  bool started_ = false;
+  bool queued_for_start_ = false;
+  std::size_t slot_ = 0;  // index in the world's behaviour list
+};
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// Debug lines and warnings. Quiet by default: a sink set by the program decides what is shown.
+
+#include <functional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace platform::log {
+
+enum class Level { debug, warning };
+
+using Sink = std::function<void(Level, std::string_view)>;
+
+// Replaces the sink; an empty sink silences everything.
+void set_sink(Sink sink);
+void debug(std::string_view text);
+void warning(std::string_view text);
+// A warning shown once per call site and subject (a missing scene object, say).
+void warning_once(std::string_view subject, std::string_view text,
+                  std::source_location site = std::source_location::current());
+
+}  // namespace platform::log

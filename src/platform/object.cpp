@@ -1,0 +1,250 @@
+#include "platform/object.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace platform {
+
+// ---- Component ----
+
+World& Component::world() const { return object_->world(); }
+
+const TypeInfo* Component::type() const { return Registry::instance().find(typeid(*this)); }
+
+std::string Component::type_name() const {
+  const TypeInfo* t = type();
+  return t ? t->name : std::string(typeid(*this).name());
+}
+
+void Component::set_enabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (object_) object_->world().refresh_live(*this);
+}
+
+// ---- Transform ----
+
+void Transform::set_local_rotation(Quat q) {
+  local_rotation_ = q.normalized();
+  euler_hint_.reset();
+}
+
+Vec3 Transform::local_euler_angles() const {
+  return euler_hint_ ? *euler_hint_ : local_rotation_.euler_angles();
+}
+
+void Transform::set_local_euler_angles(Vec3 d) {
+  local_rotation_ = Quat::euler(d);
+  euler_hint_ = Vec3{wrap_degrees(d.x), wrap_degrees(d.y), wrap_degrees(d.z)};
+}
+
+Vec3 Transform::lossy_scale() const {
+  Vec3 s = local_scale_;
+  for (Object* p = owner_.parent(); p; p = p->parent()) s = scale(s, p->transform().local_scale_);
+  return s;
+}
+
+Vec3 Transform::transform_point(Vec3 local) const {
+  Vec3 p = local;
+  for (const Object* o = &owner_; o; o = o->parent()) {
+    const Transform& t = o->transform();
+    p = t.local_position_ + t.local_rotation_ * scale(t.local_scale_, p);
+  }
+  return p;
+}
+
+Vec3 Transform::inverse_transform_point(Vec3 world) const {
+  const Vec3 local = owner_.parent() ? owner_.parent()->transform().inverse_transform_point(world)
+                                     : world;
+  const Vec3 r = local_rotation_.inverse() * (local - local_position_);
+  auto safe_div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {safe_div(r.x, local_scale_.x), safe_div(r.y, local_scale_.y),
+          safe_div(r.z, local_scale_.z)};
+}
+
+Vec3 Transform::position() const {
+  Object* p = owner_.parent();
+  return p ? p->transform().transform_point(local_position_) : local_position_;
+}
+
+void Transform::set_position(Vec3 world) {
+  Object* p = owner_.parent();
+  local_position_ = p ? p->transform().inverse_transform_point(world) : world;
+}
+
+Quat Transform::rotation() const {
+  Quat q = local_rotation_;
+  for (Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().local_rotation_ * q;
+  return q;
+}
+
+void Transform::set_rotation(Quat q) {
+  Object* p = owner_.parent();
+  set_local_rotation(p ? p->transform().rotation().inverse() * q : q);
+}
+
+Vec3 Transform::euler_angles() const {
+  return owner_.parent() ? rotation().euler_angles() : local_euler_angles();
+}
+
+void Transform::set_euler_angles(Vec3 d) {
+  if (owner_.parent())
+    set_rotation(Quat::euler(d));
+  else
+    set_local_euler_angles(d);
+}
+
+void Transform::translate(Vec3 delta, Space space) {
+  if (space == Space::self) delta = rotation() * delta;
+  set_position(position() + delta);
+}
+
+void Transform::rotate(Vec3 degrees, Space space) {
+  const Quat q = Quat::euler(degrees);
+  if (space == Space::self)
+    set_local_rotation(local_rotation_ * q);
+  else
+    set_rotation(q * rotation());
+}
+
+void Transform::rotate(Vec3 axis, float degrees, Space space) {
+  const Quat q = Quat::angle_axis(degrees, axis);
+  if (space == Space::self)
+    set_local_rotation(local_rotation_ * q);
+  else
+    set_rotation(q * rotation());
+}
+
+void Transform::look_at(Vec3 point, Vec3 world_up) {
+  const Vec3 dir = point - position();
+  if (dir.magnitude() < 1e-6f) return;
+  set_rotation(Quat::look_rotation(dir, world_up));
+}
+
+// ---- Object ----
+
+Object::Object(World& world, std::string name, std::uint64_t id)
+    : world_(world), id_(id), name_(std::move(name)) {}
+
+Object::~Object() = default;
+
+void Object::set_name(std::string name) {
+  if (name == name_) return;
+  world_.unindex_name(*this);
+  name_ = std::move(name);
+  world_.index_name(*this);
+}
+
+std::string Object::path() const {
+  std::string p = parent_ ? parent_->path() : std::string{};
+  return p + "/" + name_;
+}
+
+void Object::set_active(bool active) {
+  if (active_self_ == active) return;
+  active_self_ = active;
+  world_.refresh_active(*this);
+}
+
+void Object::set_parent(Object* parent, bool keep_world) {
+  if (parent == parent_ || parent == this || (parent && parent->is_descendant_of(*this))) return;
+  const Vec3 world_position = transform_.position();
+  const Quat world_rotation = transform_.rotation();
+  std::shared_ptr<Object> self = world_.detach(*this);
+  parent_ = parent;
+  if (parent)
+    parent->children_.push_back(std::move(self));
+  else
+    world_.roots_.push_back(std::move(self));
+  if (keep_world) {
+    transform_.set_position(world_position);
+    transform_.set_rotation(world_rotation);
+  }
+  world_.refresh_active(*this);
+}
+
+Object* Object::child(std::size_t index) const {
+  return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+Object* Object::find_child(std::string_view path) const {
+  const Object* at = this;
+  while (!path.empty() && at) {
+    const auto slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (const auto& c : at->children_)
+      if (!c->destroyed_ && c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Object*>(at == this ? nullptr : at);
+}
+
+bool Object::is_descendant_of(const Object& ancestor) const {
+  for (const Object* p = parent_; p; p = p->parent_)
+    if (p == &ancestor) return true;
+  return false;
+}
+
+Component& Object::add(std::unique_ptr<Component> component) {
+  Component& ref = *component;
+  components_.push_back(std::move(component));
+  world_.attach(*this, ref);
+  return ref;
+}
+
+void Object::remove(Component& component) { world_.destroy(component); }
+
+Component* Object::get(std::string_view type_name) const {
+  for (const auto& c : components_)
+    if (const TypeInfo* t = c->type(); t && t->name == type_name) return c.get();
+  return nullptr;
+}
+
+int Object::send(std::string_view operation, const Value& argument) {
+  // Operations may add or remove components: walk a snapshot of ids.
+  std::vector<std::uint64_t> ids;
+  ids.reserve(components_.size());
+  for (const auto& c : components_) ids.push_back(c->id());
+  int handled = 0;
+  for (std::uint64_t id : ids) {
+    Component* c = world_.component(id);
+    if (!c) continue;
+    const TypeInfo* t = c->type();
+    const OpInfo* op = t ? t->op(operation) : nullptr;
+    if (!op) continue;
+    op->call(*c, argument);
+    ++handled;
+  }
+  if (handled == 0)
+    log::debug("no operation '" + std::string(operation) + "' on " + path() + "; ignored");
+  return handled;
+}
+
+// ---- ObjRef ----
+
+ObjRef::ObjRef(Object* object) {
+  if (object) ref_ = object->weak_from_this();
+}
+
+ObjRef::ObjRef(Object& object) : ref_(object.weak_from_this()) {}
+
+Object* ObjRef::get() const {
+  Object* o = ref_.lock().get();
+  return o && !o->destroyed() ? o : nullptr;
+}
+
+float Value::number(float fallback) const {
+  if (auto f = as<float>()) return *f;
+  if (auto i = as<int>()) return static_cast<float>(*i);
+  if (auto b = as<bool>()) return *b ? 1.0f : 0.0f;
+  return fallback;
+}
+
+}  // namespace platform

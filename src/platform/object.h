@@ -1,0 +1,194 @@
+#pragma once
+// Scene objects, their transforms and their components.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/reflection.h"
+#include "platform/value.h"
+
+namespace platform {
+
+class Object;
+class World;
+
+// Something attached to an object: a behaviour (game script) or an engine data component.
+// Copying a component copies its values, never its attachment.
+class Component {
+ public:
+  Component() = default;
+  Component(const Component& o) : enabled_(o.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  Object& object() const { return *object_; }
+  World& world() const;
+  std::uint64_t id() const { return id_; }
+  // The registered type, or null for a type that never registered.
+  const TypeInfo* type() const;
+  std::string type_name() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on);
+
+  // Lifecycle, called by the world. awake: the object is active for the first time (or the
+  // component was added to an active object); on_enable / on_disable: the component starts or
+  // stops being both enabled and active in the hierarchy; on_destroy: it is being destroyed.
+  virtual void awake() {}
+  virtual void on_enable() {}
+  virtual void on_disable() {}
+  virtual void on_destroy() {}
+
+ private:
+  friend class Object;
+  friend class World;
+  Object* object_ = nullptr;
+  std::uint64_t id_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool live_ = false;  // enabled, awake and active in the hierarchy, as last told through the hooks
+};
+
+enum class Space { self, world };
+
+// Position, rotation and scale of an object relative to its parent.
+class Transform {
+ public:
+  explicit Transform(Object& owner) : owner_(owner) {}
+
+  Vec3 local_position() const { return local_position_; }
+  void set_local_position(Vec3 p) { local_position_ = p; }
+  Quat local_rotation() const { return local_rotation_; }
+  void set_local_rotation(Quat q);
+  Vec3 local_scale() const { return local_scale_; }
+  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  // Degrees in [0, 360); the angles last set are read back as set (wrapped).
+  Vec3 local_euler_angles() const;
+  void set_local_euler_angles(Vec3 degrees);
+
+  Vec3 position() const;
+  void set_position(Vec3 p);
+  Quat rotation() const;
+  void set_rotation(Quat q);
+  Vec3 euler_angles() const;
+  void set_euler_angles(Vec3 degrees);
+  // Product of the local scales up the hierarchy.
+  Vec3 lossy_scale() const;
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+
+  // Moves by `delta`, in the object's own axes (self) or the world's.
+  void translate(Vec3 delta, Space space = Space::self);
+  // Turns by Euler angles (degrees), about the object's own axes (self) or the world's.
+  void rotate(Vec3 degrees, Space space = Space::self);
+  void rotate(Vec3 axis, float degrees, Space space = Space::self);
+  // Turns so that forward points at `point` and up is as close to world up as possible.
+  void look_at(Vec3 point, Vec3 world_up = Vec3::up());
+
+  Vec3 transform_point(Vec3 local) const;
+  Vec3 inverse_transform_point(Vec3 world) const;
+
+ private:
+  Object& owner_;
+  Vec3 local_position_{};
+  Quat local_rotation_{};
+  Vec3 local_scale_{1, 1, 1};
+  std::optional<Vec3> euler_hint_;
+};
+
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  Object(World& world, std::string name, std::uint64_t id);
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  World& world() const { return world_; }
+  std::uint64_t id() const { return id_; }
+  const std::string& name() const { return name_; }
+  void set_name(std::string name);
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  // Path from the root, as "/Level3/CompleteLevel".
+  std::string path() const;
+
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  void set_active(bool active);
+  // True once destroyed (the object lingers only while something still holds it).
+  bool destroyed() const { return destroyed_; }
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  Object* parent() const { return parent_; }
+  // Re-parents the object; with keep_world its world position and rotation are kept.
+  void set_parent(Object* parent, bool keep_world = true);
+  std::size_t child_count() const { return children_.size(); }
+  Object* child(std::size_t index) const;
+  // A direct child by name, or a descendant by a path of names ("Arm/Hand").
+  Object* find_child(std::string_view name_or_path) const;
+  bool is_descendant_of(const Object& ancestor) const;
+
+  Component& add(std::unique_ptr<Component> component);
+  template <class T>
+  T& add() {
+    return static_cast<T&>(add(std::make_unique<T>()));
+  }
+  // Destroys the component at the end of the frame.
+  void remove(Component& component);
+  template <class T>
+  T* get() const {
+    for (const auto& c : components_)
+      if (auto t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> get_all() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // The first component of this type on the object or its descendants (depth first).
+  template <class T>
+  T* get_in_children() const {
+    if (auto t = get<T>()) return t;
+    for (const auto& child : children_)
+      if (auto t = child->get_in_children<T>()) return t;
+    return nullptr;
+  }
+  // A component by registered type name.
+  Component* get(std::string_view type_name) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls the named operation on every component of this object that has it. Returns the
+  // number of components that had it; an unknown name is ignored with a debug line.
+  int send(std::string_view operation, const Value& argument = {});
+
+ private:
+  friend class World;
+  friend class Transform;
+
+  World& world_;
+  std::uint64_t id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;
+  bool destroyed_ = false;
+  bool keep_across_loads_ = false;
+  Transform transform_{*this};
+  Object* parent_ = nullptr;
+  std::vector<std::shared_ptr<Object>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace platform

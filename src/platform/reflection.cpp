@@ -1,0 +1,63 @@
+#include "platform/reflection.h"
+
+#include <algorithm>
+
+namespace platform {
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+  auto it = ops.find(std::string(n));
+  return it == ops.end() ? nullptr : &it->second;
+}
+
+Registry& Registry::instance() {
+  static Registry r;
+  return r;
+}
+
+TypeInfo& Registry::add(TypeInfo info) {
+  auto stored = std::make_unique<TypeInfo>(std::move(info));
+  TypeInfo& ref = *stored;
+  by_type_[ref.type] = &ref;
+  by_name_[ref.name] = std::move(stored);
+  return ref;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+  auto it = by_name_.find(std::string(name));
+  return it == by_name_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+  auto it = by_type_.find(type);
+  return it == by_type_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::all() const {
+  std::vector<const TypeInfo*> out;
+  for (const auto& [name, info] : by_name_) out.push_back(info.get());
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  return out;
+}
+
+const char* kind_name(Kind k) {
+  switch (k) {
+    case Kind::none: return "none";
+    case Kind::boolean: return "bool";
+    case Kind::integer: return "int";
+    case Kind::real: return "float";
+    case Kind::text: return "string";
+    case Kind::vector: return "vector";
+    case Kind::color: return "color";
+    case Kind::object: return "object";
+    case Kind::list: return "list";
+  }
+  return "none";
+}
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+#pragma once
+// The registry of component types: name, factory, fields and named operations.
+//
+// Each type registers itself once, beside its class, with
+//
+//   void MyScript::reflect(platform::TypeBuilder<MyScript>& t) {
+//     t.field("speed", &MyScript::speed).state("check", &MyScript::check).op("wait", &MyScript::wait);
+//   }
+//   RUSHLINE_REGISTER(MyScript)
+//
+// The same table serves scene files (setting fields), buttons and scene events, tween
+// completions and delayed calls (operations by name), session scripts and the inspector.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/value.h"
+
+namespace platform {
+
+class Component;
+
+struct FieldInfo {
+  std::string name;
+  Kind kind = Kind::none;
+  Kind element = Kind::none;  // for lists
+  bool scene = true;          // set from the scene (false: a state field of the script)
+  std::function<Value(const Component&)> get;
+  std::function<bool(Component&, const Value&)> set;
+};
+
+enum class ArgKind { none, integer, real, text };
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::none;
+  std::function<void(Component&, const Value&)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<std::unique_ptr<Component>(const Component&)> copy;
+  std::vector<FieldInfo> fields;
+  std::unordered_map<std::string, OpInfo> ops;
+
+  const FieldInfo* field(std::string_view n) const;
+  const OpInfo* op(std::string_view n) const;
+};
+
+class Registry {
+ public:
+  static Registry& instance();
+
+  TypeInfo& add(TypeInfo info);
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> by_name_;
+  std::unordered_map<std::type_index, TypeInfo*> by_type_;
+};
+
+namespace detail {
+template <class R, class T, class... A>
+R result_of_member(R (T::*)(A...));
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  // A field set from the scene and only read by code.
+  template <class M, class Base>
+  TypeBuilder& field(const char* name, M Base::*member) {
+    return add_field(name, member, true);
+  }
+  // A field the script keeps for itself; readable and writable by name all the same.
+  template <class M, class Base>
+  TypeBuilder& state(const char* name, M Base::*member) {
+    return add_field(name, member, false);
+  }
+
+  // A value read and written through accessors (so the setter's rules apply).
+  template <class M, class Base>
+  TypeBuilder& property(const char* name, M (Base::*getter)() const, void (Base::*setter)(M)) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = Codec<M>::kind;
+    f.get = [getter](const Component& c) { return Codec<M>::to((static_cast<const T&>(c).*getter)()); };
+    f.set = [setter](Component& c, const Value& v) {
+      M m{};
+      if (!Codec<M>::from(v, m)) return false;
+      (static_cast<T&>(c).*setter)(m);
+      return true;
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class R, class Base>
+  TypeBuilder& op(const char* name, R (Base::*fn)()) {
+    return add_op(name, ArgKind::none, [fn](T& self, const Value&) { (self.*fn)(); });
+  }
+  template <class R, class Base>
+  TypeBuilder& op(const char* name, R (Base::*fn)(int)) {
+    return add_op(name, ArgKind::integer,
+                  [fn](T& self, const Value& v) { (self.*fn)(static_cast<int>(v.number())); });
+  }
+  template <class R, class Base>
+  TypeBuilder& op(const char* name, R (Base::*fn)(float)) {
+    return add_op(name, ArgKind::real, [fn](T& self, const Value& v) { (self.*fn)(v.number()); });
+  }
+  template <class R, class Base>
+  TypeBuilder& op(const char* name, R (Base::*fn)(std::string)) {
+    return add_op(name, ArgKind::text, [fn](T& self, const Value& v) {
+      auto s = v.as<std::string>();
+      (self.*fn)(s ? *s : std::string{});
+    });
+  }
+  template <class R, class Base>
+  TypeBuilder& op(const char* name, R (Base::*fn)(const std::string&)) {
+    return add_op(name, ArgKind::text, [fn](T& self, const Value& v) {
+      auto s = v.as<std::string>();
+      (self.*fn)(s ? *s : std::string{});
+    });
+  }
+
+ private:
+  template <class M, class Base>
+  TypeBuilder& add_field(const char* name, M Base::*member, bool scene) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = Codec<M>::kind;
+    if constexpr (Codec<M>::kind == Kind::list) f.element = Codec<M>::element;
+    f.scene = scene;
+    f.get = [member](const Component& c) {
+      return Codec<M>::to(static_cast<const T&>(c).*member);
+    };
+    f.set = [member](Component& c, const Value& v) {
+      return Codec<M>::from(v, static_cast<T&>(c).*member);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeBuilder& add_op(const char* name, ArgKind arg, std::function<void(T&, const Value&)> fn) {
+    OpInfo o;
+    o.name = name;
+    o.arg = arg;
+    o.call = [fn = std::move(fn)](Component& c, const Value& v) { fn(static_cast<T&>(c), v); };
+    info_.ops[o.name] = std::move(o);
+    return *this;
+  }
+
+  TypeInfo& info_;
+};
+
+template <class T>
+TypeInfo& register_type(const char* name) {
+  TypeInfo info;
+  info.name = name;
+  info.type = typeid(T);
+  info.create = [] { return std::make_unique<T>(); };
+  info.copy = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
+  // Every component can be switched on and off by name ("enabled").
+  FieldInfo enabled;
+  enabled.name = "enabled";
+  enabled.kind = Kind::boolean;
+  enabled.get = [](const Component& c) { return Value(static_cast<const T&>(c).enabled()); };
+  enabled.set = [](Component& c, const Value& v) {
+    bool on;
+    if (!Codec<bool>::from(v, on)) return false;
+    static_cast<T&>(c).set_enabled(on);
+    return true;
+  };
+  info.fields.push_back(std::move(enabled));
+  TypeInfo& stored = Registry::instance().add(std::move(info));
+  TypeBuilder<T> builder(stored);
+  T::reflect(builder);
+  return stored;
+}
+
+}  // namespace platform
+
+#define RUSHLINE_REGISTER_CONCAT_(a, b) a##b
+#define RUSHLINE_REGISTER_NAME_(line) RUSHLINE_REGISTER_CONCAT_(rushline_registered_, line)
+// Registers a component type under its class name; place it in the class's .cpp file.
+#define RUSHLINE_REGISTER(Class)                        \
+  namespace {                                           \
+  [[maybe_unused]] const ::platform::TypeInfo& RUSHLINE_REGISTER_NAME_(__LINE__) = \
+      ::platform::register_type<Class>(#Class);         \
+  }

@@ -1,0 +1,69 @@
+#pragma once
+// What the player sees of the HUD and menus: plain data components that the game writes and the
+// runner, the inspector and a window front end read.
+
+#include <string>
+
+#include "platform/object.h"
+
+namespace platform {
+
+// Draws the object (mesh or sprite); `enabled` is its visibility.
+class Renderer : public Component {
+ public:
+  Color color = Color::white();
+  static void reflect(TypeBuilder<Renderer>& t);
+};
+
+// A canvas that draws a group of HUD elements.
+class Canvas : public Component {
+ public:
+  static void reflect(TypeBuilder<Canvas>& t);
+};
+
+// A label: canvas text or text mesh.
+class Text : public Component {
+ public:
+  std::string text;
+  Color color = Color::white();
+  static void reflect(TypeBuilder<Text>& t);
+};
+
+// A UI image; the fill amount is the shown fraction of a filled image.
+class Image : public Component {
+ public:
+  Color color = Color::white();
+  float fill_amount() const { return fill_amount_; }
+  void set_fill_amount(float f);
+  static void reflect(TypeBuilder<Image>& t);
+
+ private:
+  float fill_amount_ = 1;
+};
+
+class Slider : public Component {
+ public:
+  float value = 0;
+  float min = 0;
+  float max = 1;
+  static void reflect(TypeBuilder<Slider>& t);
+};
+
+// An on-screen button bound to an operation by name. A click sends `operation` (with
+// `argument`, read as an int or a float when it is written as one) to the objects of `target`
+// (the button's own object when empty). Only an active object with an enabled button reacts.
+class Button : public Component {
+ public:
+  ObjRef target;
+  std::string operation;
+  std::string argument;
+
+  // True when the click was taken.
+  bool click();
+  static void reflect(TypeBuilder<Button>& t);
+};
+
+// Parses a button or script argument: an int, a float, or else the text itself.
+Value parse_argument(const std::string& text);
+
+}  // namespace platform

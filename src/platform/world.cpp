@@ -1,0 +1,530 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace platform {
+
+namespace {
+// Never more physics steps in one frame than a third of a second asks (a long hitch must not
+// spiral into ever longer frames).
+constexpr double kMaxPhysicsCatchUp = 1.0 / 3.0;
+constexpr double kStepEpsilon = 1e-7;
+}  // namespace
+
+// ---- Time ----
+
+void Time::set_scale(float s) {
+  if (s < 0) s = 0;
+  if (s == scale_) return;
+  scale_ = s;
+  if (on_scale_changed) on_scale_changed(s);
+}
+
+void Time::set_fixed_step(float s) {
+  if (s > 0) fixed_step_ = s;
+}
+
+void Time::begin_frame(float unscaled) {
+  ++frame_;
+  unscaled_delta_ = unscaled;
+  delta_ = unscaled * scale_;
+  now_ += delta_;
+  real_ += unscaled;
+}
+
+// ---- Behaviour and collision helpers ----
+
+void Behaviour::invoke(std::string operation, float delay) {
+  world().invoke(*this, std::move(operation), delay);
+}
+void Behaviour::cancel_invoke(std::string_view operation) { world().cancel_invoke(*this, operation); }
+bool Behaviour::is_invoking(std::string_view operation) const {
+  return world().is_invoking(*this, operation);
+}
+void Behaviour::start_routine(Routine routine) { world().start_routine(*this, std::move(routine)); }
+void Behaviour::stop_routines() { world().stop_routines(*this); }
+
+Object* Behaviour::find(std::string_view name, std::source_location site) const {
+  Object* o = world().find(name);
+  if (!o)
+    log::warning_once(name, "no active object named '" + std::string(name) + "' (" + type_name() +
+                                " on " + object().path() + "); step skipped",
+                      site);
+  return o;
+}
+
+const std::string& Collision::name() const { return object->name(); }
+const std::string& Collision::tag() const { return object->tag(); }
+
+// ---- World: objects ----
+
+World::World() = default;
+
+World::~World() {
+  routines_.clear();
+  routines_added_.clear();
+  for (auto& root : std::vector<std::shared_ptr<Object>>(roots_)) destroy_now(*root);
+  services_.clear();
+}
+
+Object& World::create(std::string name, Object* parent) {
+  auto object = std::make_shared<Object>(*this, std::move(name), next_id_++);
+  Object& ref = *object;
+  ref.parent_ = parent;
+  if (parent)
+    parent->children_.push_back(std::move(object));
+  else
+    roots_.push_back(std::move(object));
+  objects_by_id_[ref.id_] = &ref;
+  index_name(ref);
+  refresh_active(ref);
+  return ref;
+}
+
+void World::index_name(Object& o) { objects_by_name_[o.name_].push_back(&o); }
+
+void World::unindex_name(Object& o) {
+  auto it = objects_by_name_.find(o.name_);
+  if (it == objects_by_name_.end()) return;
+  std::erase(it->second, &o);
+  if (it->second.empty()) objects_by_name_.erase(it);
+}
+
+Object* World::find(std::string_view name) const {
+  auto it = objects_by_name_.find(std::string(name));
+  if (it == objects_by_name_.end()) return nullptr;
+  for (Object* o : it->second)
+    if (o->active_in_hierarchy_ && !o->destroyed_) return o;
+  return nullptr;
+}
+
+Object* World::find_any(std::string_view name) const {
+  if (Object* o = find(name)) return o;
+  auto it = objects_by_name_.find(std::string(name));
+  if (it == objects_by_name_.end()) return nullptr;
+  for (Object* o : it->second)
+    if (!o->destroyed_) return o;
+  return nullptr;
+}
+
+Object* World::find_path(std::string_view path) const {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  const auto slash = path.find('/');
+  const std::string_view root_name = path.substr(0, slash);
+  for (const auto& root : roots_) {
+    if (root->destroyed_ || root->name_ != root_name) continue;
+    if (slash == std::string_view::npos) return root.get();
+    if (Object* o = root->find_child(path.substr(slash + 1))) return o;
+  }
+  return nullptr;
+}
+
+std::vector<Object*> World::roots() const {
+  std::vector<Object*> out;
+  for (const auto& r : roots_)
+    if (!r->destroyed_) out.push_back(r.get());
+  return out;
+}
+
+void World::destroy(Object& object, float delay) {
+  if (delay > 0)
+    timed_destroys_.emplace_back(time_.now_precise() + delay, ObjRef(object));
+  else
+    pending_destroys_.emplace_back(object);
+}
+
+void World::destroy(Component& component) { pending_removals_.push_back(component.id()); }
+
+std::shared_ptr<Object> World::detach(Object& object) {
+  auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+  auto it = std::find_if(siblings.begin(), siblings.end(),
+                         [&](const auto& p) { return p.get() == &object; });
+  std::shared_ptr<Object> self = std::move(*it);
+  siblings.erase(it);
+  return self;
+}
+
+void World::destroy_tree(Object& o) {
+  o.destroyed_ = true;
+  for (Service* s : service_order_) s->object_destroyed(o);
+  for (auto& c : o.components_) {
+    if (c->live_) {
+      c->live_ = false;
+      c->on_disable();
+    }
+    c->on_destroy();
+  }
+  for (auto& child : std::vector<std::shared_ptr<Object>>(o.children_)) destroy_tree(*child);
+  for (auto& c : o.components_) {
+    components_.erase(c->id_);
+    if (auto b = dynamic_cast<Behaviour*>(c.get())) {
+      behaviours_[b->slot_] = nullptr;
+      behaviours_have_holes_ = true;
+    }
+  }
+  unindex_name(o);
+  objects_by_id_.erase(o.id_);
+}
+
+void World::destroy_now(Object& object) {
+  if (object.destroyed_) return;
+  std::shared_ptr<Object> keep = object.shared_from_this();
+  destroy_tree(object);
+  detach(object);
+  object.components_.clear();
+  object.children_.clear();
+}
+
+void World::keep_across_loads(Object& object) {
+  if (object.parent_) object.set_parent(nullptr);
+  object.keep_across_loads_ = true;
+}
+
+void World::clear_scene() {
+  for (auto& root : std::vector<std::shared_ptr<Object>>(roots_))
+    if (!root->keep_across_loads_) destroy_now(*root);
+}
+
+namespace {
+void copy_tree(World& world, const Object& src, Object* parent,
+               std::unordered_map<const Object*, Object*>& copies) {
+  Object& o = world.create(src.name(), parent);
+  copies[&src] = &o;
+  o.set_tag(src.tag());
+  o.set_active(src.active_self());
+  o.transform().set_local_position(src.transform().local_position());
+  o.transform().set_local_rotation(src.transform().local_rotation());
+  o.transform().set_local_euler_angles(src.transform().local_euler_angles());
+  o.transform().set_local_scale(src.transform().local_scale());
+  for (const auto& c : src.components()) {
+    const TypeInfo* t = c->type();
+    if (!t) {
+      log::warning("copy of " + src.path() + ": component " + c->type_name() +
+                   " is not registered; left out");
+      continue;
+    }
+    o.add(t->copy(*c));
+  }
+  for (std::size_t i = 0; i < src.child_count(); ++i) copy_tree(world, *src.child(i), &o, copies);
+}
+
+Value remap(const Value& v, const std::unordered_map<const Object*, Object*>& copies) {
+  if (auto r = v.as<ObjRef>()) {
+    auto it = copies.find(r->get());
+    return it == copies.end() ? v : Value(ObjRef(it->second));
+  }
+  if (auto l = v.as<ValueList>()) {
+    ValueList out;
+    for (const auto& e : *l) out.push_back(remap(e, copies));
+    return out;
+  }
+  return v;
+}
+}  // namespace
+
+Object& World::instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
+  Batch batch(*this);
+  std::unordered_map<const Object*, Object*> copies;
+  copy_tree(*this, original, parent, copies);
+  Object& copy = *copies[&original];
+  copy.transform().set_position(position);
+  copy.transform().set_rotation(rotation);
+  // References into the copied tree point at the copies, as they did at the originals.
+  for (auto& [src, dst] : copies)
+    for (const auto& c : dst->components())
+      if (const TypeInfo* t = c->type())
+        for (const auto& f : t->fields)
+          if (f.kind == Kind::object || (f.kind == Kind::list && f.element == Kind::object))
+            f.set(*c, remap(f.get(*c), copies));
+  return copy;
+}
+
+Object& World::instantiate(const Object& original) {
+  return instantiate(original, original.transform().position(), original.transform().rotation());
+}
+
+// ---- World: lifecycle ----
+
+void World::attach(Object& object, Component& c) {
+  c.object_ = &object;
+  c.id_ = next_id_++;
+  components_[c.id_] = &c;
+  if (auto b = dynamic_cast<Behaviour*>(&c)) {
+    b->slot_ = behaviours_.size();
+    behaviours_.push_back(b);
+  }
+  if (batch_depth_ > 0) {
+    batch_pending_.emplace_back(object);
+    return;
+  }
+  if (object.active_in_hierarchy_) {
+    c.awoken_ = true;
+    c.awake();
+    refresh_live(c);
+  }
+}
+
+void World::refresh_active(Object& o) {
+  const bool want = o.active_self_ && (!o.parent_ || o.parent_->active_in_hierarchy_);
+  if (want == o.active_in_hierarchy_) return;
+  o.active_in_hierarchy_ = want;
+  for (Service* s : service_order_) s->object_active_changed(o, want);
+  if (batch_depth_ > 0) {
+    batch_pending_.emplace_back(o);
+  } else {
+    if (!want)
+      for (const auto& c : o.components_) stop_routines(*c);
+    wake(o);
+  }
+  for (auto& child : std::vector<std::shared_ptr<Object>>(o.children_)) refresh_active(*child);
+}
+
+void World::wake(Object& o) {
+  std::vector<std::uint64_t> ids;
+  for (const auto& c : o.components_) ids.push_back(c->id_);
+  for (std::uint64_t id : ids) {
+    Component* c = component(id);
+    if (!c) continue;
+    if (o.active_in_hierarchy_ && !c->awoken_) {
+      c->awoken_ = true;
+      c->awake();
+    }
+    refresh_live(*c);
+  }
+}
+
+void World::refresh_live(Component& c) {
+  if (batch_depth_ > 0) {
+    batch_pending_.emplace_back(*c.object_);
+    return;
+  }
+  const Object& o = *c.object_;
+  const bool live = c.enabled_ && c.awoken_ && o.active_in_hierarchy_ && !o.destroyed_;
+  if (live == c.live_) return;
+  c.live_ = live;
+  if (live) {
+    c.on_enable();
+    if (auto b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->queued_for_start_) {
+      b->queued_for_start_ = true;
+      start_queue_.push_back(b->id());
+    }
+  } else {
+    c.on_disable();
+  }
+}
+
+void World::close_batch() {
+  if (--batch_depth_ > 0) return;
+  std::vector<ObjRef> pending = std::move(batch_pending_);
+  batch_pending_.clear();
+  for (const ObjRef& r : pending)
+    if (Object* o = r.get()) {
+      if (!o->active_in_hierarchy_)
+        for (const auto& c : o->components_) stop_routines(*c);
+      wake(*o);
+    }
+}
+
+Component* World::component(std::uint64_t id) const {
+  auto it = components_.find(id);
+  return it == components_.end() ? nullptr : it->second;
+}
+
+// ---- World: frames ----
+
+void World::step(float unscaled_delta) {
+  time_.begin_frame(unscaled_delta);
+  for (Service* s : service_order_) s->input_phase();
+  run_physics();
+  run_starts();
+  run_updates();
+  run_delayed();
+  run_routines();
+  for (Service* s : service_order_) s->late_phase(time_.delta_);
+  end_frame();
+}
+
+void World::run_physics() {
+  const double step = time_.fixed_step_;
+  time_.accumulator_ = std::min(time_.accumulator_ + time_.delta_, kMaxPhysicsCatchUp);
+  while (time_.accumulator_ + kStepEpsilon >= step) {
+    time_.accumulator_ -= step;
+    time_.in_fixed_step_ = true;
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Behaviour* b = behaviours_[i]; b && b->started_ && b->live_) b->fixed_update();
+    for (Service* s : service_order_) s->physics_step(static_cast<float>(step));
+    time_.in_fixed_step_ = false;
+  }
+}
+
+void World::run_starts() {
+  // Starts may enable further behaviours; they start in this same pass.
+  for (std::size_t i = 0; i < start_queue_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(component(start_queue_[i]));
+    if (!b) continue;
+    b->queued_for_start_ = false;
+    if (b->live_ && !b->started_) {
+      b->started_ = true;
+      b->start();
+    }
+  }
+  start_queue_.clear();
+}
+
+void World::run_updates() {
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Behaviour* b = behaviours_[i]; b && b->started_ && b->live_) b->update();
+}
+
+void World::invoke(Component& target, std::string operation, float delay) {
+  delayed_.push(Delayed{time_.now_precise() + std::max(0.0f, delay), delayed_order_++,
+                        target.id(), std::move(operation)});
+}
+
+void World::cancel_invoke(const Component& target, std::string_view operation) {
+  std::vector<Delayed> kept;
+  while (!delayed_.empty()) {
+    Delayed d = delayed_.top();
+    delayed_.pop();
+    if (d.target != target.id() || (!operation.empty() && d.operation != operation))
+      kept.push_back(std::move(d));
+  }
+  for (auto& d : kept) delayed_.push(std::move(d));
+}
+
+bool World::is_invoking(const Component& target, std::string_view operation) const {
+  auto copy = delayed_;
+  while (!copy.empty()) {
+    if (copy.top().target == target.id() && copy.top().operation == operation) return true;
+    copy.pop();
+  }
+  return false;
+}
+
+void World::run_delayed() {
+  const double now = time_.now_precise();
+  while (!delayed_.empty() && delayed_.top().due <= now + kStepEpsilon) {
+    Delayed d = delayed_.top();
+    delayed_.pop();
+    Component* c = component(d.target);
+    if (!c) continue;  // its behaviour is gone
+    const TypeInfo* t = c->type();
+    const OpInfo* op = t ? t->op(d.operation) : nullptr;
+    if (op)
+      op->call(*c, {});
+    else
+      log::debug("delayed call '" + d.operation + "' on " + c->object().path() +
+                 ": no such operation; ignored");
+  }
+}
+
+void World::schedule_routine(Running r) {
+  const auto& p = r.routine.promise();
+  r.due_frame = time_.frame() + 1;
+  r.due = p.wait_frame ? -1.0 : time_.now_precise() + p.wait_seconds;
+  (running_routines_ ? routines_added_ : routines_).push_back(std::move(r));
+}
+
+void World::start_routine(Component& owner, Routine routine) {
+  if (routine.done()) return;
+  if (!owner.object().active_in_hierarchy()) {
+    log::warning("routine not started: " + owner.object().path() + " is inactive");
+    return;
+  }
+  routine.resume();
+  if (routine.done()) return;
+  schedule_routine(Running{owner.id(), 0, 0, std::move(routine)});
+}
+
+void World::stop_routines(const Component& owner) {
+  auto stop = [&](std::vector<Running>& list) {
+    for (auto& r : list)
+      if (r.owner == owner.id()) r.owner = 0;
+  };
+  stop(routines_);
+  stop(routines_added_);
+  if (!running_routines_)
+    std::erase_if(routines_, [](const Running& r) { return r.owner == 0; });
+}
+
+void World::run_routines() {
+  running_routines_ = true;
+  const double now = time_.now_precise();
+  const std::uint64_t frame = time_.frame();
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    Running& r = routines_[i];
+    if (r.owner == 0 || !component(r.owner)) {
+      r.owner = 0;
+      continue;
+    }
+    if (frame < r.due_frame || now + kStepEpsilon < r.due) continue;
+    r.routine.resume();
+    Running& after = routines_[i];  // additions go to routines_added_, so no reallocation
+    if (after.routine.done()) {
+      after.owner = 0;
+    } else {
+      const auto& p = after.routine.promise();
+      after.due_frame = frame + 1;
+      after.due = p.wait_frame ? -1.0 : now + p.wait_seconds;
+    }
+  }
+  std::erase_if(routines_, [](const Running& r) { return r.owner == 0; });
+  for (auto& r : routines_added_)
+    if (r.owner != 0) routines_.push_back(std::move(r));
+  routines_added_.clear();
+  running_routines_ = false;
+}
+
+void World::end_frame() {
+  for (std::uint64_t id : std::exchange(pending_removals_, {})) {
+    Component* c = component(id);
+    if (!c) continue;
+    Object& o = c->object();
+    if (c->live_) {
+      c->live_ = false;
+      c->on_disable();
+    }
+    c->on_destroy();
+    stop_routines(*c);
+    components_.erase(id);
+    if (auto b = dynamic_cast<Behaviour*>(c)) {
+      behaviours_[b->slot_] = nullptr;
+      behaviours_have_holes_ = true;
+    }
+    std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
+  }
+  const double now = time_.now_precise();
+  for (auto it = timed_destroys_.begin(); it != timed_destroys_.end();) {
+    if (it->first <= now + kStepEpsilon) {
+      pending_destroys_.push_back(it->second);
+      it = timed_destroys_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const ObjRef& r : std::exchange(pending_destroys_, {}))
+    if (Object* o = r.get()) destroy_now(*o);
+  if (behaviours_have_holes_) {
+    std::erase(behaviours_, nullptr);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    behaviours_have_holes_ = false;
+  }
+  for (Service* s : service_order_) s->end_of_frame();
+}
+
+void World::report(std::string_view text) const {
+  if (on_report) on_report(text);
+}
+
+int World::counter(const std::string& event) const {
+  auto it = counters_.find(event);
+  return it == counters_.end() ? 0 : it->second;
+}
+
+}  // namespace platform
+

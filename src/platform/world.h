@@ -1,0 +1,198 @@
+#pragma once
+// The world: owns the scene's objects and runs frames.
+//
+// Order within one frame (World::step):
+//   1. input: services receive the input phase (keys and pointer events become current);
+//   2. physics: as many fixed steps as the accumulated scaled time owes (none at time scale 0);
+//      each step runs the physics-step hooks of started behaviours, then the services' physics
+//      step (simulation and contact hooks);
+//   3. start: behaviours that became enabled and active since the last frame run start;
+//   4. per-frame hooks of started, enabled, active behaviours, in creation order;
+//   5. delayed calls that fall due, in order of due time;
+//   6. timed routines that fall due;
+//   7. tweens (the services' late phase);
+//   8. end of frame: pending destroys and removals, then the services' end of frame (scene loads);
+//      input edges are cleared.
+// Scaled time advances at the start of the frame; everything in it sees the new time.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/object.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/time.h"
+
+namespace platform {
+
+// An engine facility attached to the world (physics, tweens, input, scenes...), created on first
+// use by World::service<T>() with a constructor taking the world.
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual void input_phase() {}
+  virtual void physics_step(float /*step*/) {}
+  virtual void late_phase(float /*dt*/) {}
+  virtual void end_of_frame() {}
+  // Before the object's components are destroyed.
+  virtual void object_destroyed(Object&) {}
+  // The object went from active to inactive in the hierarchy (or back).
+  virtual void object_active_changed(Object&, bool /*active*/) {}
+};
+
+class World {
+ public:
+  World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+
+  // Objects.
+  Object& create(std::string name, Object* parent = nullptr);
+  // An active object by name (a hash lookup, never a scan); null when there is none.
+  Object* find(std::string_view name) const;
+  // Active objects first, then inactive ones.
+  Object* find_any(std::string_view name) const;
+  // An object by path from a root: "/Level3/CompleteLevel".
+  Object* find_path(std::string_view path) const;
+  std::vector<Object*> roots() const;
+  // Destroys at the end of the frame, or after `delay` seconds of scaled time.
+  void destroy(Object& object, float delay = 0);
+  void destroy(Component& component);
+  void destroy_now(Object& object);
+  // Deep copy of `original` (tree and components) placed at a world position and rotation.
+  Object& instantiate(const Object& original, Vec3 position, Quat rotation,
+                      Object* parent = nullptr);
+  Object& instantiate(const Object& original);
+  void keep_across_loads(Object& object);
+  // Destroys every root not kept across loads, at once.
+  void clear_scene();
+  std::size_t object_count() const { return objects_by_id_.size(); }
+
+  // While a batch is open, activation hooks wait; closing the last batch runs awake and enable
+  // for everything created or activated meanwhile (scene loads set fields first).
+  class Batch {
+   public:
+    explicit Batch(World& w) : world_(&w) { ++w.batch_depth_; }
+    Batch(const Batch&) = delete;
+    ~Batch() { world_->close_batch(); }
+
+   private:
+    World* world_;
+  };
+
+  // Frames.
+  void step(float unscaled_delta);
+  std::uint64_t frame() const { return time_.frame(); }
+
+  // Scheduling.
+  void invoke(Component& target, std::string operation, float delay);
+  void cancel_invoke(const Component& target, std::string_view operation = {});
+  bool is_invoking(const Component& target, std::string_view operation) const;
+  void start_routine(Component& owner, Routine routine);
+  void stop_routines(const Component& owner);
+  std::size_t routine_count() const { return routines_.size(); }
+
+  // A live component by id, or null.
+  Component* component(std::uint64_t id) const;
+
+  template <class S>
+  S& service() {
+    auto it = services_.find(typeid(S));
+    if (it != services_.end()) return static_cast<S&>(*it->second);
+    auto created = std::make_unique<S>(*this);
+    S& ref = *created;
+    service_order_.push_back(created.get());
+    services_.emplace(typeid(S), std::move(created));
+    return ref;
+  }
+  template <class S>
+  S* find_service() const {
+    auto it = services_.find(typeid(S));
+    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+
+  // Engine events worth telling (scene loaded, store written, a service asked...).
+  std::function<void(std::string_view)> on_report;
+  void report(std::string_view text) const;
+  // How many times each service request was made ("ads.interstitial").
+  void count(const std::string& event) { ++counters_[event]; }
+  int counter(const std::string& event) const;
+  const std::map<std::string, int>& counters() const { return counters_; }
+
+ private:
+  friend class Object;
+  friend class Component;
+
+  struct Delayed {
+    double due;
+    std::uint64_t order;
+    std::uint64_t target;
+    std::string operation;
+    bool operator>(const Delayed& o) const {
+      return due != o.due ? due > o.due : order > o.order;
+    }
+  };
+  struct Running {
+    std::uint64_t owner;
+    double due;
+    std::uint64_t due_frame;
+    Routine routine;
+  };
+
+  void attach(Object& object, Component& component);
+  void index_name(Object& object);
+  void unindex_name(Object& object);
+  void refresh_active(Object& object);
+  void wake(Object& object);
+  void refresh_live(Component& component);
+  void close_batch();
+  void run_physics();
+  void run_starts();
+  void run_updates();
+  void run_delayed();
+  void run_routines();
+  void end_frame();
+  void destroy_tree(Object& object);
+  void schedule_routine(Running running);
+  std::shared_ptr<Object> detach(Object& object);
+
+  Time time_;
+  Random random_;
+  std::uint64_t next_id_ = 1;
+  std::vector<std::shared_ptr<Object>> roots_;
+  std::unordered_map<std::uint64_t, Object*> objects_by_id_;
+  std::unordered_map<std::string, std::vector<Object*>> objects_by_name_;
+  std::unordered_map<std::uint64_t, Component*> components_;
+  std::vector<Behaviour*> behaviours_;
+  bool behaviours_have_holes_ = false;
+  std::vector<std::uint64_t> start_queue_;
+  std::vector<ObjRef> pending_destroys_;
+  std::vector<std::pair<double, ObjRef>> timed_destroys_;
+  std::vector<std::uint64_t> pending_removals_;
+  std::priority_queue<Delayed, std::vector<Delayed>, std::greater<>> delayed_;
+  std::uint64_t delayed_order_ = 0;
+  std::vector<Running> routines_;
+  std::vector<Running> routines_added_;
+  bool running_routines_ = false;
+  int batch_depth_ = 0;
+  std::vector<ObjRef> batch_pending_;
+  std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+  std::vector<Service*> service_order_;
+  std::map<std::string, int> counters_;
+};
+
+}  // namespace platform

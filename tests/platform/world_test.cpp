@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/world.h"
+
+using namespace platform;
+
+namespace {
+
+// Records the hooks it receives, in order.
+class Recorder : public Behaviour {
+ public:
+  std::vector<std::string>* log = nullptr;
+  int ticks = 0;
+  ObjRef other;
+
+  void awake() override { note("awake"); }
+  void on_enable() override { note("enable"); }
+  void on_disable() override { note("disable"); }
+  void start() override { note("start"); }
+  void update() override {
+    ++ticks;
+    note("update");
+  }
+  void ping() { note("ping"); }
+  void note(const std::string& s) {
+    if (log) log->push_back(s);
+  }
+  Routine counter(int* steps, float wait) {
+    for (;;) {
+      ++*steps;
+      co_await seconds(wait);
+    }
+  }
+  void run_counter(int* steps, float wait) { start_routine(counter(steps, wait)); }
+  void later(float delay) { invoke("ping", delay); }
+
+  static void reflect(TypeBuilder<Recorder>& t) {
+    t.state("ticks", &Recorder::ticks).field("other", &Recorder::other).op("ping", &Recorder::ping);
+  }
+};
+RUSHLINE_REGISTER(Recorder)
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+}  // namespace
+
+TEST(Lifecycle, StartRunsOnceBeforeTheFirstUpdate) {
+  std::vector<std::string> log;
+  World world;
+  auto& r = world.create("A").add<Recorder>();
+  r.log = &log;
+  log.clear();  // awake and enable ran while attaching, before the log was set
+  world.step(kFrame);
+  world.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "update"}));
+}
+
+TEST(Lifecycle, UnderAnInactiveRootABehaviourWaitsForActivation) {
+  std::vector<std::string> log;
+  World world;
+  Object& root = world.create("Level3");
+  root.set_active(false);
+  Object& child = world.create("Obstacle", &root);
+  auto& r = child.add<Recorder>();
+  r.log = &log;
+  world.step(kFrame);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(child.active_in_hierarchy());
+
+  root.set_active(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable"}));
+  world.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable", "start", "update"}));
+}
+
+TEST(Lifecycle, ADisabledBehaviourStartsTheFirstTimeItIsEnabled) {
+  std::vector<std::string> log;
+  World world;
+  auto& r = world.create("A").add<Recorder>();
+  r.log = &log;
+  r.set_enabled(false);
+  world.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"disable"}));
+  EXPECT_FALSE(r.started());
+  r.set_enabled(true);
+  world.step(kFrame);
+  r.set_enabled(false);
+  r.set_enabled(true);
+  world.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"disable", "enable", "start", "update", "disable",
+                                           "enable", "update"}));
+}
+
+TEST(Objects, FindByNameSeesOnlyActiveObjects) {
+  World world;
+  Object& root = world.create("Root");
+  Object& a = world.create("Target", &root);
+  EXPECT_EQ(world.find("Target"), &a);
+  root.set_active(false);
+  EXPECT_EQ(world.find("Target"), nullptr);
+  EXPECT_EQ(world.find_any("Target"), &a);
+  Object& b = world.create("Target");
+  EXPECT_EQ(world.find("Target"), &b);
+  b.set_name("Other");
+  EXPECT_EQ(world.find("Target"), nullptr);
+  EXPECT_EQ(world.find("Other"), &b);
+  EXPECT_EQ(world.find_path("/Root/Target"), &a);
+  EXPECT_EQ(root.find_child("Target"), &a);
+}
+
+TEST(Objects, DestroyTakesEffectAtTheEndOfTheFrame) {
+  World world;
+  Object& a = world.create("A");
+  ObjRef ref(a);
+  world.destroy(a);
+  EXPECT_EQ(world.find("A"), &a);
+  world.step(kFrame);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(world.find("A"), nullptr);
+
+  Object& b = world.create("B");
+  ObjRef later(b);
+  world.destroy(b, 0.5f);
+  for (int i = 0; i < 29; ++i) world.step(kFrame);
+  EXPECT_TRUE(later);
+  world.step(kFrame);
+  world.step(kFrame);
+  EXPECT_FALSE(later);
+}
+
+TEST(Objects, ACopiedTemplateIsIndependentOfItsOriginal) {
+  World world;
+  Object& original = world.create("Ball");
+  original.set_tag("Ammo");
+  Object& part = world.create("Part", &original);
+  part.transform().set_local_position({0, 1, 0});
+  auto& r = original.add<Recorder>();
+  r.ticks = 7;
+  r.other = ObjRef(part);  // points inside the copied tree
+
+  Object& copy = world.instantiate(original, {10, 0, 0}, Quat::euler(0, 90, 0));
+  EXPECT_NE(&copy, &original);
+  EXPECT_EQ(copy.tag(), "Ammo");
+  EXPECT_NEAR(copy.transform().position().x, 10, 1e-5);
+  auto* rc = copy.get<Recorder>();
+  ASSERT_NE(rc, nullptr);
+  EXPECT_EQ(rc->ticks, 7);
+  ASSERT_EQ(copy.child_count(), 1u);
+  EXPECT_EQ(rc->other.get(), copy.child(0));
+
+  rc->ticks = 1;
+  copy.child(0)->transform().set_local_position({5, 5, 5});
+  EXPECT_EQ(r.ticks, 7);
+  EXPECT_EQ(part.transform().local_position(), (Vec3{0, 1, 0}));
+  // The child inherits the copy's rotation: yaw 90 turns local +Y into world +Y still.
+  EXPECT_NEAR(copy.child(0)->transform().position().x, 10 + 5, 1e-4);
+  EXPECT_NEAR(copy.child(0)->transform().position().z, -5, 1e-4);
+}
+
+TEST(Objects, SendCallsEveryComponentThatHasTheOperation) {
+  std::vector<std::string> log;
+  World world;
+  Object& a = world.create("A");
+  a.add<Recorder>().log = &log;
+  a.add<Recorder>().log = &log;
+  log.clear();
+  EXPECT_EQ(a.send("ping"), 2);
+  EXPECT_EQ(a.send("nothing"), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"ping", "ping"}));
+}
+
+TEST(Transforms, EulerAnglesRoundTripAndYawTurnsForwardIntoRight) {
+  const Vec3 f = Quat::euler(0, 90, 0) * Vec3::forward();
+  EXPECT_NEAR(f.x, 1, 1e-6);
+  EXPECT_NEAR(f.z, 0, 1e-6);
+  for (Vec3 e : {Vec3{10, 20, 30}, Vec3{350, 90, 5}, Vec3{45, 270, 300}, Vec3{0, 0, 0}}) {
+    const Vec3 back = Quat::euler(e).euler_angles();
+    EXPECT_LT(angle_between(Quat::euler(back), Quat::euler(e)), 1e-2) << e.x << " " << e.y;
+    if (e.y != 90) {
+      EXPECT_NEAR(back.x, e.x, 1e-3);
+    }
+  }
+  const Vec3 neg = Quat::euler(-90, -180, 0).euler_angles();
+  EXPECT_LT(angle_between(Quat::euler(neg), Quat::euler(-90, -180, 0)), 1e-2);
+  for (float a : {neg.x, neg.y, neg.z}) {
+    EXPECT_GE(a, 0);
+    EXPECT_LT(a, 360);
+  }
+}
+
+TEST(Transforms, ParentsCarryTheirChildren) {
+  World world;
+  Object& parent = world.create("P");
+  Object& child = world.create("C", &parent);
+  parent.transform().set_position({1, 2, 3});
+  parent.transform().set_local_euler_angles({0, 90, 0});
+  parent.transform().set_local_scale({2, 2, 2});
+  child.transform().set_local_position({0, 0, 1});
+  const Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 3, 1e-5);
+  EXPECT_NEAR(p.z, 3, 1e-5);
+  child.transform().set_position({0, 0, 0});
+  EXPECT_NEAR(child.transform().position().y, 0, 1e-5);
+  EXPECT_EQ(parent.transform().local_euler_angles(), (Vec3{0, 90, 0}));
+
+  Object& looker = world.create("L");
+  looker.transform().look_at({5, 0, 0});
+  EXPECT_NEAR(looker.transform().forward().x, 1, 1e-5);
+  looker.transform().translate({0, 0, 2});
+  EXPECT_NEAR(looker.transform().position().x, 2, 1e-5);
+}
+
+TEST(Scheduling, DelayedCallsAndRoutinesFreezeAtTimeScaleZero) {
+  std::vector<std::string> log;
+  World world;
+  auto& r = world.create("A").add<Recorder>();
+  world.step(kFrame);
+  r.log = &log;
+  int steps = 0;
+  r.run_counter(&steps, 0.5f);
+  r.later(0.5f);
+  EXPECT_EQ(steps, 1);
+
+  world.time().set_scale(0);
+  for (int i = 0; i < 120; ++i) world.step(kFrame);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ping"), 0);
+
+  world.time().set_scale(1);
+  for (int i = 0; i < 31; ++i) world.step(kFrame);
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ping"), 1);
+}
+
+TEST(Scheduling, RoutinesEndWhenTheirObjectIsDeactivated) {
+  World world;
+  Object& a = world.create("A");
+  auto& r = a.add<Recorder>();
+  int steps = 0;
+  r.run_counter(&steps, 0.1f);
+  EXPECT_EQ(world.routine_count(), 1u);
+  a.set_active(false);
+  EXPECT_EQ(world.routine_count(), 0u);
+  a.set_active(true);
+  for (int i = 0; i < 60; ++i) world.step(kFrame);
+  EXPECT_EQ(steps, 1);
+}
+
+TEST(Scheduling, DelayedCallsEndWithTheirBehaviour) {
+  World world;
+  Object& a = world.create("A");
+  auto& r = a.add<Recorder>();
+  r.later(0.1f);
+  EXPECT_TRUE(world.component(r.id()));
+  world.destroy(a);
+  for (int i = 0; i < 30; ++i) world.step(kFrame);  // no call into a destroyed behaviour
+  EXPECT_EQ(world.object_count(), 0u);
+}
+
+TEST(Reflection, FieldsAndOperationsByName) {
+  const TypeInfo* t = Registry::instance().find("Recorder");
+  ASSERT_NE(t, nullptr);
+  World world;
+  Object& a = world.create("A");
+  auto& r = a.add<Recorder>();
+  const FieldInfo* ticks = t->field("ticks");
+  ASSERT_NE(ticks, nullptr);
+  EXPECT_FALSE(ticks->scene);
+  EXPECT_TRUE(ticks->set(r, Value(12)));
+  EXPECT_EQ(r.ticks, 12);
+  EXPECT_FALSE(ticks->set(r, Value("twelve")));
+  EXPECT_EQ(ticks->get(r).number(), 12);
+  ASSERT_NE(t->field("enabled"), nullptr);
+  EXPECT_TRUE(t->field("enabled")->set(r, Value(false)));
+  EXPECT_FALSE(r.enabled());
+  EXPECT_NE(t->op("ping"), nullptr);
+}
+
+TEST(Random, DrawsStayInsideClosedRangesAndRepeatWithTheSeed) {
+  Random a(7), b(7);
+  bool saw_lo = false, saw_hi = false;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = a.range(1, 3);
+    EXPECT_EQ(v, b.range(1, 3));
+    EXPECT_GE(v, 1);
+    EXPECT_LE(v, 3);
+    saw_lo |= v == 1;
+    saw_hi |= v == 3;
+    const float f = a.range(-1.0f, 1.0f);
+    EXPECT_EQ(f, b.range(-1.0f, 1.0f));
+    EXPECT_GE(f, -1.0f);
+    EXPECT_LE(f, 1.0f);
+  }
+  EXPECT_TRUE(saw_lo && saw_hi);
+}
