@@ -34,12 +34,18 @@ class Records {
     records_[record].push_back(std::move(f));
   }
 
+  // A record created on first use: `make` runs (once) when the record is first looked up.
+  void set_maker(const std::string& record, std::function<void()> make);
+
   const RecordField* find(std::string_view record, std::string_view field) const;
   const std::vector<RecordField>* fields(std::string_view record) const;
   std::vector<std::string> names() const;
 
  private:
+  void make(std::string_view record) const;
+
   std::map<std::string, std::vector<RecordField>, std::less<>> records_;
+  mutable std::map<std::string, std::function<void()>, std::less<>> makers_;
 };
 
 }  // namespace platform

@@ -1,0 +1,44 @@
+#include "state/GameManager.h"
+
+#include "platform/record.h"
+
+namespace game {
+
+GameManager* GameManager::instance = nullptr;
+
+namespace {
+// The record is still made on first use; a lookup by name ("state.timer") is a use.
+[[maybe_unused]] const bool state_record_known = [] {
+  platform::Records::instance().set_maker("state", [] { GameManager::Instance(); });
+  return true;
+}();
+}  // namespace
+
+GameManager& GameManager::Instance() {
+  if (!instance) instance = new GameManager();  // lives until the process ends
+  return *instance;
+}
+
+GameManager::GameManager() {
+  auto& records = platform::Records::instance();
+#define RUSHLINE_PUBLISH_STATE_FIELD(type, name, initial) records.add("state", #name, &name);
+  RUSHLINE_GAME_STATE_FIELDS(RUSHLINE_PUBLISH_STATE_FIELD)
+#undef RUSHLINE_PUBLISH_STATE_FIELD
+}
+
+platform::ObjRef* GameManager::level_root(int level) {
+  platform::ObjRef* roots[] = {&go_Level1,  &go_Level2,  &go_Level3,  &go_Level4,  &go_Level5,
+                               &go_Level6,  &go_Level7,  &go_Level8,  &go_Level9,  &go_Level10,
+                               &go_Level11, &go_Level12, &go_Level13, &go_Level14, &go_Level15};
+  return level >= 1 && level <= 15 ? roots[level - 1] : nullptr;
+}
+
+platform::ObjRef* GameManager::level_camera(int number) {
+  platform::ObjRef* cameras[] = {&go_Level1Camera, &go_Level2Camera, &go_Level3Camera,
+                                 &go_Level4Camera, &go_Level5Camera, &go_Level6Camera,
+                                 &go_Level7Camera, &go_Level8Camera, &go_Level9Camera,
+                                 &go_Level10Camera};
+  return number >= 1 && number <= 10 ? cameras[number - 1] : nullptr;
+}
+
+}  // namespace game
