@@ -69,8 +69,11 @@ class Behaviour : public Component {
  private:
   friend class World;
   bool started_ = false;
+  bool runs_ = false;  // started and live: receives per-frame and physics-step hooks
   bool queued_for_start_ = false;
-  std::size_t slot_ = 0;  // index in the world's behaviour list
+  static constexpr std::size_t kNoSlot = ~std::size_t{0};
+  std::size_t update_slot_ = kNoSlot;  // index in the world's per-frame list
+  std::size_t fixed_slot_ = kNoSlot;   // index in the world's physics-step list
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,7 @@
 namespace platform {
 
 class Component;
+class Behaviour;
 
 struct FieldInfo {
   std::string name;
@@ -49,6 +51,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>(const Component&)> copy;
   std::vector<FieldInfo> fields;
   std::unordered_map<std::string, OpInfo> ops;
+  // Whether the type has its own per-frame / physics-step hook; the world only calls those.
+  bool has_update = true;
+  bool has_fixed_update = true;
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
@@ -171,6 +176,11 @@ TypeInfo& register_type(const char* name) {
   info.type = typeid(T);
   info.create = [] { return std::make_unique<T>(); };
   info.copy = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
+  if constexpr (requires { &T::update; &T::fixed_update; }) {
+    // A hook not overridden is still Behaviour's own (empty) member.
+    info.has_update = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+    info.has_fixed_update = !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>;
+  }
   // Every component can be switched on and off by name ("enabled").
   FieldInfo enabled;
   enabled.name = "enabled";

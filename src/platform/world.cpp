@@ -153,6 +153,7 @@ void World::destroy_tree(Object& o) {
   for (auto& c : o.components_) {
     if (c->live_) {
       c->live_ = false;
+      if (auto b = dynamic_cast<Behaviour*>(c.get())) b->runs_ = false;
       c->on_disable();
     }
     c->on_destroy();
@@ -160,10 +161,7 @@ void World::destroy_tree(Object& o) {
   for (auto& child : std::vector<std::shared_ptr<Object>>(o.children_)) destroy_tree(*child);
   for (auto& c : o.components_) {
     components_.erase(c->id_);
-    if (auto b = dynamic_cast<Behaviour*>(c.get())) {
-      behaviours_[b->slot_] = nullptr;
-      behaviours_have_holes_ = true;
-    }
+    forget_behaviour(*c);
   }
   unindex_name(o);
   objects_by_id_.erase(o.id_);
@@ -253,8 +251,15 @@ void World::attach(Object& object, Component& c) {
   c.id_ = next_id_++;
   components_[c.id_] = &c;
   if (auto b = dynamic_cast<Behaviour*>(&c)) {
-    b->slot_ = behaviours_.size();
-    behaviours_.push_back(b);
+    const TypeInfo* t = c.type();
+    if (!t || t->has_update) {
+      b->update_slot_ = update_list_.size();
+      update_list_.push_back(b);
+    }
+    if (!t || t->has_fixed_update) {
+      b->fixed_slot_ = fixed_list_.size();
+      fixed_list_.push_back(b);
+    }
   }
   if (batch_depth_ > 0) {
     batch_pending_.emplace_back(object);
@@ -305,6 +310,7 @@ void World::refresh_live(Component& c) {
   const bool live = c.enabled_ && c.awoken_ && o.active_in_hierarchy_ && !o.destroyed_;
   if (live == c.live_) return;
   c.live_ = live;
+  if (auto b = dynamic_cast<Behaviour*>(&c)) b->runs_ = live && b->started_;
   if (live) {
     c.on_enable();
     if (auto b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->queued_for_start_) {
@@ -353,9 +359,9 @@ void World::run_physics() {
   while (time_.accumulator_ + kStepEpsilon >= step) {
     time_.accumulator_ -= step;
     time_.in_fixed_step_ = true;
-    const std::size_t n = behaviours_.size();
+    const std::size_t n = fixed_list_.size();
     for (std::size_t i = 0; i < n; ++i)
-      if (Behaviour* b = behaviours_[i]; b && b->started_ && b->live_) b->fixed_update();
+      if (Behaviour* b = fixed_list_[i]; b && b->runs_) b->fixed_update();
     for (Service* s : service_order_) s->physics_step(static_cast<float>(step));
     time_.in_fixed_step_ = false;
   }
@@ -369,6 +375,7 @@ void World::run_starts() {
     b->queued_for_start_ = false;
     if (b->live_ && !b->started_) {
       b->started_ = true;
+      b->runs_ = true;
       b->start();
     }
   }
@@ -376,9 +383,9 @@ void World::run_starts() {
 }
 
 void World::run_updates() {
-  const std::size_t n = behaviours_.size();
+  const std::size_t n = update_list_.size();
   for (std::size_t i = 0; i < n; ++i)
-    if (Behaviour* b = behaviours_[i]; b && b->started_ && b->live_) b->update();
+    if (Behaviour* b = update_list_[i]; b && b->runs_) b->update();
 }
 
 void World::invoke(Component& target, std::string operation, float delay) {
@@ -492,10 +499,7 @@ void World::end_frame() {
     c->on_destroy();
     stop_routines(*c);
     components_.erase(id);
-    if (auto b = dynamic_cast<Behaviour*>(c)) {
-      behaviours_[b->slot_] = nullptr;
-      behaviours_have_holes_ = true;
-    }
+    forget_behaviour(*c);
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
   }
   const double now = time_.now_precise();
@@ -509,12 +513,24 @@ void World::end_frame() {
   }
   for (const ObjRef& r : std::exchange(pending_destroys_, {}))
     if (Object* o = r.get()) destroy_now(*o);
-  if (behaviours_have_holes_) {
-    std::erase(behaviours_, nullptr);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
-    behaviours_have_holes_ = false;
-  }
+  if (lists_have_holes_) compact_lists();
   for (Service* s : service_order_) s->end_of_frame();
+}
+
+void World::forget_behaviour(Component& c) {
+  auto b = dynamic_cast<Behaviour*>(&c);
+  if (!b) return;
+  if (b->update_slot_ != Behaviour::kNoSlot) update_list_[b->update_slot_] = nullptr;
+  if (b->fixed_slot_ != Behaviour::kNoSlot) fixed_list_[b->fixed_slot_] = nullptr;
+  lists_have_holes_ = true;
+}
+
+void World::compact_lists() {
+  std::erase(update_list_, nullptr);
+  std::erase(fixed_list_, nullptr);
+  for (std::size_t i = 0; i < update_list_.size(); ++i) update_list_[i]->update_slot_ = i;
+  for (std::size_t i = 0; i < fixed_list_.size(); ++i) fixed_list_[i]->fixed_slot_ = i;
+  lists_have_holes_ = false;
 }
 
 void World::report(std::string_view text) const {

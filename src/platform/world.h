@@ -167,6 +167,8 @@ class World {
   void run_routines();
   void end_frame();
   void destroy_tree(Object& object);
+  void forget_behaviour(Component& component);
+  void compact_lists();
   void schedule_routine(Running running);
   std::shared_ptr<Object> detach(Object& object);
 
@@ -177,8 +179,11 @@ class World {
   std::unordered_map<std::uint64_t, Object*> objects_by_id_;
   std::unordered_map<std::string, std::vector<Object*>> objects_by_name_;
   std::unordered_map<std::uint64_t, Component*> components_;
-  std::vector<Behaviour*> behaviours_;
-  bool behaviours_have_holes_ = false;
+  // Behaviours whose type has a per-frame / physics-step hook, in creation order; destroyed
+  // ones leave a null until the end of the frame.
+  std::vector<Behaviour*> update_list_;
+  std::vector<Behaviour*> fixed_list_;
+  bool lists_have_holes_ = false;
   std::vector<std::uint64_t> start_queue_;
   std::vector<ObjRef> pending_destroys_;
   std::vector<std::pair<double, ObjRef>> timed_destroys_;
