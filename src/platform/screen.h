@@ -1,0 +1,50 @@
+#pragma once
+// The display and the mouse pointer: full-screen flag, window size, the display's own resolution,
+// pointer visibility and lock. One display per process, published as record "screen"
+// ("screen.full_screen", "screen.width", ...).
+
+namespace platform {
+
+struct Resolution {
+  int width = 0;
+  int height = 0;
+};
+
+class Screen {
+ public:
+  static Screen& instance();
+
+  // The game opens in a window of this size.
+  static constexpr Resolution kDefaultWindow{1280, 720};
+  // The display's own size when nothing else is known (headless runs).
+  static constexpr Resolution kDefaultDisplay{1920, 1080};
+
+  bool full_screen() const { return full_screen_; }
+  // The size the game is drawn at: the window's, or the display's in full screen.
+  Resolution size() const { return {width_, height_}; }
+  // The display's own resolution, whatever the game's mode.
+  Resolution current_resolution() const { return display_; }
+  void set_resolution(Resolution size, bool full_screen);
+  void set_display(Resolution display) { display_ = display; }
+
+  bool cursor_visible() const { return cursor_visible_; }
+  void set_cursor_visible(bool on) { cursor_visible_ = on; }
+  // Locked: the pointer is held at the centre of the window.
+  bool cursor_locked() const { return cursor_locked_; }
+  void set_cursor_locked(bool on) { cursor_locked_ = on; }
+
+  // Back to the state the game opens in (tests start from it).
+  void reset();
+
+ private:
+  Screen();
+
+  bool full_screen_ = false;
+  int width_ = kDefaultWindow.width;
+  int height_ = kDefaultWindow.height;
+  Resolution display_ = kDefaultDisplay;
+  bool cursor_visible_ = true;
+  bool cursor_locked_ = false;
+};
+
+}  // namespace platform
