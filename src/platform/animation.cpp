@@ -1,0 +1,39 @@
+#include "platform/animation.h"
+
+#include "platform/log.h"
+
+namespace platform {
+
+bool Animation::play() {
+  if (clip.empty()) {
+    log::warning_once(object().path() + "#clip",
+                      object().path() + " has no default animation clip; nothing played");
+    return false;
+  }
+  return play(clip);
+}
+
+bool Animation::play(const std::string& name) {
+  playing_ = true;
+  last_played_ = name;
+  ++plays_;
+  return true;
+}
+
+void Animation::awake() {
+  if (play_automatically && !clip.empty()) play();
+}
+
+void Animation::reflect(TypeBuilder<Animation>& t) {
+  t.field("clip", &Animation::clip)
+      .field("play_automatically", &Animation::play_automatically)
+      .state("playing", &Animation::playing_)
+      .state("last_played", &Animation::last_played_)
+      .state("plays", &Animation::plays_)
+      .op("play", &Animation::play_default)
+      .op("play_clip", &Animation::play_named)
+      .op("stop", &Animation::stop);
+}
+RUSHLINE_REGISTER(Animation)
+
+}  // namespace platform
