@@ -1,0 +1,319 @@
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace platform {
+
+std::string_view tween_kind_name(TweenKind kind) {
+  constexpr std::string_view names[] = {"move", "rotate", "scale"};
+  return names[static_cast<int>(kind)];
+}
+
+std::string_view repeat_name(Repeat repeat) {
+  constexpr std::string_view names[] = {"none", "loop", "ping_pong"};
+  return names[static_cast<int>(repeat)];
+}
+
+void TweenRequest::set_axis(int axis, float value) {
+  target[axis] = value;
+  axes |= static_cast<std::uint8_t>(1u << axis);
+}
+
+// ---- TweenBuilder ----
+
+TweenBuilder::TweenBuilder(Tweens& tweens, Object& object, TweenKind kind)
+    : tweens_(tweens), object_(object) {
+  request_.kind = kind;
+}
+
+TweenBuilder& TweenBuilder::axis(int axis, float value) {
+  request_.set_axis(axis, value);
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::to(Vec3 value) {
+  for (int i = 0; i < 3; ++i) request_.set_axis(i, value[i]);
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::local() {
+  request_.space = Space::self;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::world() {
+  request_.space = Space::world;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::time(float seconds) {
+  request_.by_speed = false;
+  request_.duration = seconds;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::speed(float units_per_second) {
+  request_.by_speed = true;
+  request_.duration = units_per_second;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::delay(float seconds) {
+  request_.delay = seconds;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::ease(Ease e) {
+  request_.ease = e;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::loop() {
+  request_.repeat = Repeat::loop;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::ping_pong() {
+  request_.repeat = Repeat::ping_pong;
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::then(std::string operation, Object& receiver) {
+  request_.on_complete = std::move(operation);
+  request_.receiver = ObjRef(receiver);
+  return *this;
+}
+
+TweenBuilder& TweenBuilder::then(std::string operation) {
+  return then(std::move(operation), object_);
+}
+
+bool TweenBuilder::start() { return tweens_.start(object_, request_); }
+
+// ---- Tweens ----
+
+Tweens::Tweens(World& world) : world_(world) {}
+
+bool Tweens::start(Object& object, TweenRequest request) {
+  if (object.destroyed()) return false;
+  if (request.by_speed && !(request.duration > 0)) {
+    log::warning("tween on " + object.path() + ": speed must be positive; request ignored");
+    return false;
+  }
+  // Normalised before the identity test, so that equivalent requests compare equal.
+  if (request.kind == TweenKind::scale) request.space = Space::self;
+  request.duration = std::max(request.duration, 0.0f);
+  request.delay = std::max(request.delay, 0.0f);
+
+  Motion fresh{.object = &object, .request = std::move(request), .requested_frame = world_.frame()};
+  fresh.delay_left = fresh.request.delay;
+
+  auto [it, inserted] = index_.try_emplace(object.id());
+  if (inserted) it->second.fill(kNone);
+  std::uint32_t& slot = it->second[static_cast<int>(fresh.request.kind)];
+  if (slot != kNone) {
+    if (motions_[slot].request == fresh.request) return false;
+    motions_[slot] = std::move(fresh);
+    return true;
+  }
+  slot = static_cast<std::uint32_t>(motions_.size());
+  motions_.push_back(std::move(fresh));
+  return true;
+}
+
+template <class F>
+void Tweens::for_each_of(const Object& object, F f) {
+  auto it = index_.find(object.id());
+  if (it == index_.end()) return;
+  for (std::uint32_t slot : it->second)
+    if (slot != kNone) f(motions_[slot]);
+}
+
+void Tweens::pause(Object& object) {
+  for_each_of(object, [](Motion& m) { m.paused = true; });
+}
+
+void Tweens::resume(Object& object) {
+  for_each_of(object, [](Motion& m) { m.paused = false; });
+}
+
+void Tweens::stop(Object& object) {
+  for (TweenKind kind : {TweenKind::move, TweenKind::rotate, TweenKind::scale}) stop(object, kind);
+}
+
+void Tweens::stop(Object& object, TweenKind kind) {
+  auto it = index_.find(object.id());
+  if (it == index_.end()) return;
+  const std::uint32_t slot = it->second[static_cast<int>(kind)];
+  if (slot != kNone) remove_at(slot);
+}
+
+Tweens::Motion* Tweens::find(const Object& object, TweenKind kind) {
+  auto it = index_.find(object.id());
+  if (it == index_.end()) return nullptr;
+  const std::uint32_t slot = it->second[static_cast<int>(kind)];
+  return slot == kNone ? nullptr : &motions_[slot];
+}
+
+const Tweens::Motion* Tweens::find(const Object& object, TweenKind kind) const {
+  return const_cast<Tweens*>(this)->find(object, kind);
+}
+
+bool Tweens::is_running(const Object& object, TweenKind kind) const {
+  return find(object, kind) != nullptr;
+}
+
+bool Tweens::set_pass_time(Object& object, TweenKind kind, float seconds) {
+  Motion* m = find(object, kind);
+  if (!m) return false;
+  m->pass_time_override = std::max(seconds, 0.0f);
+  if (m->started) m->pass_time = *m->pass_time_override;
+  return true;
+}
+
+std::vector<MotionInfo> Tweens::motions_of(const Object& object) const {
+  std::vector<MotionInfo> out;
+  for (TweenKind kind : {TweenKind::move, TweenKind::rotate, TweenKind::scale}) {
+    const Motion* m = find(object, kind);
+    if (!m) continue;
+    out.push_back({.kind = kind,
+                   .repeat = m->request.repeat,
+                   .progress = m->t,
+                   .pass_time = m->started ? m->pass_time : m->pass_time_override.value_or(0),
+                   .waiting = !m->started,
+                   .paused = m->paused});
+  }
+  return out;
+}
+
+void Tweens::object_destroyed(Object& object) {
+  auto it = index_.find(object.id());
+  if (it == index_.end()) return;
+  stop(object);
+  index_.erase(object.id());
+}
+
+void Tweens::remove_at(std::uint32_t index) {
+  const Motion& gone = motions_[index];
+  index_[gone.object->id()][static_cast<int>(gone.request.kind)] = kNone;
+  const auto last = static_cast<std::uint32_t>(motions_.size() - 1);
+  if (index != last) {
+    motions_[index] = std::move(motions_[last]);
+    const Motion& moved = motions_[index];
+    index_[moved.object->id()][static_cast<int>(moved.request.kind)] = index;
+  }
+  motions_.pop_back();
+}
+
+void Tweens::late_phase(float dt) {
+  for (std::uint32_t i = 0; i < motions_.size();) {
+    Motion& m = motions_[i];
+    if (advance(m, dt)) {
+      finish(m);
+      remove_at(i);  // the last motion moves into slot i and advances next
+      continue;
+    }
+    ++i;
+  }
+  // Completions may request, stop or destroy: they run once the motion list is settled.
+  for (Completion& c : completions_) {
+    if (Object* receiver = c.receiver.get())
+      receiver->send(c.operation);
+    else
+      log::debug("tween completion '" + c.operation + "': receiver is gone; skipped");
+  }
+  completions_.clear();
+}
+
+void Tweens::finish(Motion& m) {
+  if (!m.request.on_complete.empty())
+    completions_.push_back({std::move(m.request.receiver), std::move(m.request.on_complete)});
+}
+
+// True when the motion's single pass has ended.
+bool Tweens::advance(Motion& m, float dt) {
+  if (m.paused || !m.object->active_in_hierarchy()) return false;
+  // A motion requested during this frame starts here, with no time passed since the request.
+  if (m.requested_frame == world_.frame()) dt = 0;
+  if (!m.started) {
+    m.delay_left -= dt;
+    if (m.delay_left > 0) return false;
+    dt = -m.delay_left;  // time past the end of the delay belongs to the motion
+    begin(m);
+  }
+  if (m.pass_time <= 0) {  // a zero-length pass sits at its target
+    apply(m, m.to);
+    m.t = 1;
+    return m.request.repeat == Repeat::none;
+  }
+  m.t += dt / m.pass_time;
+  if (m.t >= 1) {
+    if (m.request.repeat == Repeat::none) {
+      m.t = 1;
+      apply(m, m.to);
+      return true;
+    }
+    const float passes = std::floor(m.t);
+    m.t -= passes;
+    if (m.request.repeat == Repeat::ping_pong && std::fmod(passes, 2.0f) != 0)
+      m.forward = !m.forward;
+  }
+  const float f = ease(m.request.ease, m.forward ? m.t : 1 - m.t);
+  apply(m, m.from + (m.to - m.from) * f);
+  return false;
+}
+
+void Tweens::begin(Motion& m) {
+  const TweenRequest& r = m.request;
+  m.started = true;
+  m.from = read(m);
+  m.to = m.from;
+  for (int i = 0; i < 3; ++i) {
+    if (!(r.axes & (1u << i))) continue;
+    float target = r.target[i];
+    if (r.kind == TweenKind::rotate) {
+      if (target - m.from[i] > 180) target -= 360;
+      else if (target - m.from[i] < -180) target += 360;
+    }
+    m.to[i] = target;
+  }
+  if (m.pass_time_override)
+    m.pass_time = *m.pass_time_override;
+  else
+    m.pass_time = r.by_speed ? distance(m.from, m.to) / r.duration : r.duration;
+}
+
+Vec3 Tweens::read(const Motion& m) const {
+  const Transform& tr = m.object->transform();
+  const bool local = m.request.space == Space::self;
+  switch (m.request.kind) {
+    case TweenKind::move: return local ? tr.local_position() : tr.position();
+    case TweenKind::rotate: return local ? tr.local_euler_angles() : tr.euler_angles();
+    case TweenKind::scale: return tr.local_scale();
+  }
+  return {};
+}
+
+// Rotations are written whole (unnamed axes hold their start angles) because Euler angles read
+// back from a rotation need not match the ones written; positions and scales change only the
+// named axes, leaving the others to whatever else moves the object.
+void Tweens::apply(Motion& m, Vec3 value) {
+  Transform& tr = m.object->transform();
+  const bool local = m.request.space == Space::self;
+  if (m.request.kind == TweenKind::rotate) {
+    local ? tr.set_local_euler_angles(value) : tr.set_euler_angles(value);
+    return;
+  }
+  Vec3 current = read(m);
+  for (int i = 0; i < 3; ++i)
+    if (m.request.axes & (1u << i)) current[i] = value[i];
+  if (m.request.kind == TweenKind::scale)
+    tr.set_local_scale(current);
+  else
+    local ? tr.set_local_position(current) : tr.set_position(current);
+}
+
+}  // namespace platform
