@@ -1,0 +1,104 @@
+#pragma once
+// Saved progress: a persistent key-value store of integers, floats and strings on SQLite.
+//
+// Every write is one transaction, durable when the call returns (WAL journal, synchronous=FULL).
+// Keys and values only ever travel as bound parameters. A file that is not a valid store is
+// moved aside to "<file>.corrupt-<n>" (never deleted) and a fresh store starts in its place.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/value.h"
+#include "platform/world.h"
+
+struct sqlite3;
+
+namespace platform {
+
+// The key under which level n's lock is kept: "LEVEL_<n>_LOCKED".
+std::string level_locked_key(int level);
+
+// $XDG_DATA_HOME/rushline/progress.db, else $HOME/.local/share/rushline/progress.db.
+std::filesystem::path default_store_file();
+
+class Store {
+ public:
+  // Opens (or creates) the store file, creating its directories. The name ":memory:" keeps
+  // the store in memory only (tests, worlds without saved progress).
+  explicit Store(std::filesystem::path file);
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
+
+  const std::filesystem::path& file() const { return file_; }
+  // Where a broken file found at open was moved, if one was.
+  const std::optional<std::filesystem::path>& moved_aside() const { return moved_aside_; }
+  // False when the store could not be opened at all (reads give defaults, writes fail).
+  bool is_open() const { return db_ != nullptr; }
+
+  bool has_key(std::string_view key) const;
+  int get_int(std::string_view key, int fallback = 0) const;
+  float get_float(std::string_view key, float fallback = 0) const;
+  std::string get_string(std::string_view key, std::string fallback = {}) const;
+  // The stored value as it is (int, float or string), or an empty Value when absent.
+  Value get(std::string_view key) const;
+  // Every key and value, ordered by key.
+  std::vector<std::pair<std::string, Value>> all() const;
+
+  // Booleans are integers 1/0. Without a default an absent key reads false; with one, the
+  // default. A stored value is true exactly when it is the integer 1.
+  bool get_bool(std::string_view key) const;
+  bool get_bool(std::string_view key, bool fallback) const;
+
+  // Each write returns true once it is durable.
+  bool set_int(std::string_view key, int value);
+  bool set_float(std::string_view key, float value);
+  bool set_string(std::string_view key, std::string_view value);
+  bool set_bool(std::string_view key, bool value) { return set_int(key, value ? 1 : 0); }
+  // Writes an int, float or string Value; false for any other kind.
+  bool set(std::string_view key, const Value& value);
+  bool delete_key(std::string_view key);
+
+  // Told of every completed write: the key and the new value (empty when deleted).
+  std::function<void(std::string_view key, const Value& value)> on_write;
+
+ private:
+  bool open_valid();
+  void close();
+  void move_aside();
+  bool write(std::string_view key, const Value& value);
+
+  std::filesystem::path file_;
+  std::optional<std::filesystem::path> moved_aside_;
+  sqlite3* db_ = nullptr;
+};
+
+// How a stored value is written in reports and dumps: 3, 2.5, "text".
+std::string describe_stored(const Value& value);
+
+// The process's saved progress as the game scripts reach it: world.service<Prefs>().store().
+// The store itself outlives the world and its scenes; the runner attaches it.
+class Prefs : public Service {
+ public:
+  explicit Prefs(World& world) : world_(world) {}
+  ~Prefs() override;
+
+  // Attaches the store and reports its writes through the world ("store KEY = VALUE").
+  void attach(Store& store);
+  bool has_store() const { return store_ != nullptr; }
+  // The attached store; a world that was given none keeps a private one in memory.
+  Store& store();
+
+ private:
+  World& world_;
+  Store* store_ = nullptr;
+  std::unique_ptr<Store> own_;
+};
+
+}  // namespace platform
