@@ -1,0 +1,66 @@
+#include "menus/AdsCallingScript.h"
+
+#include <string>
+
+#include "platform/ads.h"
+#include "platform/refs.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace game {
+
+void AdsCallingScript::InitializeAds() {
+  world().service<platform::Ads>().initialise();
+  show_count(success, "success", 0);
+  show_count(fails, "fails", 0);
+}
+
+void AdsCallingScript::ShowIntersitial() { world().service<platform::Ads>().show_interstitial(); }
+
+void AdsCallingScript::ShowBanner() { world().service<platform::Ads>().show_banner(); }
+
+void AdsCallingScript::HideBanner() { world().service<platform::Ads>().hide_banner(); }
+
+void AdsCallingScript::ShowRewardedAd() {
+  // The ads service may answer later: reach this script by id, in case it is gone by then.
+  platform::World& w = world();
+  const auto self = id();
+  auto deliver = [&w, self](const char* operation) {
+    if (auto c = w.component(self)) c->object().send(operation);
+  };
+  w.service<platform::Ads>().show_rewarded([deliver] { deliver("RewardSuccessfull"); },
+                                           [deliver] { deliver("RewardFailed"); });
+}
+
+void AdsCallingScript::RewardSuccessfull() {
+  ++successCount;
+  show_count(success, "success", successCount);
+}
+
+void AdsCallingScript::RewardFailed() {
+  ++failCOunt;
+  show_count(fails, "fails", failCOunt);
+}
+
+void AdsCallingScript::show_count(const platform::ObjRef& label, const char* what, int count) {
+  if (auto text = platform::require_component<platform::Text>(
+          platform::require(label, *this, what), "Text"))
+    text->text = std::to_string(count);
+}
+
+void AdsCallingScript::reflect(platform::TypeBuilder<AdsCallingScript>& t) {
+  t.field("success", &AdsCallingScript::success)
+      .field("fails", &AdsCallingScript::fails)
+      .state("successCount", &AdsCallingScript::successCount)
+      .state("failCOunt", &AdsCallingScript::failCOunt)
+      .op("InitializeAds", &AdsCallingScript::InitializeAds)
+      .op("ShowIntersitial", &AdsCallingScript::ShowIntersitial)
+      .op("ShowBanner", &AdsCallingScript::ShowBanner)
+      .op("HideBanner", &AdsCallingScript::HideBanner)
+      .op("ShowRewardedAd", &AdsCallingScript::ShowRewardedAd)
+      .op("RewardSuccessfull", &AdsCallingScript::RewardSuccessfull)
+      .op("RewardFailed", &AdsCallingScript::RewardFailed);
+}
+RUSHLINE_REGISTER(AdsCallingScript)
+
+}  // namespace game

@@ -1,0 +1,267 @@
+#include "menus/MainMenu.h"
+
+#include <span>
+
+#include "motion/scale.h"
+#include "platform/ads.h"
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/refs.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+#include "platform/tween.h"
+#include "state/GameManager.h"
+
+namespace game {
+
+using platform::Ease;
+
+namespace {
+
+constexpr int kSelectionScene = 1;
+constexpr int kMenuPanels = 3;
+constexpr int kX = 0;
+constexpr int kY = 1;
+
+}  // namespace
+
+// One slide of a menu object along one axis.
+struct MainMenu::Slide {
+  const char* object;
+  int axis;
+  float target;
+  float time;
+  float delay;
+  bool local;               // local position, else world position
+  const char* then = nullptr;  // operation sent to the menu's own object when the slide ends
+};
+
+namespace {
+using Slide = MainMenu::Slide;
+
+constexpr Slide kEntrySlides[] = {
+    {"BtnPlay", kX, -3.02f, 2, 0, true},
+    {"BtnRate", kX, -5.43f, 3, 0, true},
+    {"BtnPolicy", kY, -2.31f, 2.5f, 0, true},
+};
+
+constexpr Slide kExitSlides[] = {
+    {"BtnRate", kX, -13.03f, 1, 0, true},
+    {"BtnPolicy", kY, -8, 1, 0, true},
+    {"BtnPlay", kX, 10, 2, 0, true},
+    {"Title", kX, 5, 1, 0, true},
+    {"Quitpanel", kY, -0.475f, 3, 0, true, "ok1"},
+};
+
+constexpr Slide kQuitPanelSlideOut[] = {
+    {"Quitpanel", kY, 8, 0.5f, 0, true, "ok"},
+};
+
+constexpr Slide kReturnSlides[] = {
+    {"Title", kX, -3.65f, 1, 0, true},
+    {"BtnPlay", kX, -3.02f, 2, 0, true},
+    {"BtnRate", kX, -5.43f, 3, 0, true},
+    {"BtnPolicy", kY, -2.31f, 2.5f, 0, true},
+};
+
+constexpr Slide kBackSlides[] = {
+    {"BtnPlay", kX, -10, 0.5f, 0.5f, false},
+    {"BtnRate", kX, -10, 0.5f, 0.25f, false},
+    {"BtnPolicy", kX, -10, 0.5f, 0.25f, false},
+};
+
+}  // namespace
+
+void MainMenu::start() {
+  auto& store = world().service<platform::Prefs>().store();
+  const bool first_opening = store.get_int(kFirstOpeningKey, 1) == 1;
+  platform::Object* panel = platform::require(PolicyPanel, *this, "PolicyPanel");
+  platform::set_active(panel, first_opening);
+  if (first_opening) {
+    world().time().set_scale(0);
+    // Cleared before the player answers, so the panel shows on the very first run only.
+    store.set_int(kFirstOpeningKey, 0);
+  }
+
+  check = false;
+  truck_num = 1;
+  current_Screen = 1;
+  GameManager::Instance().current_Color = 1;
+
+  world().service<platform::AudioPause>().set_paused(false);
+  auto& app = world().service<platform::App>();
+  app.set_vsync_count(0);
+  app.set_target_frame_rate(kMenuFrameRate);
+
+  slide(kEntrySlides, Ease::in_out_quad);
+  invoke("wait", kPlayGateDelay);
+  auto& ads = world().service<platform::Ads>();
+  if (!ads.initialised()) ads.initialise();
+  invoke("CustumDisplayBanner", kBannerDelay);
+}
+
+void MainMenu::update() {
+  world().service<platform::App>().set_orientation(platform::Orientation::landscape_left);
+  // Held, not pressed: Exit runs on every frame of the hold (its slides are then identical
+  // requests, which the tweens ignore).
+  const platform::Object* panel = PolicyPanel.get();
+  if (world().service<platform::Input>().key("escape") && !(panel && panel->active_self())) Exit();
+}
+
+void MainMenu::slide(std::span<const Slide> slides, Ease ease) {
+  auto& tweens = world().service<platform::Tweens>();
+  for (const Slide& s : slides) {
+    platform::Object* moved = find(s.object);
+    if (!moved) continue;
+    auto request = tweens.move(*moved);
+    if (s.axis == kX) request.x(s.target);
+    else request.y(s.target);
+    if (s.local) request.local();
+    else request.world();
+    request.time(s.time).delay(s.delay).ease(ease);
+    if (s.then) request.then(s.then, object());
+    request.start();
+  }
+}
+
+void MainMenu::PlayBtnUp() {
+  if (check) world().service<platform::Scenes>().load(kSelectionScene);
+}
+
+void MainMenu::RateBtnUp() {
+  auto& app = world().service<platform::App>();
+  app.open_url(app.pages.store_page);
+}
+
+void MainMenu::FunBtnUp() {
+  auto& app = world().service<platform::App>();
+  app.open_url(app.pages.developer_page);
+}
+
+void MainMenu::policy() {
+  platform::set_active(platform::require(PolicyPanel, *this, "PolicyPanel"), true);
+  show_menu_panels(false);
+}
+
+void MainMenu::accept() {
+  platform::set_active(platform::require(PolicyPanel, *this, "PolicyPanel"), false);
+  world().time().set_scale(1);
+  show_menu_panels(true);
+}
+
+void MainMenu::visitweb() {
+  auto& app = world().service<platform::App>();
+  app.open_url(app.pages.privacy_page);
+  world().time().set_scale(1);
+  platform::set_active(platform::require(PolicyPanel, *this, "PolicyPanel"), false);
+  show_menu_panels(true);
+}
+
+void MainMenu::show_menu_panels(bool on) {
+  for (int index = 0; index < kMenuPanels; ++index)
+    platform::set_active(platform::require(menuPanel, index, *this, "menuPanel"), on);
+}
+
+void MainMenu::pick_vehicle(int number) {
+  GameManager::Instance().bus_Number = number;
+  world().service<platform::Scenes>().load(kSelectionScene);
+}
+
+void MainMenu::rightArrow() {
+  if (++truck_num > kVehicles) {
+    truck_num = kVehicles;
+    return;
+  }
+  slide_carousel(-kCarouselStep);
+}
+
+void MainMenu::leftArrow() {
+  if (--truck_num <= 0) {
+    truck_num = 1;
+    return;
+  }
+  slide_carousel(kCarouselStep);
+}
+
+void MainMenu::slide_carousel(float by) {
+  platform::Object* row = find("Experiment");
+  if (!row) return;
+  world()
+      .service<platform::Tweens>()
+      .move(*row)
+      .x(row->transform().position().x + by)
+      .world()
+      .time(0.2f)
+      .ease(Ease::out_elastic)
+      .start();
+}
+
+void MainMenu::backBUtton() {
+  --current_Screen;
+  slide(kBackSlides, Ease::in_out_cubic);
+}
+
+void MainMenu::Exit() {
+  check = false;
+  slide(kExitSlides, Ease::in_out_quad);
+}
+
+void MainMenu::quit_Yes() { world().service<platform::App>().quit(); }
+
+void MainMenu::quit_No() {
+  slide(kQuitPanelSlideOut, Ease::in_out_quad);
+  platform::set_active(platform::require(tilt, *this, "tilt"), true);
+  slide(kReturnSlides, Ease::in_out_quad);
+  invoke("wait", kPlayGateDelay);
+}
+
+void MainMenu::CustumDisplayBanner() { world().service<platform::Ads>().show_banner(); }
+
+void MainMenu::ok() {
+  platform::Object* title = find("Title");
+  if (!title) return;
+  if (auto pulse = platform::require_component<scale>(title, "scale")) pulse->set_enabled(true);
+  world().service<platform::Tweens>().resume(*title);
+}
+
+void MainMenu::ok1() {
+  if (platform::Object* title = find("Title")) world().service<platform::Tweens>().pause(*title);
+}
+
+void MainMenu::reflect(platform::TypeBuilder<MainMenu>& t) {
+  t.field("levelpanel", &MainMenu::levelpanel)
+      .field("menuPanel", &MainMenu::menuPanel)
+      .field("busOrder", &MainMenu::busOrder)
+      .field("tilt", &MainMenu::tilt)
+      .field("bgs", &MainMenu::bgs)
+      .field("quit_Panel", &MainMenu::quit_Panel)
+      .state("truck_num", &MainMenu::truck_num)
+      .state("current_Screen", &MainMenu::current_Screen)
+      .state("check", &MainMenu::check)
+      .field("PolicyPanel", &MainMenu::PolicyPanel)
+      .field("btnPolicy", &MainMenu::btnPolicy)
+      .op("PlayBtnUp", &MainMenu::PlayBtnUp)
+      .op("RateBtnUp", &MainMenu::RateBtnUp)
+      .op("FunBtnUp", &MainMenu::FunBtnUp)
+      .op("policy", &MainMenu::policy)
+      .op("accept", &MainMenu::accept)
+      .op("visitweb", &MainMenu::visitweb)
+      .op("car1", &MainMenu::car1)
+      .op("car2", &MainMenu::car2)
+      .op("car3", &MainMenu::car3)
+      .op("car4", &MainMenu::car4)
+      .op("rightArrow", &MainMenu::rightArrow)
+      .op("leftArrow", &MainMenu::leftArrow)
+      .op("backBUtton", &MainMenu::backBUtton)
+      .op("Exit", &MainMenu::Exit)
+      .op("quit_Yes", &MainMenu::quit_Yes)
+      .op("quit_No", &MainMenu::quit_No)
+      .op("wait", &MainMenu::wait)
+      .op("CustumDisplayBanner", &MainMenu::CustumDisplayBanner)
+      .op("ok", &MainMenu::ok)
+      .op("ok1", &MainMenu::ok1);
+}
+RUSHLINE_REGISTER(MainMenu)
+
+}  // namespace game

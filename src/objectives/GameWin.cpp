@@ -1,0 +1,513 @@
+#include "objectives/GameWin.h"
+
+#include <array>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/camera_config.h"
+#include "platform/minimap.h"
+#include "platform/physics.h"
+#include "platform/refs.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "platform/world.h"
+#include "state/GameManager.h"
+
+namespace game {
+
+using platform::Object;
+using platform::Vec3;
+
+namespace {
+
+constexpr const char* kMissionTag = "MissionCollider";
+constexpr int kControlCount = 4;
+constexpr float kFadeOutStep = 0.15f;
+constexpr float kFadeInStep = 0.1f;
+constexpr float kFadeHold = 1.0f;
+constexpr float kAlphaStep = 0.1f;
+
+// Which value of the stage counter `count` a row of the stage tables is for.
+enum class Stage { any, first, second };
+
+bool stage_matches(Stage stage, int count) {
+  switch (stage) {
+    case Stage::any: return true;
+    case Stage::first: return count == 1;
+    case Stage::second: return count != 1;
+  }
+  return false;
+}
+
+// What the fade does to the stage while the screen is black.
+struct StageStep {
+  int level;
+  Stage stage;
+  bool reset;        // fade values back to 0 and 1
+  bool remove;       // destroy `clear` rather than deactivate it
+  int clear;         // stops entry taken away
+  int place = -1;    // stops entry placed at (x, -5, z), heading degrees about y
+  float x = 0, z = 0, heading = 0;
+};
+
+constexpr int kNone = -1;
+
+const std::array<StageStep, 16> kStageSteps{{
+    {1, Stage::any, false, false, 0, 1, 422.84f, 527.43f, 90},
+    {2, Stage::any, false, false, 2, 3, 377.75f, 467.5f, 90},
+    {3, Stage::first, false, true, 4, 5, 373.5f, 465.5f, 270},
+    {3, Stage::second, true, false, 6, 8, 288.63f, 458.75f, 180},
+    {4, Stage::any, false, false, 9, kNone},
+    {5, Stage::any, false, false, 11, 1, 422.84f, 527.43f, 90},
+    {6, Stage::first, false, true, 12, 8, 462, 386.2f, 90},
+    {6, Stage::second, true, false, 13, 8, 602.6f, 524, 90},
+    {7, Stage::first, false, true, 15, 1, 422.84f, 527.43f, 90},
+    {7, Stage::second, true, false, 16, 3, 377.75f, 467.5f, 90},
+    {8, Stage::first, false, true, 18, 8, 290, 400, 180},
+    {8, Stage::second, true, false, 19, 8, 625, 416.23f, 0},
+    {9, Stage::first, false, true, 21, kNone},
+    {9, Stage::second, true, false, 23, 1, 422.84f, 527.43f, 90},
+    {10, Stage::first, false, true, 25, 8, 575.3f, 600, 90},
+    {10, Stage::second, true, false, 26, 8, 462, 386.2f, 90},
+}};
+
+// What the stage shows after the fade-in, and what follows it.
+struct StageShow {
+  int level;
+  Stage stage;
+  int show;     // stops entry activated
+  float after;  // seconds until `next`
+  const char* next;
+};
+
+const std::array<StageShow, 16> kStageShows{{
+    {1, Stage::any, 1, 3, "wait"},
+    {5, Stage::any, 1, 3, "wait"},
+    {2, Stage::any, 3, 3, "wait"},
+    {3, Stage::first, 5, 3, "unhide1"},
+    {3, Stage::second, 8, 3, "wait"},
+    {4, Stage::any, 10, 4, "wait"},
+    {6, Stage::first, 8, 4, "unhide1"},
+    {8, Stage::first, 8, 4, "unhide1"},
+    {10, Stage::first, 8, 4, "unhide1"},
+    {6, Stage::second, 8, 4, "wait"},
+    {8, Stage::second, 8, 4, "wait"},
+    {10, Stage::second, 8, 4, "wait"},
+    {7, Stage::first, 1, 3, "unhide1"},
+    {7, Stage::second, 3, 4, "wait"},
+    {9, Stage::first, 22, 5, "unhide1"},
+    {9, Stage::second, 1, 3, "wait"},
+}};
+
+// The second stage of the two-stage levels: what `unhide1` swaps in.
+struct SecondStage {
+  int level;
+  bool show_man;
+  int hide;
+  int show_a, show_b;
+};
+
+const std::array<SecondStage, 6> kSecondStages{{
+    {3, true, 5, 6, 7},
+    {6, false, 8, 13, 14},
+    {7, true, 1, 16, 17},
+    {8, false, 8, 19, 20},
+    {9, false, 22, 23, 24},
+    {10, false, 8, 26, 27},
+}};
+
+constexpr float kSecondStageHeight = -4.24f;
+constexpr float kShowRaise = 50;
+constexpr int kLastStagedLevel = 10;
+
+// Where `hide1` puts the vehicle for each value of `count`.
+struct LifterPlace {
+  int count;
+  Vec3 position;
+  float heading;
+};
+
+const std::array<LifterPlace, 3> kLifterPlaces{{
+    {1, {250, 0.513f, 321.57f}, 90},
+    {2, {237.24f, 2.42f, 209.12f}, 180},
+    {3, {250, 0.513f, 323.25f}, 90},
+}};
+
+template <class Table>
+auto find_row(const Table& table, int level, int count) -> const typename Table::value_type* {
+  for (const auto& row : table)
+    if (row.level == level && stage_matches(row.stage, count)) return &row;
+  return nullptr;
+}
+
+void set_renderer(Object* object, bool on) {
+  if (auto r = platform::require_component<platform::Renderer>(object, "Renderer"))
+    r->set_enabled(on);
+}
+
+}  // namespace
+
+const std::vector<GameWin::Finish>& GameWin::finishes() {
+  static const std::vector<Finish> table{
+      {"CompleteLevel", 1, &GameWin::check, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 2, &GameWin::check1, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 3, &GameWin::check2, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 3, &GameWin::check1, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 4, &GameWin::check3, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 5, &GameWin::check, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 6, &GameWin::check1, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 7, &GameWin::check2, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 8, &GameWin::check2, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 9, &GameWin::check1, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 10, &GameWin::check3, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 11, &GameWin::check1, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 12, &GameWin::check2, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 13, &GameWin::check1, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 14, &GameWin::check2, &GameWin::complete, &GameWin::check},
+      {"CompleteLevel", 15, &GameWin::check1, &GameWin::complete, &GameWin::check},
+      {"11complete", 11, &GameWin::check, &GameWin::fade_win, &GameWin::check},
+      {"12complete", 12, &GameWin::check3, &GameWin::map_icon_fade, &GameWin::check3},
+      {"13complete", 12, &GameWin::check, &GameWin::immediate_win, &GameWin::check},
+      {"Collider6", 6, &GameWin::check2, &GameWin::truck_fade, &GameWin::check2},
+      {"Finish Line", 7, &GameWin::check1, &GameWin::finish_line, &GameWin::check1},
+      {"Collider72", 7, &GameWin::check2, &GameWin::level7_cut, &GameWin::check2},
+      {"Collider4", 7, &GameWin::check, &GameWin::truck_stop, &GameWin::check},
+      {"Collider1", 8, &GameWin::check1, &GameWin::truck_stop, &GameWin::check1},
+      {"Finish Line", 8, &GameWin::check2, &GameWin::finish_line, &GameWin::check2},
+      {"Collider4", 8, &GameWin::check3, &GameWin::truck_fade, &GameWin::check3},
+      {"Collider8", 8, &GameWin::check4, &GameWin::truck_fade, &GameWin::check4},
+  };
+  return table;
+}
+
+void GameWin::on_trigger_enter(platform::Collider& other) {
+  GameManager& gm = GameManager::Instance();
+  gm.b_IsDialogOpened = false;
+  const Object& trigger = other.object();
+  if (trigger.tag() != kMissionTag) return;
+  for (const Finish& row : finishes()) {
+    if (trigger.name() == row.trigger && gm.i_CurrentLevel == row.level && !(this->*row.guard)) {
+      (this->*row.action)(row.sets);
+      return;
+    }
+  }
+}
+
+// ---- actions ----
+
+void GameWin::complete(Flag sets) {
+  GameManager& gm = GameManager::Instance();
+  hide();
+  gm.gamewin = true;
+  platform::set_active(platform::require(carcamer, *this, "carcamer"), true);
+  platform::set_active(platform::require(liftcontrol, *this, "liftcontrol"), true);
+  gm.timer += 7;
+  this->*sets = true;
+  freeze_own_body(true);
+  invoke("wait", 5);
+}
+
+void GameWin::fade_win(Flag sets) {
+  GameManager& gm = GameManager::Instance();
+  freeze_own_body(true);
+  hide();
+  gm.gamewin = true;
+  gm.f_Seconds += 5;
+  this->*sets = true;
+  fadeOut();
+}
+
+void GameWin::map_icon_fade(Flag sets) {
+  freeze_own_body(true);
+  for (int index : {0, 7})
+    if (auto icon = platform::require_component<platform::MapIcon>(
+            platform::require(chart, index, *this, "chart"), "MapIcon"))
+      icon->object().remove(*icon);
+  hide();
+  this->*sets = true;
+  fadeOut();
+}
+
+void GameWin::immediate_win(Flag sets) {
+  GameManager& gm = GameManager::Instance();
+  hide();
+  freeze_own_body(true);
+  this->*sets = true;
+  gm.gamewin = true;
+  gm.f_Seconds += 3;
+  wait();
+}
+
+void GameWin::truck_fade(Flag sets) {
+  freeze_truck();
+  this->*sets = true;
+  tranparancy = 0;
+  tranparancy1 = 1;
+  fadeOut();
+}
+
+void GameWin::truck_stop(Flag sets) {
+  freeze_truck();
+  this->*sets = true;
+  fadeOut();
+}
+
+void GameWin::finish_line(Flag sets) {
+  GameManager& gm = GameManager::Instance();
+  hide();
+  if (Object* line = stop(0)) {
+    line->set_active(true);
+    if (auto sound = platform::require_component<platform::AudioSource>(line, "AudioSource"))
+      sound->play();
+  }
+  gm.gamewin = true;
+  gm.f_Seconds += 6;
+  if (auto config = platform::require_component<platform::CarCameraConfig>(
+          platform::require(man, *this, "man"), "CarCameraConfig"))
+    config->set_enabled(true);
+  if (Object* camera = platform::require(carcamer, *this, "carcamer")) {
+    auto p = camera->transform().local_position();
+    camera->transform().set_local_position({p.x, p.y + 3, p.z});
+    if (auto follow = platform::require_component<platform::CarCamera>(camera, "CarCamera")) {
+      follow->target = nullptr;
+      follow->height = 5;
+    }
+  }
+  if (auto body = platform::require_component<platform::RigidBody>(&object(), "RigidBody"))
+    body->set_angular_velocity({0, 0, 2});
+  invoke("wait2", 1);
+  this->*sets = true;
+  invoke("wait", 6);
+}
+
+void GameWin::level7_cut(Flag sets) {
+  freeze_truck();
+  this->*sets = true;
+  platform::set_active(GameManager::Instance().go_Level7.get(), false);
+  shrink_controls();
+  set_pause_button(false);
+  invoke("wait", 0.5f);
+}
+
+// ---- HUD ----
+
+void GameWin::hide() {
+  shrink_controls();
+  if (auto sound = platform::require_component<platform::AudioSource>(
+          platform::require(timer, *this, "timer"), "AudioSource"))
+    sound->stop();
+  platform::set_active(platform::require(map, *this, "map"), false);
+  platform::set_active(platform::require(man, *this, "man"), false);
+  platform::set_active(platform::require(bar, *this, "bar"), false);
+  set_renderer(find("TimerText"), false);
+  set_renderer(find("TimerBg"), false);
+  set_pause_button(false);
+}
+
+void GameWin::shrink_controls() {
+  for (int index = 0; index < kControlCount; ++index)
+    if (Object* control = platform::require(controls, index, *this, "controls"))
+      control->transform().set_local_scale({0, 0, 0});
+}
+
+void GameWin::set_pause_button(bool on) {
+  Object* pause = find("PauseBtn");
+  set_renderer(pause, on);
+  if (auto button = platform::require_component<platform::Button>(pause, "Button"))
+    button->set_enabled(on);
+}
+
+void GameWin::unhide1() {
+  GameManager& gm = GameManager::Instance();
+  world().service<platform::AudioPause>().set_paused(false);
+  tranparancy = 0;
+  tranparancy1 = 1;
+  for (int index = 0; index < kControlCount; ++index)
+    if (Object* control = platform::require(controls, index, *this, "controls"))
+      control->transform().set_local_scale({1.25f, 1.25f, 1.25f});
+  if (auto sound = platform::require_component<platform::AudioSource>(
+          platform::require(timer, *this, "timer"), "AudioSource"))
+    sound->play();
+  platform::set_active(platform::require(map, *this, "map"), true);
+  set_renderer(find("TimerText"), true);
+  set_renderer(find("TimerBg"), true);
+  set_pause_button(true);
+
+  for (const SecondStage& s : kSecondStages) {
+    if (s.level != gm.i_CurrentLevel) continue;
+    gm.count = 2;
+    if (s.show_man) platform::set_active(platform::require(man, *this, "man"), true);
+    platform::set_active(stop(s.hide), false);
+    set_camera_enabled(true);
+    auto& t = object().transform();
+    const Vec3 at = t.position();
+    t.set_local_position({at.x, kSecondStageHeight, at.z});
+    platform::set_active(stop(s.show_a), true);
+    platform::set_active(stop(s.show_b), true);
+    freeze_own_body(false);
+    return;
+  }
+}
+
+void GameWin::hide1() {
+  GameManager& gm = GameManager::Instance();
+  gm.i = 2;
+  shrink_controls();
+  for (const LifterPlace& place : kLifterPlaces) {
+    if (place.count != gm.count) continue;
+    object().transform().set_local_position(place.position);
+    object().transform().set_local_euler_angles({0, place.heading, 0});
+  }
+  platform::set_active(platform::require(map, *this, "map"), false);
+  platform::set_active(platform::require(liftcontrol, *this, "liftcontrol"), true);
+}
+
+// ---- the dialog ----
+
+void GameWin::wait() {
+  GameManager& gm = GameManager::Instance();
+  Object* controller = find("GamePlay");
+  if (gm.gameover || gm.time || gm.pause) {
+    if (gm.check1 == 1) {
+      if (controller) controller->send("ShowTimeOver");
+      return;
+    }
+    gm.check1 = 2;
+  }
+  if (controller) controller->send("ShowLevelCompleteDialog");
+}
+
+void GameWin::wait2() { freeze_own_body(true); }
+
+// ---- fades and the stage ----
+
+void GameWin::fadeOut() { start_routine(fade_out_steps()); }
+
+void GameWin::fadeIn() { start_routine(fade_in_steps()); }
+
+platform::Routine GameWin::fade_out_steps() {
+  world().service<platform::AudioPause>().set_paused(true);
+  platform::set_active(platform::require(fadeImg, *this, "fadeImg"), true);
+  co_await platform::seconds(kFadeOutStep);
+  tranparancy += kAlphaStep;
+  set_fade_alpha(tranparancy);
+  // Each step is a fresh routine, so a second fade without a reset starts where this one ended.
+  if (tranparancy < 1) {
+    fadeOut();
+    co_return;
+  }
+  co_await platform::seconds(kFadeHold);
+  stage_step();
+  fadeIn();
+}
+
+platform::Routine GameWin::fade_in_steps() {
+  co_await platform::seconds(kFadeInStep);
+  tranparancy1 -= kAlphaStep;
+  set_fade_alpha(tranparancy1);
+  if (tranparancy1 > 0) {
+    fadeIn();
+    co_return;
+  }
+  GameManager& gm = GameManager::Instance();
+  if (!gm.FadeProcess) {
+    gm.FadeProcess = true;
+    tranparancy = 0;
+    tranparancy1 = 1;
+  }
+  platform::set_active(platform::require(fadeImg, *this, "fadeImg"), false);
+  animation();
+}
+
+void GameWin::set_fade_alpha(float alpha) {
+  if (auto image = platform::require_component<platform::Image>(
+          platform::require(fadeImg, *this, "fadeImg"), "Image"))
+    image->color.a = alpha;
+}
+
+void GameWin::stage_step() {
+  GameManager& gm = GameManager::Instance();
+  const StageStep* step = find_row(kStageSteps, gm.i_CurrentLevel, gm.count);
+  if (!step) return;  // levels 11 to 15: the stage stays, and so does the camera
+  if (step->reset) {
+    tranparancy = 0;
+    tranparancy1 = 1;
+  }
+  if (Object* gone = stop(step->clear)) {
+    if (step->remove)
+      world().destroy(*gone);
+    else
+      gone->set_active(false);
+  }
+  if (step->place != kNone)
+    if (Object* placed = stop(step->place)) {
+      placed->transform().set_local_position({step->x, -5, step->z});
+      placed->transform().set_local_euler_angles({0, step->heading, 0});
+    }
+  set_camera_enabled(false);
+}
+
+void GameWin::animation() {
+  GameManager& gm = GameManager::Instance();
+  if (gm.i_CurrentLevel < 1 || gm.i_CurrentLevel > kLastStagedLevel) return;
+  auto& t = object().transform();
+  const Vec3 at = t.position();
+  t.set_local_position({at.x, at.y + kShowRaise, at.z});
+  const StageShow* show = find_row(kStageShows, gm.i_CurrentLevel, gm.count);
+  if (!show) return;
+  platform::set_active(stop(show->show), true);
+  invoke(show->next, show->after);
+}
+
+// ---- bodies and camera ----
+
+void GameWin::freeze_own_body(bool frozen) {
+  if (auto body = platform::require_component<platform::RigidBody>(&object(), "RigidBody"))
+    body->set_kinematic(frozen);
+}
+
+void GameWin::freeze_truck() {
+  if (auto body = platform::require_component<platform::RigidBody>(find("Model_Truck"), "RigidBody"))
+    body->set_kinematic(true);
+}
+
+void GameWin::set_camera_enabled(bool on) {
+  if (auto follow = platform::require_component<platform::CarCamera>(
+          platform::require(carcamer, *this, "carcamer"), "CarCamera"))
+    follow->set_enabled(on);
+}
+
+Object* GameWin::stop(int index) { return platform::require(stops, index, *this, "stops"); }
+
+void GameWin::reflect(platform::TypeBuilder<GameWin>& t) {
+  t.field("tranparancy", &GameWin::tranparancy)
+      .field("tranparancy1", &GameWin::tranparancy1)
+      .field("fadeImg", &GameWin::fadeImg)
+      .field("controls", &GameWin::controls)
+      .field("map", &GameWin::map)
+      .field("timer", &GameWin::timer)
+      .field("man", &GameWin::man)
+      .field("carcamer", &GameWin::carcamer)
+      .field("bar", &GameWin::bar)
+      .field("liftcontrol", &GameWin::liftcontrol)
+      .field("stops", &GameWin::stops)
+      .state("check", &GameWin::check)
+      .state("check1", &GameWin::check1)
+      .state("check2", &GameWin::check2)
+      .state("check3", &GameWin::check3)
+      .state("check4", &GameWin::check4)
+      .field("anima", &GameWin::anima)
+      .field("chart", &GameWin::chart)
+      .field("camers", &GameWin::camers)
+      .op("hide", &GameWin::hide)
+      .op("hide1", &GameWin::hide1)
+      .op("unhide1", &GameWin::unhide1)
+      .op("animation", &GameWin::animation)
+      .op("wait", &GameWin::wait)
+      .op("wait2", &GameWin::wait2)
+      .op("fadeOut", &GameWin::fadeOut)
+      .op("fadeIn", &GameWin::fadeIn);
+}
+RUSHLINE_REGISTER(GameWin)
+
+}  // namespace game
