@@ -1,0 +1,253 @@
+#include "flow/GameController.h"
+
+#include <array>
+#include <optional>
+
+#include "flow/FlowHelpers.h"
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/refs.h"
+#include "platform/screen.h"
+#include "platform/world.h"
+#include "state/GameManager.h"
+
+namespace game {
+
+using platform::Object;
+using platform::ObjRef;
+using platform::Vec3;
+
+bool GameController::gameover = false;
+bool GameController::levelcomplet = false;
+
+namespace {
+
+struct Placement {
+  std::optional<Vec3> position;
+  std::optional<float> heading;
+};
+
+// Where each level puts the vehicle (index = level - 1); level 1 keeps the scene's placement.
+const std::array<Placement, 15> kPlacements = {{
+    {},
+    {Vec3{240.9f, -4.52f, 1.7f}, {}},
+    {Vec3{-13.75f, 1.8f, -2.97f}, -180.0f},
+    {Vec3{-54.57f, -10.48f, 69.6f}, 180.0f},
+    {Vec3{354.85f, -7.66f, 26.7f}, 0.0f},
+    {Vec3{-49.23f, -4.46f, 123.0f}, 180.0f},
+    {Vec3{78.37f, -1.39f, 73.17f}, 180.0f},
+    {Vec3{-45.0f, -4.48f, 365.9f}, -90.0f},
+    {Vec3{23.4f, 4.9f, -67.92f}, 90.0f},
+    {Vec3{-97.5f, -19.06f, 126.7f}, 180.0f},
+    {Vec3{170.5f, 9.65f, 132.55f}, -90.0f},
+    {Vec3{233.38f, -16.3f, 65.4f}, 180.0f},
+    {Vec3{284.4f, -10.62f, 108.3f}, 0.0f},
+    {Vec3{353.85f, -4.6f, -334.5f}, 90.0f},
+    {Vec3{184.2f, -16.2f, 180.0f}, -90.0f},
+}};
+
+// The countdown of each level in seconds (index = level - 1).
+constexpr std::array<float, 15> kCountdowns = {130, 130, 120, 120, 100, 120, 90, 90,
+                                               100, 150, 170, 190, 150, 200, 200};
+
+bool in_levels(int level) { return level >= 1 && level <= 15; }
+
+// The per-level fields of the state record, back to their values for a fresh level.
+void reset_level_state(GameManager& gm) {
+  gm.shoot = gm.i_CurrentLevel > 10 ? 6 : 10;
+  gm.lives = 2;
+  gm.a = gm.b = gm.c = 1;
+  gm.playerhealth = gm.barfilling = 1.0f;
+  gm.shootcheck = gm.explor = gm.up = gm.down = gm.blink = gm.falling = false;
+  gm.enemy = gm.rings_collected = gm.popcheck = gm.cars = gm.check1 = 0;
+  gm.firsttimetag = true;
+  gm.count = 1;
+  gm.i = 1;
+  gm.indicate = 1;
+  gm.b_IsTimeEnable = true;
+}
+
+}  // namespace
+
+float level_countdown(int level) { return in_levels(level) ? kCountdowns[level - 1] : 0; }
+
+void GameController::start() {
+  GameManager& gm = GameManager::Instance();
+  reset_level_state(gm);
+  adscheck = false;
+  set_audio_paused(false);
+  guiWidth = static_cast<float>(platform::Screen::instance().size().width / 2 - 200);
+
+  set_hud_visible(true);
+
+  if (Object* vehicle = platform::require(plane, *this, "plane");
+      vehicle && in_levels(gm.i_CurrentLevel)) {
+    const Placement& place = kPlacements[gm.i_CurrentLevel - 1];
+    if (place.position) vehicle->transform().set_local_position(*place.position);
+    if (place.heading) vehicle->transform().set_local_euler_angles({0, *place.heading, 0});
+  }
+
+  gm.b_IsDialogOpened = gm.b_GearBoxFlag1 = gm.b_GearBoxFlag2 = false;
+  gm.b_HeadLightStatus = gm.b_IsGameOver = false;
+  gm.i_AcceleratorValue = 0;
+
+  GetLevels();
+  SetLevels();
+
+  start_ = false;
+  world().time().set_fixed_step(0.03f);
+  if (gm.i_GameMode == 1) OnStartLevel();
+
+  if (auto& ads = world().service<platform::Ads>(); ads.available()) ads.hide_banner();
+}
+
+void GameController::GetLevels() {
+  GameManager& gm = GameManager::Instance();
+  // Only active objects are found; a missing one leaves the reference empty.
+  auto look_up = [this](const std::string& name) { return ObjRef(find(name)); };
+  gm.charCamera = look_up("M_Camera");
+  for (int level = 1; level <= 15; ++level)
+    *gm.level_root(level) = look_up("Level" + std::to_string(level));
+  gm.go_SpeedText = look_up("BusSpeed");
+  gm.go_Mission = look_up("CurrentMission");
+  gm.go_MissionImage = look_up("BgMission");
+  gm.go_MainCamera = look_up("DrvMainCamera");
+  for (int number = 1; number <= 7; ++number)
+    *gm.level_camera(number) = look_up("CameraLevel" + std::to_string(number));
+  gm.go_HudCamera = look_up("hudCamera");
+  gm.go_Timer = look_up("TimerBg");
+}
+
+void GameController::SetLevels() {
+  GameManager& gm = GameManager::Instance();
+  for (int level = 1; level <= 15; ++level) platform::set_active(gm.level_root(level)->get(), false);
+  for (int number = 1; number <= 7; ++number)
+    platform::set_active(gm.level_camera(number)->get(), false);
+}
+
+void GameController::OnStartLevel() {
+  GameManager& gm = GameManager::Instance();
+  if (!start_) {
+    if (in_levels(gm.i_CurrentLevel)) gm.timer = level_countdown(gm.i_CurrentLevel);
+    gm.b_IsDialogOpened = false;
+    andHandBrake = false;
+    start_ = true;
+  }
+  if (ObjRef* root = gm.level_root(gm.i_CurrentLevel))
+    flow::activate(*root, true, *this, "level root");
+}
+
+void GameController::checking() {
+  GameManager& gm = GameManager::Instance();
+  if (gm.i_GameMode != 1) {
+    flow::activate(gm.go_Timer, false, *this, "go_Timer");
+    return;
+  }
+  start_ = false;
+  set_body_frozen(false);
+  OnStartLevel();
+}
+
+void GameController::okbtn() {
+  GameManager& gm = GameManager::Instance();
+  flow::activate(panel, false, *this, "panel");
+  if (gm.i_CurrentLevel >= 1 && gm.i_CurrentLevel <= 10)
+    if (Object* icon = platform::require(mapicon, gm.i_CurrentLevel - 1, *this, "mapicon"))
+      icon->set_active(true);
+  if (gm.i_GameMode != 1) return;
+  start_ = false;
+  flow::activate(panel, false, *this, "panel");
+  OnStartLevel();
+}
+
+void GameController::indicat() { flow::activate(indicate, false, *this, "indicate"); }
+
+void GameController::ShowNewLevelInstructions() {
+  GameManager& gm = GameManager::Instance();
+  const int level = gm.i_CurrentLevel;
+  if (level >= 1 && level <= 10) flow::activate(*gm.level_root(level), false, *this, "level root");
+  if (level >= 1 && level <= 9)
+    flow::activate(*gm.level_root(level + 1), true, *this, "level root");
+  ++gm.i_CurrentLevel;
+}
+
+void GameController::reflect(platform::TypeBuilder<GameController>& t) {
+  t.state("andHandBrake", &GameController::andHandBrake)
+      .state("ontime", &GameController::ontime)
+      .state("guiWidth", &GameController::guiWidth)
+      .state("isChecked", &GameController::isChecked)
+      .field("cambtn", &GameController::cambtn)
+      .field("map", &GameController::map)
+      .field("plane", &GameController::plane)
+      .state("over", &GameController::over)
+      .state("win", &GameController::win)
+      .property("gameover", &GameController::get_gameover, &GameController::set_gameover)
+      .property("levelcomplet", &GameController::get_levelcomplet,
+                &GameController::set_levelcomplet)
+      .state("start", &GameController::start_)
+      .field("position", &GameController::position)
+      .field("cam", &GameController::cam)
+      .field("cam1", &GameController::cam1)
+      .field("controls", &GameController::controls)
+      .field("mapicon", &GameController::mapicon)
+      .field("levels", &GameController::levels)
+      .field("panel", &GameController::panel)
+      .field("storybg", &GameController::storybg)
+      .field("truck", &GameController::truck)
+      .field("liftercontrol", &GameController::liftercontrol)
+      .field("cars", &GameController::cars)
+      .field("playericon", &GameController::playericon)
+      .field("livebar", &GameController::livebar)
+      .state("adscheck", &GameController::adscheck)
+      .field("crashed", &GameController::crashed)
+      .field("tex", &GameController::tex)
+      .field("tex1", &GameController::tex1)
+      .field("bar", &GameController::bar)
+      .field("ta", &GameController::ta)
+      .field("bar1", &GameController::bar1)
+      .field("indicate", &GameController::indicate)
+      .field("indicat1", &GameController::indicat1)
+      .field("loading", &GameController::loading);
+  t.op("GetLevels", &GameController::GetLevels)
+      .op("SetLevels", &GameController::SetLevels)
+      .op("OnStartLevel", &GameController::OnStartLevel)
+      .op("checking", &GameController::checking)
+      .op("okbtn", &GameController::okbtn)
+      .op("indicat", &GameController::indicat)
+      .op("ShowNewLevelInstructions", &GameController::ShowNewLevelInstructions)
+      .op("ShowLevelCompleteDialog", &GameController::ShowLevelCompleteDialog)
+      .op("ShowTimeOver", &GameController::ShowTimeOver)
+      .op("ShowGameOverDialog", &GameController::ShowGameOverDialog)
+      .op("ShowLevelOverDialog", &GameController::ShowLevelOverDialog)
+      .op("ShowAnimation", &GameController::ShowAnimation)
+      .op("DialogTimer", &GameController::start_dialog_timer)
+      .op("Second_Animation", &GameController::start_second_animation)
+      .op("waitg", &GameController::waitg)
+      .op("ads", &GameController::ads)
+      .op("ads1", &GameController::ads1)
+      .op("PauseBtnUp", &GameController::PauseBtnUp)
+      .op("ResumeBtnUp", &GameController::ResumeBtnUp)
+      .op("ReplayBtnUp", &GameController::ReplayBtnUp)
+      .op("NextLevelBtnUp", &GameController::NextLevelBtnUp)
+      .op("NextBtnActive", &GameController::NextBtnActive)
+      .op("MenuBtnUp", &GameController::MenuBtnUp)
+      .op("waitforload", &GameController::start_waitforload)
+      .op("FreeLevelUp", &GameController::FreeLevelUp)
+      .op("EnableTimeScale", &GameController::EnableTimeScale)
+      .op("times1", &GameController::times1)
+      .op("DisableTimeScale", &GameController::DisableTimeScale)
+      .op("times11", &GameController::times11)
+      .op("timeing", &GameController::timeing)
+      .op("rateus", &GameController::rateus)
+      .op("wait", &GameController::wait)
+      .op("hideControls", &GameController::hideControls)
+      .op("tweenDelay", &GameController::start_tween_delay)
+      .op("resetcar", &GameController::resetcar)
+      .op("camer", &GameController::camer)
+      .op("camer11", &GameController::camer11)
+      .op("camercc", &GameController::camercc);
+}
+RUSHLINE_REGISTER(GameController)
+
+}  // namespace game

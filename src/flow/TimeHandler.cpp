@@ -1,0 +1,116 @@
+#include "flow/TimeHandler.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/refs.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "state/GameManager.h"
+
+namespace game {
+
+using platform::Color;
+using platform::Object;
+
+namespace {
+constexpr float kNormalScale = 3;
+constexpr float kPulseScale = 2.8f;
+
+std::string two_digits(float value) {
+  const long whole = std::lround(value);
+  std::string digits = std::to_string(std::labs(whole));
+  if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+  return (whole < 0 ? "-" : "") + digits;
+}
+}  // namespace
+
+std::string TimeHandler::clock_text(float minutes, float seconds) {
+  return two_digits(minutes) + ":" + two_digits(seconds);
+}
+
+void TimeHandler::start() { check = false; }
+
+void TimeHandler::set_clock_color(Color color) {
+  if (auto* text = platform::require_component<platform::Text>(
+          platform::require(timer, *this, "timer"), "Text"))
+    text->color = color;
+}
+
+void TimeHandler::update() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.b_IsTimeEnable || gm.b_IsGameOver) return;
+
+  gm.timer -= world().time().delta();
+  gm.f_Munites = std::floor(gm.timer / 60);
+  gm.f_Seconds = std::floor(std::fmod(gm.timer, 60.0f));
+
+  if (gm.f_Munites < 0 && gm.f_Seconds < 0) {
+    // The countdown has passed zero: stop the clock and end the level.
+    if (Object* clock = timer.get())
+      if (platform::Component* blink = clock->get("Blinktext")) blink->set_enabled(false);
+    gm.b_IsGameOver = true;
+    gm.gameover = true;
+    gm.b_IsTimeEnable = false;
+  }
+
+  if (gm.timer >= kWarningBelow) {
+    leave_warning();
+  } else if (!check) {
+    enter_warning();
+  }
+
+  if (auto* text = platform::require_component<platform::Text>(
+          platform::require(timer, *this, "timer"), "Text"))
+    text->text = clock_text(gm.f_Munites, gm.f_Seconds);
+}
+
+void TimeHandler::leave_warning() {
+  GameManager::Instance().blink = false;
+  if (Object* pulse = platform::require(time, *this, "time")) {
+    world().service<platform::Tweens>().pause(*pulse);
+    pulse->transform().set_local_scale({kNormalScale, kNormalScale, kNormalScale});
+  }
+  if (Object* clock = timer.get())
+    if (auto* beep = clock->get<platform::AudioSource>()) beep->stop();
+  check = false;
+  set_clock_color(Color::white());
+}
+
+void TimeHandler::enter_warning() {
+  if (Object* pulse = platform::require(time, *this, "time")) {
+    auto& tweens = world().service<platform::Tweens>();
+    tweens.resume(*pulse);
+    tweens.scale(*pulse)
+        .to({kPulseScale, kPulseScale, kPulseScale})
+        .time(1)
+        .ease(platform::Ease::out_elastic)
+        .ping_pong()
+        .start();
+  }
+  GameManager::Instance().blink = true;
+  start_routine(blinkEffect());
+  check = true;
+}
+
+platform::Routine TimeHandler::blinkEffect() {
+  if (!GameManager::Instance().blink) co_return;
+  if (Object* clock = timer.get())
+    if (auto* beep = clock->get<platform::AudioSource>()) beep->play();
+  set_clock_color(Color::red());
+  co_await platform::seconds(2);
+  set_clock_color(Color::white());
+  co_await platform::seconds(2);
+  start_routine(blinkEffect());
+}
+
+void TimeHandler::reflect(platform::TypeBuilder<TimeHandler>& t) {
+  t.field("timer", &TimeHandler::timer).field("time", &TimeHandler::time).state("check",
+                                                                                 &TimeHandler::check);
+}
+RUSHLINE_REGISTER(TimeHandler)
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// The countdown of the running level and its on-screen clock, on the timer HUD.
+
+#include "platform/behaviour.h"
+
+namespace game {
+
+class TimeHandler : public platform::Behaviour {
+ public:
+  static constexpr float kWarningBelow = 15;  // seconds left when the warning starts
+
+  platform::ObjRef timer;  // the clock text; its object carries the beep and the blink effect
+  platform::ObjRef time;   // the clock's container, scaled by the warning pulse
+  bool check = false;      // the warning pulse is running
+
+  void start() override;
+  void update() override;
+  static void reflect(platform::TypeBuilder<TimeHandler>& t);
+
+  // "{0:00}:{1:00}": minutes and seconds, at least two digits each, zero-padded.
+  static std::string clock_text(float minutes, float seconds);
+
+ private:
+  platform::Routine blinkEffect();
+  void set_clock_color(platform::Color color);
+  void enter_warning();
+  void leave_warning();
+};
+
+}  // namespace game
