@@ -1,0 +1,257 @@
+#include "menus/levelselection.h"
+
+#include "menus/ScaleBtnEffect.h"
+#include "platform/ads.h"
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/refs.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+#include "platform/toolkit.h"
+#include "platform/tween.h"
+#include "state/GameManager.h"
+
+namespace game {
+
+using platform::Object;
+using platform::Vec3;
+
+namespace {
+
+constexpr int kMenuScene = 0;
+constexpr int kGameplayScene = 2;
+// Pages 0 to 9 show one level button; from page 10 on, three stand side by side.
+constexpr int kLastSinglePage = 9;
+constexpr int kLastPage = 14;
+constexpr Vec3 kRowLeft{-2.15f, 0, 1};
+constexpr Vec3 kRowMiddle{0, 0, 1};
+constexpr Vec3 kRowRight{2.15f, 0, 1};
+
+void set_local_position(Object* object, Vec3 p) {
+  if (object) object->transform().set_local_position(p);
+}
+
+}  // namespace
+
+bool levelselection::is_locked(int n) const {
+  return world().service<platform::Prefs>().store().get_bool(platform::level_locked_key(n));
+}
+
+Object* levelselection::button(int index) {
+  return platform::require(levels, index, *this, "levels");
+}
+
+void levelselection::set_button_input(int index, bool on) {
+  if (auto b = platform::require_component<platform::Button>(button(index), "Button"))
+    b->set_enabled(on);
+}
+
+void levelselection::enable_pulse(int index) {
+  if (auto pulse = platform::require_component<ScaleBtnEffect>(button(index), "ScaleBtnEffect"))
+    pulse->set_enabled(true);
+}
+
+void levelselection::set_frame(int frame) {
+  if (auto sprite = platform::require_component<platform::Sprite>(
+          platform::require(sele, *this, "sele"), "Sprite"))
+    sprite->frame = frame;
+}
+
+void levelselection::start() {
+  GameManager& gm = GameManager::Instance();
+  platform::set_active(platform::require(bg, *this, "bg"), true);
+  load = 1;
+  platform::set_active(platform::require(loading, *this, "loading"), false);
+  isok = false;
+  world().service<platform::AudioPause>().set_paused(false);
+
+  if (gm.i_CurrentLevel == 1) enable_pulse(0);
+  if (gm.i_CurrentLevel == 6) set_local_position(sele.get(), {-0.5f, -0.6f, 1});
+  if (gm.i_CurrentLevel == 9) set_local_position(sele.get(), {-5.5f, -0.6f, 1});
+
+  auto& tweens = world().service<platform::Tweens>();
+  for (int n = 2; n <= kLevels; ++n) {
+    if (is_locked(n)) continue;
+    platform::set_active(platform::require(locked, n - 2, *this, "locked"), false);
+    // The previous level's button stops pulsing; this one pulses and takes input.
+    if (Object* previous = button(n - 2)) tweens.pause(*previous);
+    enable_pulse(n - 1);
+    set_button_input(n - 1, true);
+  }
+
+  if (is_locked(kLevels) && i == 0) {
+    platform::set_active(platform::require(back, *this, "back"), false);
+    level = 1;
+    i = 0;
+    a = 0;
+  }
+  world().service<platform::Ads>().show_banner();
+}
+
+void levelselection::update() {
+  world().service<platform::App>().set_orientation(platform::Orientation::landscape_left);
+  if (!isok) return;
+  if (auto clip = platform::require_component<platform::ClippedSprite>(
+          platform::require(filling, *this, "filling"), "ClippedSprite"))
+    clip->set_clip(0, 0, load_progress(), 1);
+}
+
+float levelselection::load_progress() const {
+  if (!bar) return 0;
+  return bar->done() ? 1 : bar->progress();
+}
+
+void levelselection::show_loading() {
+  platform::set_active(platform::require(bg, *this, "bg"), false);
+  platform::set_active(platform::require(loading, *this, "loading"), true);
+}
+
+void levelselection::select(int pNum) {
+  // A locked level does not refuse: the previous pick stays and is what loads.
+  if (!is_locked(pNum)) levelselect = pNum;
+  show_loading();
+  // Every button but the last level's stops taking input while the level loads.
+  for (int index = 0; index < kLevels - 1; ++index) set_button_input(index, false);
+  invoke("wait", kLoadDelay);
+}
+
+void levelselection::Play() {
+  GameManager::Instance().i_CurrentLevel = level;
+  show_loading();
+  platform::set_active(platform::require(play1, *this, "play1"), false);
+  platform::set_active(platform::require(loading, *this, "loading"), true);
+  invoke("wait", kLoadDelay);
+  auto& ads = world().service<platform::Ads>();
+  ads.hide_banner();
+  ads.show_interstitial();
+}
+
+void levelselection::wait() {
+  GameManager::Instance().i_CurrentLevel = levelselect;
+  bar = world().service<platform::Scenes>().load_async(kGameplayScene);
+}
+
+void levelselection::lock_check(int n, int picture) {
+  if (is_locked(n))
+    platform::set_active(platform::require(play1, *this, "play1"), false);
+  else
+    platform::set_active(platform::require(leveimg, picture, *this, "leveimg"), true);
+}
+
+void levelselection::row(int left, int middle, int right, bool activate_right) {
+  set_local_position(button(left), kRowLeft);
+  set_local_position(button(middle), kRowMiddle);
+  Object* third = button(right);
+  if (activate_right) platform::set_active(third, true);
+  set_local_position(third, kRowRight);
+}
+
+void levelselection::next1() {
+  ++i;
+  platform::set_active(platform::require(back, *this, "back"), true);
+  if (i > kLastPage) return;
+  level = i + 1;
+  if (i <= kLastSinglePage) {
+    set_frame(i);
+    platform::set_active(button(i - 1), false);
+    platform::set_active(button(i), true);
+    if (i == kLastSinglePage) platform::set_active(platform::require(next, *this, "next"), false);
+    lock_check(level, i - 1);
+  } else if (i <= 12) {
+    platform::set_active(button(i - 1), false);
+    row(i, i + 1, i + 2, true);
+    if (i == 12) platform::set_active(platform::require(next, *this, "next"), false);
+  }
+  ++a;
+}
+
+void levelselection::back1() {
+  // Step 1: the level of the page being left and the play display.
+  if (i == 1) {
+    level = 1;
+    platform::set_active(platform::require(play1, *this, "play1"), !is_locked(1));
+    platform::set_active(platform::require(back, *this, "back"), false);
+  } else if (i >= 2 && i <= 8) {
+    level = i;
+    if (is_locked(i)) {
+      platform::set_active(platform::require(play1, *this, "play1"), false);
+    } else {
+      platform::set_active(platform::require(leveimg, i - 2, *this, "leveimg"), true);
+      platform::set_active(platform::require(play1, *this, "play1"), true);
+    }
+  } else if (i == kLastSinglePage) {
+    level = i;
+    lock_check(i, i - 2);
+    platform::set_active(platform::require(next, *this, "next"), true);
+  } else if (i >= 10 && i <= kLastPage) {
+    level = i;
+    if (i == 12) platform::set_active(platform::require(next, *this, "next"), true);
+  }
+
+  // Step 2: the page itself. Page 0 is the first; there is nothing before it.
+  if (a == 0 || i <= 0) return;
+  const int q = i--;
+  if (q <= kLastSinglePage) {
+    set_frame(q - 1);
+    platform::set_active(button(q - 1), true);
+    platform::set_active(button(q), false);
+  } else if (q <= 12) {
+    platform::set_active(button(q - 1), true);
+    row(q - 1, q, q + 1, false);
+    platform::set_active(button(q + 2), false);
+  }
+}
+
+void levelselection::backlevl() { world().service<platform::Scenes>().load(kMenuScene); }
+
+void levelselection::stop() {
+  platform::set_active(platform::require(next, *this, "next"), true);
+  platform::set_active(platform::require(back, *this, "back"), true);
+}
+
+void levelselection::stop1() { platform::set_active(platform::require(next, *this, "next"), true); }
+
+void levelselection::stop2() { platform::set_active(platform::require(back, *this, "back"), true); }
+
+void levelselection::fadeIn() { start_routine(reveal_next_picture()); }
+
+platform::Routine levelselection::reveal_next_picture() {
+  co_await platform::next_frame();
+  platform::set_active(platform::require(loadingimage, load - 1, *this, "loadingimage"), true);
+  load = load % kLoadingImages + 1;
+  fadeIn();
+}
+
+void levelselection::reflect(platform::TypeBuilder<levelselection>& t) {
+  t.field("next", &levelselection::next)
+      .field("back", &levelselection::back)
+      .field("play1", &levelselection::play1)
+      .field("levels", &levelselection::levels)
+      .field("leveimg", &levelselection::leveimg)
+      .state("i", &levelselection::i)
+      .state("a", &levelselection::a)
+      .state("level", &levelselection::level)
+      .state("levelselect", &levelselection::levelselect)
+      .field("locked", &levelselection::locked)
+      .field("loading", &levelselection::loading)
+      .field("bg", &levelselection::bg)
+      .field("sele", &levelselection::sele)
+      .field("filling", &levelselection::filling)
+      .state("isok", &levelselection::isok)
+      .state("load", &levelselection::load)
+      .field("loadingimage", &levelselection::loadingimage)
+      .op("select", &levelselection::select)
+      .op("Play", &levelselection::Play)
+      .op("next1", &levelselection::next1)
+      .op("back1", &levelselection::back1)
+      .op("backlevl", &levelselection::backlevl)
+      .op("stop", &levelselection::stop)
+      .op("stop1", &levelselection::stop1)
+      .op("stop2", &levelselection::stop2)
+      .op("starting", &levelselection::starting)
+      .op("wait", &levelselection::wait)
+      .op("fadeIn", &levelselection::fadeIn);
+}
+RUSHLINE_REGISTER(levelselection)
+
+}  // namespace game
