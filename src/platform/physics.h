@@ -1,0 +1,253 @@
+#pragma once
+// 3D physics: rigid bodies, colliders, contact events and ray casts, backed by Bullet (kept out of
+// this header so game code never sees it).
+//
+// Bodies. The solid colliders on a rigid body's object and on its descendants (down to the next
+// rigid body) form one compound body. A collider with no rigid body on its object or an ancestor
+// is static; once its transform moves it is kinematic-static (it pushes bodies, physics never
+// moves it). Trigger colliders are sensors placed at their own transform.
+//
+// Each physics step (Physics::physics_step, after the behaviours' physics-step hooks):
+//   1. sync: bodies and colliders follow their components and transforms; kinematic bodies and
+//      static colliders follow their transform, a dynamic body moved by its transform is
+//      teleported; forces added since the last step are applied;
+//   2. simulate: Bullet advances exactly one fixed step;
+//   3. write back: dynamic bodies move their transforms;
+//   4. contacts: the touching pairs of this step are compared with those of the last one, giving
+//      trigger and collision enter / stay / exit, delivered in order of collider ids to the
+//      enabled behaviours of both objects (and of the object carrying the rigid body when the
+//      collider sits on a child). A pair with a trigger gives trigger events only.
+// Disabling or removing a collider, or deactivating or destroying its object, ends its contacts
+// at once: the sides still alive hear exit.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/object.h"
+#include "platform/world.h"
+
+namespace platform {
+
+class Mesh;
+class Physics;
+
+namespace detail {
+struct ColliderSlot;
+struct BodySlot;
+
+// A pointer that copies as empty: a copied component is not yet known to the physics world.
+template <class T>
+struct SlotRef {
+  T* ptr = nullptr;
+  SlotRef() = default;
+  SlotRef(const SlotRef&) {}
+  SlotRef& operator=(const SlotRef&) { return *this; }
+};
+
+// What a collider asks of the physics world; a change rebuilds its shape.
+struct ShapeSpec {
+  enum class Kind { box, sphere, capsule, mesh };
+  Kind kind = Kind::box;
+  Vec3 center;
+  Vec3 size;
+  float radius = 0;
+  float height = 0;
+  int direction = 1;
+  const Mesh* mesh = nullptr;
+  std::size_t vertex_count = 0;
+  std::size_t index_count = 0;
+  bool convex = false;
+  bool operator==(const ShapeSpec&) const = default;
+};
+}  // namespace detail
+
+// How add_force and add_torque read their amount.
+enum class ForceMode {
+  force,            // newtons, over the next step (mass matters)
+  impulse,          // newton-seconds, at once (mass matters)
+  velocity_change,  // metres per second, at once (mass ignored)
+  acceleration,     // metres per second squared, over the next step (mass ignored)
+};
+
+// A body moved by physics (dynamic) or by its transform (kinematic).
+class RigidBody : public Component {
+ public:
+  float mass = 1;
+  float drag = 0;             // linear: velocity loses drag x velocity per second
+  float angular_drag = 0.05f;
+  bool use_gravity = true;
+  // Constraints: a frozen axis is never moved (position) or turned about (rotation) by physics.
+  bool freeze_position_x = false;
+  bool freeze_position_y = false;
+  bool freeze_position_z = false;
+  bool freeze_rotation_x = false;
+  bool freeze_rotation_y = false;
+  bool freeze_rotation_z = false;
+
+  // Kinematic: physics stops moving it; it follows its transform and pushes dynamic bodies.
+  bool kinematic() const { return kinematic_; }
+  void set_kinematic(bool on);
+  Vec3 velocity() const;
+  void set_velocity(Vec3 v);
+  // Radians per second about the world axes.
+  Vec3 angular_velocity() const;
+  void set_angular_velocity(Vec3 w);
+
+  void add_force(Vec3 force, ForceMode mode = ForceMode::force);
+  // A force in the body's own axes.
+  void add_relative_force(Vec3 force, ForceMode mode = ForceMode::force);
+  void add_torque(Vec3 torque, ForceMode mode = ForceMode::force);
+  void add_relative_torque(Vec3 torque, ForceMode mode = ForceMode::force);
+  // A force applied at a world point: it pushes and, off the centre, turns.
+  void add_force_at_position(Vec3 force, Vec3 point, ForceMode mode = ForceMode::force);
+  void clear_constraints();
+
+  void sleep();
+  void wake_up();
+  bool is_sleeping() const;
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
+  static void reflect(TypeBuilder<RigidBody>& t);
+
+ private:
+  friend class Physics;
+  friend class Collider;
+  bool kinematic_ = false;
+  Vec3 velocity_;          // until the body is in the physics world
+  Vec3 angular_velocity_;
+  // Added since the last step; the linear and angular parts act on mass and on inertia alike.
+  Vec3 pending_force_, pending_impulse_, pending_velocity_change_;
+  Vec3 pending_torque_, pending_angular_impulse_, pending_angular_velocity_change_;
+  detail::SlotRef<detail::BodySlot> slot_;
+};
+
+// Base of the collider shapes. `center` is in the object's own (scaled) space.
+class Collider : public Component {
+ public:
+  Vec3 center;
+
+  bool is_trigger() const { return is_trigger_; }
+  void set_is_trigger(bool on) { is_trigger_ = on; }
+  // The rigid body on this object or its nearest ancestor that has one, if it is enabled.
+  RigidBody* attached_rigid_body() const;
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
+
+  virtual detail::ShapeSpec shape_spec() const = 0;
+
+ protected:
+  template <class T>
+  static void reflect_common(TypeBuilder<T>& t) {
+    t.property("is_trigger", &Collider::is_trigger, &Collider::set_is_trigger)
+        .field("center", &Collider::center);
+  }
+
+ private:
+  friend class Physics;
+  bool is_trigger_ = false;
+  detail::SlotRef<detail::ColliderSlot> slot_;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1, 1, 1};
+  detail::ShapeSpec shape_spec() const override;
+  static void reflect(TypeBuilder<BoxCollider>& t);
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  detail::ShapeSpec shape_spec() const override;
+  static void reflect(TypeBuilder<SphereCollider>& t);
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2;    // end to end, caps included
+  int direction = 1;   // axis of the height: 0 x, 1 y, 2 z
+  detail::ShapeSpec shape_spec() const override;
+  static void reflect(TypeBuilder<CapsuleCollider>& t);
+};
+
+// Built from the object's Mesh. A mesh on a rigid body is always used as its convex hull.
+class MeshCollider : public Collider {
+ public:
+  bool convex = false;
+  detail::ShapeSpec shape_spec() const override;
+  static void reflect(TypeBuilder<MeshCollider>& t);
+};
+
+// Triangle mesh data of an object: vertices in its own space, three indices per triangle.
+class Mesh : public Component {
+ public:
+  std::vector<Vec3> vertices;
+  std::vector<int> triangles;
+  static void reflect(TypeBuilder<Mesh>& t);
+};
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Object* object = nullptr;
+  RigidBody* rigid_body = nullptr;
+  Vec3 point;
+  Vec3 normal;
+  float distance = 0;
+};
+
+enum class TriggerHits { include, ignore };
+
+class Physics : public Service {
+ public:
+  explicit Physics(World& world);
+  ~Physics() override;
+
+  Vec3 gravity() const { return gravity_; }
+  void set_gravity(Vec3 g) { gravity_ = g; }
+
+  // The first collider along the ray within max_distance, or nothing.
+  std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction,
+                                    float max_distance = std::numeric_limits<float>::infinity(),
+                                    TriggerHits triggers = TriggerHits::include);
+
+  void physics_step(float step) override;
+
+  // Seconds spent in each phase of the steps since profiling was switched on.
+  struct Profile {
+    double sync = 0;
+    double simulate = 0;  // Bullet's own stepSimulation
+    double write_back = 0;
+    double contacts = 0;  // deriving and delivering contact events
+    std::uint64_t steps = 0;
+  };
+  void set_profiling(bool on);
+  const Profile& profile() const { return profile_; }
+
+  std::size_t body_count() const;
+  std::size_t collider_count() const;
+
+  // Called by the components as they go live and stop being live.
+  void add(RigidBody& body);
+  void remove(RigidBody& body);
+  void add(Collider& collider);
+  void remove(Collider& collider);
+
+ private:
+  struct Impl;
+  World& world_;
+  Vec3 gravity_{0, -9.81f, 0};
+  bool profiling_ = false;
+  Profile profile_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
