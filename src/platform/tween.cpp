@@ -108,19 +108,27 @@ bool Tweens::start(Object& object, TweenRequest request) {
   request.duration = std::max(request.duration, 0.0f);
   request.delay = std::max(request.delay, 0.0f);
 
-  Motion fresh{.object = &object, .request = std::move(request), .requested_frame = world_.frame()};
-  fresh.delay_left = fresh.request.delay;
+  const Motion fresh{.object = &object,
+                     .requested_frame = world_.frame(),
+                     .delay_left = request.delay,
+                     .kind = request.kind,
+                     .repeat = request.repeat,
+                     .ease = request.ease,
+                     .axes = request.axes,
+                     .local = request.space == Space::self};
 
   auto [it, inserted] = index_.try_emplace(object.id());
   if (inserted) it->second.fill(kNone);
-  std::uint32_t& slot = it->second[static_cast<int>(fresh.request.kind)];
+  std::uint32_t& slot = it->second[static_cast<int>(request.kind)];
   if (slot != kNone) {
-    if (motions_[slot].request == fresh.request) return false;
-    motions_[slot] = std::move(fresh);
+    if (setups_[slot].request == request) return false;
+    motions_[slot] = fresh;
+    setups_[slot] = Setup{std::move(request)};
     return true;
   }
   slot = static_cast<std::uint32_t>(motions_.size());
-  motions_.push_back(std::move(fresh));
+  motions_.push_back(fresh);
+  setups_.push_back(Setup{std::move(request)});
   return true;
 }
 
@@ -145,74 +153,67 @@ void Tweens::stop(Object& object) {
 }
 
 void Tweens::stop(Object& object, TweenKind kind) {
-  auto it = index_.find(object.id());
-  if (it == index_.end()) return;
-  const std::uint32_t slot = it->second[static_cast<int>(kind)];
+  const std::uint32_t slot = slot_of(object, kind);
   if (slot != kNone) remove_at(slot);
 }
 
-Tweens::Motion* Tweens::find(const Object& object, TweenKind kind) {
+std::uint32_t Tweens::slot_of(const Object& object, TweenKind kind) const {
   auto it = index_.find(object.id());
-  if (it == index_.end()) return nullptr;
-  const std::uint32_t slot = it->second[static_cast<int>(kind)];
-  return slot == kNone ? nullptr : &motions_[slot];
-}
-
-const Tweens::Motion* Tweens::find(const Object& object, TweenKind kind) const {
-  return const_cast<Tweens*>(this)->find(object, kind);
+  return it == index_.end() ? kNone : it->second[static_cast<int>(kind)];
 }
 
 bool Tweens::is_running(const Object& object, TweenKind kind) const {
-  return find(object, kind) != nullptr;
+  return slot_of(object, kind) != kNone;
 }
 
 bool Tweens::set_pass_time(Object& object, TweenKind kind, float seconds) {
-  Motion* m = find(object, kind);
-  if (!m) return false;
-  m->pass_time_override = std::max(seconds, 0.0f);
-  if (m->started) m->pass_time = *m->pass_time_override;
+  const std::uint32_t slot = slot_of(object, kind);
+  if (slot == kNone) return false;
+  const float pass_time = std::max(seconds, 0.0f);
+  setups_[slot].pass_time_override = pass_time;
+  if (motions_[slot].started) motions_[slot].pass_time = pass_time;
   return true;
 }
 
 std::vector<MotionInfo> Tweens::motions_of(const Object& object) const {
   std::vector<MotionInfo> out;
   for (TweenKind kind : {TweenKind::move, TweenKind::rotate, TweenKind::scale}) {
-    const Motion* m = find(object, kind);
-    if (!m) continue;
+    const std::uint32_t slot = slot_of(object, kind);
+    if (slot == kNone) continue;
+    const Motion& m = motions_[slot];
     out.push_back({.kind = kind,
-                   .repeat = m->request.repeat,
-                   .progress = m->t,
-                   .pass_time = m->started ? m->pass_time : m->pass_time_override.value_or(0),
-                   .waiting = !m->started,
-                   .paused = m->paused});
+                   .repeat = m.repeat,
+                   .progress = m.t,
+                   .pass_time =
+                       m.started ? m.pass_time : setups_[slot].pass_time_override.value_or(0),
+                   .waiting = !m.started,
+                   .paused = m.paused});
   }
   return out;
 }
 
 void Tweens::object_destroyed(Object& object) {
-  auto it = index_.find(object.id());
-  if (it == index_.end()) return;
+  if (!index_.contains(object.id())) return;
   stop(object);
   index_.erase(object.id());
 }
 
 void Tweens::remove_at(std::uint32_t index) {
-  const Motion& gone = motions_[index];
-  index_[gone.object->id()][static_cast<int>(gone.request.kind)] = kNone;
+  index_[motions_[index].object->id()][static_cast<int>(motions_[index].kind)] = kNone;
   const auto last = static_cast<std::uint32_t>(motions_.size() - 1);
   if (index != last) {
-    motions_[index] = std::move(motions_[last]);
-    const Motion& moved = motions_[index];
-    index_[moved.object->id()][static_cast<int>(moved.request.kind)] = index;
+    motions_[index] = motions_[last];
+    setups_[index] = std::move(setups_[last]);
+    index_[motions_[index].object->id()][static_cast<int>(motions_[index].kind)] = index;
   }
   motions_.pop_back();
+  setups_.pop_back();
 }
 
 void Tweens::late_phase(float dt) {
   for (std::uint32_t i = 0; i < motions_.size();) {
-    Motion& m = motions_[i];
-    if (advance(m, dt)) {
-      finish(m);
+    if (advance(i, dt)) {
+      finish(i);
       remove_at(i);  // the last motion moves into slot i and advances next
       continue;
     }
@@ -228,13 +229,15 @@ void Tweens::late_phase(float dt) {
   completions_.clear();
 }
 
-void Tweens::finish(Motion& m) {
-  if (!m.request.on_complete.empty())
-    completions_.push_back({std::move(m.request.receiver), std::move(m.request.on_complete)});
+void Tweens::finish(std::uint32_t index) {
+  TweenRequest& r = setups_[index].request;
+  if (!r.on_complete.empty())
+    completions_.push_back({std::move(r.receiver), std::move(r.on_complete)});
 }
 
 // True when the motion's single pass has ended.
-bool Tweens::advance(Motion& m, float dt) {
+bool Tweens::advance(std::uint32_t index, float dt) {
+  Motion& m = motions_[index];
   if (m.paused || !m.object->active_in_hierarchy()) return false;
   // A motion requested during this frame starts here, with no time passed since the request.
   if (m.requested_frame == world_.frame()) dt = 0;
@@ -242,56 +245,56 @@ bool Tweens::advance(Motion& m, float dt) {
     m.delay_left -= dt;
     if (m.delay_left > 0) return false;
     dt = -m.delay_left;  // time past the end of the delay belongs to the motion
-    begin(m);
+    begin(m, setups_[index]);
   }
   if (m.pass_time <= 0) {  // a zero-length pass sits at its target
     apply(m, m.to);
     m.t = 1;
-    return m.request.repeat == Repeat::none;
+    return m.repeat == Repeat::none;
   }
   m.t += dt / m.pass_time;
   if (m.t >= 1) {
-    if (m.request.repeat == Repeat::none) {
+    if (m.repeat == Repeat::none) {
       m.t = 1;
       apply(m, m.to);
       return true;
     }
     const float passes = std::floor(m.t);
     m.t -= passes;
-    if (m.request.repeat == Repeat::ping_pong && std::fmod(passes, 2.0f) != 0)
-      m.forward = !m.forward;
+    if (m.repeat == Repeat::ping_pong && std::fmod(passes, 2.0f) != 0) m.forward = !m.forward;
   }
-  const float f = ease(m.request.ease, m.forward ? m.t : 1 - m.t);
+  const float f = ease(m.ease, m.forward ? m.t : 1 - m.t);
   apply(m, m.from + (m.to - m.from) * f);
   return false;
 }
 
-void Tweens::begin(Motion& m) {
-  const TweenRequest& r = m.request;
+void Tweens::begin(Motion& m, const Setup& setup) {
+  const TweenRequest& r = setup.request;
   m.started = true;
   m.from = read(m);
   m.to = m.from;
   for (int i = 0; i < 3; ++i) {
-    if (!(r.axes & (1u << i))) continue;
+    if (!(m.axes & (1u << i))) continue;
     float target = r.target[i];
-    if (r.kind == TweenKind::rotate) {
-      if (target - m.from[i] > 180) target -= 360;
-      else if (target - m.from[i] < -180) target += 360;
+    if (m.kind == TweenKind::rotate) {
+      if (target - m.from[i] > 180)
+        target -= 360;
+      else if (target - m.from[i] < -180)
+        target += 360;
     }
     m.to[i] = target;
   }
-  if (m.pass_time_override)
-    m.pass_time = *m.pass_time_override;
+  if (setup.pass_time_override)
+    m.pass_time = *setup.pass_time_override;
   else
     m.pass_time = r.by_speed ? distance(m.from, m.to) / r.duration : r.duration;
 }
 
-Vec3 Tweens::read(const Motion& m) const {
+Vec3 Tweens::read(const Motion& m) {
   const Transform& tr = m.object->transform();
-  const bool local = m.request.space == Space::self;
-  switch (m.request.kind) {
-    case TweenKind::move: return local ? tr.local_position() : tr.position();
-    case TweenKind::rotate: return local ? tr.local_euler_angles() : tr.euler_angles();
+  switch (m.kind) {
+    case TweenKind::move: return m.local ? tr.local_position() : tr.position();
+    case TweenKind::rotate: return m.local ? tr.local_euler_angles() : tr.euler_angles();
     case TweenKind::scale: return tr.local_scale();
   }
   return {};
@@ -300,20 +303,19 @@ Vec3 Tweens::read(const Motion& m) const {
 // Rotations are written whole (unnamed axes hold their start angles) because Euler angles read
 // back from a rotation need not match the ones written; positions and scales change only the
 // named axes, leaving the others to whatever else moves the object.
-void Tweens::apply(Motion& m, Vec3 value) {
+void Tweens::apply(const Motion& m, Vec3 value) {
   Transform& tr = m.object->transform();
-  const bool local = m.request.space == Space::self;
-  if (m.request.kind == TweenKind::rotate) {
-    local ? tr.set_local_euler_angles(value) : tr.set_euler_angles(value);
+  if (m.kind == TweenKind::rotate) {
+    m.local ? tr.set_local_euler_angles(value) : tr.set_euler_angles(value);
     return;
   }
   Vec3 current = read(m);
   for (int i = 0; i < 3; ++i)
-    if (m.request.axes & (1u << i)) current[i] = value[i];
-  if (m.request.kind == TweenKind::scale)
+    if (m.axes & (1u << i)) current[i] = value[i];
+  if (m.kind == TweenKind::scale)
     tr.set_local_scale(current);
   else
-    local ? tr.set_local_position(current) : tr.set_position(current);
+    m.local ? tr.set_local_position(current) : tr.set_position(current);
 }
 
 }  // namespace platform

@@ -131,18 +131,27 @@ class Tweens : public Service {
   void object_destroyed(Object& object) override;
 
  private:
+  // What every frame touches, kept in one cache line; the request itself lives beside it in
+  // setups_ (same index), read only when a motion starts, ends or is compared.
   struct Motion {
     Object* object;
-    TweenRequest request;
     std::uint64_t requested_frame = 0;
-    float delay_left = 0;
-    std::optional<float> pass_time_override{};
     Vec3 from{}, to{};  // resolved when the motion starts
+    float delay_left = 0;
     float pass_time = 0;
     float t = 0;  // fraction of the current pass
+    TweenKind kind = TweenKind::move;
+    Repeat repeat = Repeat::none;
+    Ease ease = Ease::linear;
+    std::uint8_t axes = 0;
+    bool local = false;
     bool started = false;
     bool forward = true;  // ping-pong direction
     bool paused = false;
+  };
+  struct Setup {
+    TweenRequest request;
+    std::optional<float> pass_time_override{};
   };
   struct Completion {
     ObjRef receiver;
@@ -151,19 +160,19 @@ class Tweens : public Service {
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   using Slots = std::array<std::uint32_t, 3>;  // index into motions_ per kind
 
-  bool advance(Motion& m, float dt);
-  void begin(Motion& m);
-  Vec3 read(const Motion& m) const;
-  void apply(Motion& m, Vec3 value);
-  void finish(Motion& m);
+  bool advance(std::uint32_t index, float dt);
+  void begin(Motion& m, const Setup& setup);
+  static Vec3 read(const Motion& m);
+  static void apply(const Motion& m, Vec3 value);
+  void finish(std::uint32_t index);
   void remove_at(std::uint32_t index);
-  Motion* find(const Object& object, TweenKind kind);
-  const Motion* find(const Object& object, TweenKind kind) const;
+  std::uint32_t slot_of(const Object& object, TweenKind kind) const;
   template <class F>
   void for_each_of(const Object& object, F f);
 
   World& world_;
   std::vector<Motion> motions_;
+  std::vector<Setup> setups_;
   std::unordered_map<std::uint64_t, Slots> index_;  // by object id
   std::vector<Completion> completions_;             // reused every frame
 };
