@@ -428,7 +428,12 @@ struct Physics::Impl {
       bt.setDamping(damping_for(rb.drag, step), damping_for(rb.angular_drag, step));
       bt.setLinearFactor(freeze_factor(rb.freeze_position_x, rb.freeze_position_y, rb.freeze_position_z));
       bt.setAngularFactor(freeze_factor(rb.freeze_rotation_x, rb.freeze_rotation_y, rb.freeze_rotation_z));
-      if (!rb.kinematic_) apply_pending(rb, bt);
+      if (!rb.kinematic_) {
+        apply_pending(rb, bt);
+        // Factors only filter forces; a frozen axis keeps no velocity of its own either.
+        bt.setLinearVelocity(bt.getLinearVelocity() * bt.getLinearFactor());
+        bt.setAngularVelocity(bt.getAngularVelocity() * bt.getAngularFactor());
+      }
       clear_pending(rb);
       b->pre_step_velocity = from_bt(bt.getLinearVelocity());
     }
