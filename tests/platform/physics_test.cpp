@@ -52,8 +52,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class PhysicsTest : public ::testing::Test {
  protected:
+  std::vector<std::string> log;  // outlives the world, whose teardown still ends contacts
   World world;
-  std::vector<std::string> log;
 
   Physics& physics() { return world.service<Physics>(); }
 
@@ -183,8 +183,8 @@ TEST_F(PhysicsTest, LeavingMidOverlapDeliversExitToTheSideStillThere) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    World w;
     std::vector<std::string> heard;
+    World w;
     Object& zone = w.create("Zone");
     zone.add<BoxCollider>().set_is_trigger(true);
     zone.add<ContactLog>().log = &heard;
