@@ -3,12 +3,13 @@
 // 1 at t = 1 (elastic and bounce curves overshoot or dip in between). The shapes are the
 // standard Penner curves of the same names.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace platform {
 
-enum class Ease {
+enum class Ease : std::uint8_t {
   linear,
   in_quad,
   out_quad,

@@ -110,6 +110,7 @@ bool Tweens::start(Object& object, TweenRequest request) {
 
   const Motion fresh{.object = &object,
                      .requested_frame = world_.frame(),
+                     .t = 0,
                      .delay_left = request.delay,
                      .kind = request.kind,
                      .repeat = request.repeat,
@@ -183,7 +184,7 @@ std::vector<MotionInfo> Tweens::motions_of(const Object& object) const {
     const Motion& m = motions_[slot];
     out.push_back({.kind = kind,
                    .repeat = m.repeat,
-                   .progress = m.t,
+                   .progress = static_cast<float>(m.t),
                    .pass_time =
                        m.started ? m.pass_time : setups_[slot].pass_time_override.value_or(0),
                    .waiting = !m.started,
@@ -252,18 +253,19 @@ bool Tweens::advance(std::uint32_t index, float dt) {
     m.t = 1;
     return m.repeat == Repeat::none;
   }
-  m.t += dt / m.pass_time;
+  m.t += static_cast<double>(dt) / m.pass_time;
   if (m.t >= 1) {
     if (m.repeat == Repeat::none) {
       m.t = 1;
       apply(m, m.to);
       return true;
     }
-    const float passes = std::floor(m.t);
+    const double passes = std::floor(m.t);
     m.t -= passes;
-    if (m.repeat == Repeat::ping_pong && std::fmod(passes, 2.0f) != 0) m.forward = !m.forward;
+    if (m.repeat == Repeat::ping_pong && std::fmod(passes, 2.0) != 0) m.forward = !m.forward;
   }
-  const float f = ease(m.ease, m.forward ? m.t : 1 - m.t);
+  const float t = static_cast<float>(m.t);
+  const float f = ease(m.ease, m.forward ? t : 1 - t);
   apply(m, m.from + (m.to - m.from) * f);
   return false;
 }

@@ -136,10 +136,11 @@ class Tweens : public Service {
   struct Motion {
     Object* object;
     std::uint64_t requested_frame = 0;
+    // Fraction of the current pass; double, so that passes of many minutes keep their rate.
+    double t = 0;
     Vec3 from{}, to{};  // resolved when the motion starts
     float delay_left = 0;
     float pass_time = 0;
-    float t = 0;  // fraction of the current pass
     TweenKind kind = TweenKind::move;
     Repeat repeat = Repeat::none;
     Ease ease = Ease::linear;

@@ -19,13 +19,14 @@ std::atomic<long> allocations{0};
 }
 
 // Counts heap allocations, so that a steady frame of running motions can be shown to make none.
-void* operator new(std::size_t n) {
+// Kept out of line: inlined into library code, malloc/free pairs read as mismatched to the compiler.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   ++allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -91,6 +92,9 @@ TEST_F(TweenTest, ZeroLengthPassesCompleteOnTheNextTweenPhase) {
   auto& r = obj.add<Receiver>();
   obj.transform().set_local_position({3, 0, 0});
   tweens.move(obj).x(3).speed(1).then("done").start();  // no distance to cover
+  EXPECT_FALSE(tweens.move(obj).x(3).speed(1).then("done").start());
+  Object& stuck = world.create("Stuck");
+  EXPECT_FALSE(tweens.move(stuck).x(3).speed(0).start());  // would never arrive
   Object& dialog = world.create("PauseDialog");
   dialog.transform().set_local_position({15, 0, 0});
   tweens.move(dialog).x(0).local().time(0).then("done", obj).start();
