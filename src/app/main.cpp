@@ -1,13 +1,102 @@
-// rushline: the game's command line.
+// rushline: the game's command line (headless runner, demo, scene validator).
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/commands.h"
+#include "app/script.h"
+
+#ifndef RUSHLINE_CONTENT_DIR
+#define RUSHLINE_CONTENT_DIR "content"
+#endif
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: rushline COMMAND [OPTIONS]
+
+Commands:
+  run FILE...    play session scripts headless; exit 0 when every expectation held,
+                 1 when one failed, 2 when a script is malformed
+  demo           play the shipped demo session and tell what happens
+  validate       load every scene file and report problems (exit 0 when clean)
+  --help         show this text
+
+Options:
+  --store FILE     saved-progress store (default: $XDG_DATA_HOME/rushline/progress.db;
+                   the demo uses a fresh temporary store unless this is given)
+  --seed N         seed of the random generator (default 1)
+  --frame-time S   unscaled frame time in seconds (default 1/60)
+  --quiet          print only failed expectations and dumps
+  --content DIR    content directory (scenes/, sessions/)
+)";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "rushline: %s\n(see rushline --help)\n", message.c_str());
+  return app::kMalformed;
+}
+
+// Reads options and file arguments; nothing when they are malformed (the reason in `error`).
+std::optional<app::Options> parse_options(int argc, char** argv, bool takes_files,
+                                          std::string& error) {
+  app::Options o;
+  o.content = RUSHLINE_CONTENT_DIR;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 < argc) return argv[++i];
+      error = std::string(arg) + " needs a value";
+      return nullptr;
+    };
+    if (arg == "--quiet") {
+      o.quiet = true;
+    } else if (arg == "--store" || arg == "--content") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      if (arg == "--store")
+        o.store = v;
+      else
+        o.content = v;
+    } else if (arg == "--seed") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      auto n = app::parse_count(v);
+      if (!n) return error = "--seed takes a non-negative whole number", std::nullopt;
+      o.seed = static_cast<std::uint64_t>(*n);
+    } else if (arg == "--frame-time") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      auto s = app::parse_number(v);
+      if (!s || *s <= 0) return error = "--frame-time takes a positive number of seconds", std::nullopt;
+      o.frame_time = *s;
+    } else if (arg.starts_with("--") || !takes_files) {
+      error = "unknown argument '" + std::string(arg) + "'";
+      return std::nullopt;
+    } else {
+      o.files.emplace_back(arg);
+    }
+  }
+  return o;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-    std::puts("usage: rushline --help");
-    return 0;
+  const std::string_view command = argc > 1 ? argv[1] : "";
+  if (command.empty() || command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, command.empty() ? stderr : stdout);
+    return command.empty() ? app::kMalformed : 0;
   }
-  std::fprintf(stderr, "rushline: unknown command '%s'\n", argv[1]);
-  return 2;
+  using Command = int (*)(const app::Options&);
+  Command run = command == "run"        ? app::run_command
+                : command == "demo"     ? app::demo_command
+                : command == "validate" ? app::validate_command
+                                        : nullptr;
+  if (!run) return usage_error("unknown command '" + std::string(command) + "'");
+  std::string error;
+  auto options = parse_options(argc, argv, command == "run", error);
+  if (!options) return usage_error(error);
+  if (command == "run" && options->files.empty()) return usage_error("run needs a session file");
+  return run(*options);
 }

@@ -1,0 +1,206 @@
+#include "app/commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+void route_log(Output& out) {
+  log::set_sink([&out](log::Level level, std::string_view text) {
+    if (level == log::Level::warning) out.warning(text);
+  });
+}
+
+int play(const Options& options, Store& store, Output& out, const std::vector<fs::path>& files) {
+  int worst = kPassed;
+  for (const auto& file : files) worst = std::max<int>(worst, run_session(file, store, options, out));
+  return worst;
+}
+
+// ---- The demo's story ----
+
+const char* scene_title(int index) {
+  static const char* kTitles[] = {"the main menu", "the selection scene", "the gameplay scene"};
+  return index >= 0 && index < 3 ? kTitles[index] : "a scene";
+}
+
+std::string after(std::string_view text, std::string_view prefix) {
+  return std::string(text.substr(prefix.size()));
+}
+
+// Service requests ("ads.interstitial", "url.open ADDRESS") as a player would say them.
+std::optional<std::string> request_words(std::string_view event) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"ads.interstitial", "a full-screen advert"},
+      {"ads.banner.show", "the banner advert to show"},
+      {"ads.banner.hide", "the banner advert to hide"},
+      {"ads.init", "the ads service to start"},
+      {"url.open", "a web page"},
+      {"app.quit", "to quit (noted; the demo goes on)"},
+  };
+  for (const auto& [name, words] : kWords)
+    if (event == name || (event.starts_with(name) && event[std::strlen(name)] == ' '))
+      return std::string(words);
+  return std::nullopt;
+}
+
+// Tells engine events in plain words, each with the game time it happened at.
+class Story : public Output {
+ public:
+  Story() : Output(false) {}
+
+  void event(double now, std::string_view text) override {
+    std::printf("  %7.2f s  %s\n", now, sentence(text).c_str());
+  }
+  void echo(std::string_view text) override {
+    std::printf("\n%.*s\n", static_cast<int>(text.size()), text.data());
+  }
+
+ private:
+  static std::string sentence(std::string_view text) {
+    using Teller = std::function<std::string(std::string_view)>;
+    static const std::vector<std::pair<std::string_view, Teller>> kTellers = {
+        {"scene ",
+         [](std::string_view t) {
+           const int index = std::atoi(std::string(t.substr(6)).c_str());
+           if (t.ends_with(" loaded"))
+             return "Scene " + std::to_string(index) + ", " + scene_title(index) + ", opens.";
+           return "Scene " + std::to_string(index) + " could not be loaded (" +
+                  std::string(t.substr(t.find(':') + 2)) + ").";
+         }},
+        {"store ",
+         [](std::string_view t) {
+           const std::string rest = after(t, "store ");
+           if (rest.ends_with(" deleted"))
+             return "Saved progress forgets " + rest.substr(0, rest.size() - 8) + ".";
+           const auto eq = rest.find(" = ");
+           if (rest.starts_with("LEVEL_") && rest.find("_LOCKED") != std::string::npos) {
+             const std::string level = rest.substr(6, rest.find('_', 6) - 6);
+             const bool locked = rest.substr(eq + 3) == "1";
+             return "Saved progress: level " + level + " is " + (locked ? "locked" : "open") + ".";
+           }
+           return "Saved progress: " + rest.substr(0, eq) + " is now " + rest.substr(eq + 3) + ".";
+         }},
+        {"time scale ",
+         [](std::string_view t) {
+           const std::string scale = after(t, "time scale ");
+           if (scale == "0") return std::string("Play freezes (time scale 0).");
+           if (scale == "1") return std::string("Play runs at normal speed again.");
+           return "Play runs at " + scale + " times normal speed.";
+         }},
+        {"audio paused", [](std::string_view) { return std::string("The sound pauses."); }},
+        {"audio resumed", [](std::string_view) { return std::string("The sound resumes."); }},
+        {"press ",
+         [](std::string_view t) {
+           const std::string rest = after(t, "press ");
+           const auto ignored = rest.find(" ignored: ");
+           if (ignored != std::string::npos)
+             return "The player taps " + rest.substr(0, ignored) + ", but nothing happens (" +
+                    rest.substr(ignored + 10) + ").";
+           return "The player taps " + rest.substr(0, rest.find(" -> ")) + ".";
+         }},
+        {"down ",
+         [](std::string_view t) { return "The player presses and holds " + after(t, "down ") + "."; }},
+        {"up ", [](std::string_view t) { return "The player lets go of " + after(t, "up ") + "."; }},
+        {"call ",
+         [](std::string_view t) {
+           const std::string rest = after(t, "call ");
+           const auto space = rest.find(' ');
+           return "The scene sends " + rest.substr(space + 1) + " to " + rest.substr(0, space) + ".";
+         }},
+    };
+    for (const auto& [prefix, tell] : kTellers)
+      if (text.starts_with(prefix)) return tell(text);
+    if (auto request = request_words(text)) return "The game asks for " + *request + ".";
+    return std::string(text);
+  }
+};
+
+// A scratch folder for the demo's store, removed when the demo ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "rushline-demo-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+int run_command(const Options& options) {
+  Output out(options.quiet);
+  route_log(out);
+  Store store(options.store.value_or(default_store_file()));
+  std::vector<fs::path> files(options.files.begin(), options.files.end());
+  return play(options, store, out, files);
+}
+
+int demo_command(const Options& options) {
+  Story story;
+  route_log(story);
+  TempDir scratch;
+  if (!options.store && scratch.path().empty()) {
+    std::fprintf(stderr, "rushline: cannot make a temporary folder for the demo's store\n");
+    return kMalformed;
+  }
+  Store store(options.store.value_or(scratch.path() / "progress.db"));
+  std::printf("Rushline demo: a short session played headless.\n");
+  const int status = play(options, store, story, {options.content / "sessions" / "demo.session"});
+  std::printf("\nThe demo %s.\n", status == kPassed ? "ends with everything as expected"
+                                                   : "found something wrong (see above)");
+  return status;
+}
+
+int validate_command(const Options& options) {
+  Output out(false);
+  route_log(out);
+  const fs::path dir = options.content / "scenes";
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  int problems = 0;
+  for (int index = 0; index < Scenes::kSceneCount; ++index)
+    if (!fs::is_regular_file(dir / Scenes::file_name(index), ec)) {
+      std::printf("%s: missing (scene %d)\n", Scenes::file_name(index), index);
+      ++problems;
+    }
+  for (const auto& file : files) {
+    World scratch;
+    const SceneLoadResult result = load_scene_file(scratch, file);
+    if (result.ok()) {
+      std::printf("%s: ok, %zu objects\n", file.filename().c_str(), result.objects);
+      continue;
+    }
+    problems += static_cast<int>(result.errors.size());
+    for (const auto& e : result.errors) std::printf("%s\n", e.text().c_str());
+  }
+  std::printf("%d problem%s\n", problems, problems == 1 ? "" : "s");
+  return problems == 0 ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,521 @@
+#include "app/runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/paths.h"
+#include "app/script.h"
+#include "platform/input.h"
+#include "platform/record.h"
+#include "platform/ui.h"
+
+namespace app {
+
+using namespace platform;
+using json = nlohmann::ordered_json;
+
+// ---- Output ----
+
+void Output::event(double now, std::string_view text) {
+  if (quiet_) return;
+  std::printf("[%8.3f] %.*s\n", now, static_cast<int>(text.size()), text.data());
+}
+
+void Output::echo(std::string_view text) {
+  if (!quiet_) std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+void Output::dump(std::string_view text) {
+  std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+void Output::failure(std::string_view text) { dump(text); }
+
+void Output::error(std::string_view text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+void Output::warning(std::string_view text) {
+  if (quiet_) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+namespace {
+
+// ---- Values as JSON (dump) ----
+
+json number_json(float f) {
+  // Six significant digits, as failures print them, rather than the float's binary tail.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+  return std::stod(buf);
+}
+
+json value_json(const Value& v);
+
+json object_json(const Object& o, bool detailed) {
+  json j;
+  j["name"] = o.name();
+  j["active"] = o.active_in_hierarchy();
+  if (detailed) {
+    j["tag"] = o.tag();
+    j["position"] = value_json(o.transform().position());
+    j["localEuler"] = value_json(o.transform().local_euler_angles());
+    j["localScale"] = value_json(o.transform().local_scale());
+    json components = json::array();
+    for (const auto& c : o.components()) {
+      json cj;
+      cj["type"] = c->type_name();
+      if (const TypeInfo* t = c->type())
+        for (const auto& f : t->fields) cj["fields"][f.name] = value_json(f.get(*c));
+      components.push_back(std::move(cj));
+    }
+    j["components"] = std::move(components);
+  }
+  json children = json::array();
+  for (std::size_t i = 0; i < o.child_count(); ++i)
+    children.push_back(detailed ? json(o.child(i)->name()) : object_json(*o.child(i), false));
+  if (!children.empty()) j["children"] = std::move(children);
+  return j;
+}
+
+json value_json(const Value& v) {
+  if (auto b = v.as<bool>()) return *b;
+  if (auto i = v.as<int>()) return *i;
+  if (auto f = v.as<float>()) return number_json(*f);
+  if (auto s = v.as<std::string>()) return *s;
+  if (auto x = v.as<Vec3>()) return {number_json(x->x), number_json(x->y), number_json(x->z)};
+  if (auto c = v.as<Color>())
+    return {number_json(c->r), number_json(c->g), number_json(c->b), number_json(c->a)};
+  if (auto r = v.as<ObjRef>()) return r->get() ? json(r->get()->path()) : json(nullptr);
+  if (auto l = v.as<ValueList>()) {
+    json out = json::array();
+    for (const auto& e : *l) out.push_back(value_json(e));
+    return out;
+  }
+  return nullptr;
+}
+
+const std::pair<std::string_view, Compare> kCompares[] = {
+    {"==", Compare::eq}, {"!=", Compare::ne}, {"<", Compare::lt},
+    {"<=", Compare::le}, {">", Compare::gt},  {">=", Compare::ge},
+};
+
+std::string words(const std::vector<Token>& tokens, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < tokens.size(); ++i) out += (i > from ? " " : "") + tokens[i].text;
+  return out;
+}
+
+// ---- One session ----
+
+class Session {
+ public:
+  Session(const std::filesystem::path& file, Store& store, const Options& options, Output& out)
+      : label_(file.string()),
+        scenes_(world_.service<Scenes>()),
+        input_(world_.service<Input>()),
+        paths_(world_, store, scenes_),
+        frame_time_(options.frame_time),
+        out_(out) {
+    world_.random().seed(options.seed);
+    world_.service<Prefs>().attach(store);
+    if (!options.content.empty()) scenes_.set_content_dir(options.content);
+    world_.on_report = [this](std::string_view text) { event(text); };
+    world_.time().on_scale_changed = [this](float s) { event("time scale " + format_value(s)); };
+  }
+
+  ~Session() {
+    // The world's last destroys are no events of the session.
+    world_.on_report = nullptr;
+    world_.time().on_scale_changed = nullptr;
+  }
+
+  Status run(const std::vector<Line>& lines) {
+    for (const Line& line : lines)
+      if (!check_verb(line)) return malformed(line.number);
+    if (lines.empty() || lines.front().tokens[0].text != "load")
+      if (!scenes_.open(0)) {
+        out_.error(label_ + ": " + scene_failure(0));
+        return kMalformed;
+      }
+    for (const Line& line : lines) {
+      const Status s = (this->*verb(line)->handler)(line);
+      if (s == kMalformed) return malformed(line.number);
+      if (s == kFailed) failed_ = true;
+    }
+    return failed_ ? kFailed : kPassed;
+  }
+
+ private:
+  using Handler = Status (Session::*)(const Line&);
+  struct Verb {
+    std::string_view name;
+    std::size_t min_args, max_args;
+    Handler handler;
+  };
+
+  static const std::vector<Verb>& verbs() {
+    static const std::vector<Verb> table = {
+        {"load", 1, 1, &Session::load},         {"frames", 1, 1, &Session::frames},
+        {"seconds", 1, 1, &Session::seconds},   {"frametime", 1, 1, &Session::frametime},
+        {"press", 1, 1, &Session::press},       {"down", 1, 1, &Session::pointer_event},
+        {"up", 1, 1, &Session::pointer_event},  {"call", 2, 3, &Session::call},
+        {"key", 2, 2, &Session::key},           {"pointer", 2, 2, &Session::pointer},
+        {"mouse", 2, 2, &Session::mouse},       {"place", 2, 4, &Session::place},
+        {"set", 2, 2, &Session::set},           {"unset", 1, 1, &Session::unset},
+        {"expect", 3, 3, &Session::expect},     {"dump", 0, 1, &Session::dump},
+        {"echo", 0, 64, &Session::echo},
+    };
+    return table;
+  }
+
+  static const Verb* verb(const Line& line) {
+    for (const auto& v : verbs())
+      if (line.tokens[0].text == v.name && !line.tokens[0].quoted) return &v;
+    return nullptr;
+  }
+
+  bool check_verb(const Line& line) {
+    const Verb* v = verb(line);
+    if (!v) return bad("unknown command '" + line.tokens[0].text + "'");
+    const std::size_t n = line.tokens.size() - 1;
+    if (n < v->min_args || n > v->max_args)
+      return bad("'" + std::string(v->name) + "' takes " +
+                 (v->min_args == v->max_args ? std::to_string(v->min_args)
+                                             : std::to_string(v->min_args) + " to " +
+                                                   std::to_string(v->max_args)) +
+                 " argument(s), got " + std::to_string(n));
+    return true;
+  }
+
+  // ---- helpers ----
+
+  bool bad(std::string reason) {
+    reason_ = std::move(reason);
+    return false;
+  }
+  Status malformed_because(std::string reason) {
+    reason_ = std::move(reason);
+    return kMalformed;
+  }
+  Status malformed(int line) {
+    out_.error(label_ + ":" + std::to_string(line) + ": " + reason_);
+    return kMalformed;
+  }
+
+  void event(std::string_view text) { out_.event(world_.time().now_precise(), text); }
+
+  void step_frame() { world_.step(frame_time_); }
+
+  std::string scene_failure(int index) const {
+    std::string text = "scene " + std::to_string(index) + " failed to load";
+    for (const auto& e : scenes_.last_errors()) text += "\n  " + e.text();
+    return text;
+  }
+
+  Targets targets(const Token& token) {
+    Targets t = paths_.target(token.text);
+    if (!t.ok()) reason_ = t.error;
+    return t;
+  }
+
+  // ---- commands ----
+
+  Status load(const Line& line) {
+    auto n = parse_count(line.tokens[1].text);
+    if (!n || !Scenes::file_name(*n))
+      return malformed_because("no scene with build index '" + line.tokens[1].text + "'");
+    if (!scenes_.open(*n)) return malformed_because(scene_failure(*n));
+    return kPassed;
+  }
+
+  Status frames(const Line& line) {
+    auto n = parse_count(line.tokens[1].text);
+    if (!n) return malformed_because("'" + line.tokens[1].text + "' is not a frame count");
+    for (int i = 0; i < *n; ++i) step_frame();
+    return kPassed;
+  }
+
+  Status seconds(const Line& line) {
+    auto s = parse_number(line.tokens[1].text);
+    if (!s || *s < 0) return malformed_because("'" + line.tokens[1].text + "' is not a duration");
+    const double until = world_.time().real() + static_cast<double>(*s);
+    // Whole frames until the unscaled clock reaches the mark (a hair of rounding forgiven).
+    double elapsed = world_.time().real();
+    while (elapsed + 1e-6 < until) {
+      step_frame();
+      elapsed += frame_time_;
+    }
+    return kPassed;
+  }
+
+  Status frametime(const Line& line) {
+    auto s = parse_number(line.tokens[1].text);
+    if (!s || *s <= 0)
+      return malformed_because("'" + line.tokens[1].text + "' is not a positive frame time");
+    frame_time_ = *s;
+    return kPassed;
+  }
+
+  Status press(const Line& line) {
+    const Token& name = line.tokens[1];
+    Targets t = targets(name);
+    if (!t.ok()) return kMalformed;
+    for (Object* o : t.objects) {
+      Button* b = o->get<Button>();
+      if (!b) return malformed_because(o->path() + " has no button");
+      if (!o->active_in_hierarchy())
+        event("press " + name.text + " ignored: " + o->path() + " is inactive");
+      else if (!b->enabled())
+        event("press " + name.text + " ignored: its button is disabled");
+      else {
+        event("press " + name.text + (b->operation.empty() ? "" : " -> " + b->operation));
+        b->click();
+      }
+    }
+    return kPassed;
+  }
+
+  Status pointer_event(const Line& line) {
+    const bool down = line.tokens[0].text == "down";
+    const Token& name = line.tokens[1];
+    Targets t = targets(name);
+    if (!t.ok()) return kMalformed;
+    std::vector<std::uint64_t> ids;
+    if (!t.behaviours.empty()) {
+      for (Behaviour* b : t.behaviours) ids.push_back(b->id());
+    } else {
+      Object& o = *t.objects.front();
+      if (!o.active_in_hierarchy()) {
+        event(line.tokens[0].text + " " + name.text + " ignored: " + o.path() + " is inactive");
+        return kPassed;
+      }
+      for (auto* b : o.get_all<Behaviour>())
+        if (b->enabled()) ids.push_back(b->id());
+    }
+    event(line.tokens[0].text + " " + name.text);
+    // A handler may destroy its neighbours: look each one up again.
+    for (std::uint64_t id : ids)
+      if (auto* b = dynamic_cast<Behaviour*>(world_.component(id)))
+        down ? b->on_pointer_down() : b->on_pointer_up();
+    return kPassed;
+  }
+
+  static std::string arg_problem(const OpInfo& op, const std::optional<Value>& arg) {
+    if (op.arg == ArgKind::none) return arg ? "takes no argument" : "";
+    if (!arg) return "needs an argument";
+    if (op.arg == ArgKind::integer && !arg->is<int>()) return "takes an int";
+    if (op.arg == ArgKind::real && !arg->is<int>() && !arg->is<float>()) return "takes a number";
+    if (op.arg == ArgKind::text && !arg->is<std::string>()) return "takes a quoted string";
+    return "";
+  }
+
+  Status call(const Line& line) {
+    const Token& name = line.tokens[1];
+    const std::string& operation = line.tokens[2].text;
+    std::optional<Value> arg;
+    if (line.tokens.size() > 3) {
+      arg = parse_argument(line.tokens[3]);
+      if (!arg)
+        return malformed_because("'" + line.tokens[3].text +
+                                 "' is not an int, a float or a quoted string");
+    }
+    Targets t = targets(name);
+    if (!t.ok()) return kMalformed;
+    // Every receiver is checked before anything runs.
+    std::vector<std::uint64_t> receivers;
+    auto consider = [&](Component& c) {
+      const OpInfo* op = c.type() ? c.type()->op(operation) : nullptr;
+      if (!op) return true;
+      if (auto problem = arg_problem(*op, arg); !problem.empty())
+        return bad(c.type_name() + "." + operation + " " + problem);
+      receivers.push_back(c.id());
+      return true;
+    };
+    if (!t.behaviours.empty()) {
+      for (Behaviour* b : t.behaviours)
+        if (!consider(*b)) return kMalformed;
+    } else {
+      for (const auto& c : t.objects.front()->components())
+        if (!consider(*c)) return kMalformed;
+    }
+    if (receivers.empty()) return malformed_because("no operation '" + operation + "' on " + name.text);
+    event("call " + name.text + " " + operation + (arg ? " " + format_value(*arg) : ""));
+    for (std::uint64_t id : receivers)
+      if (Component* c = world_.component(id)) c->type()->op(operation)->call(*c, arg.value_or(Value{}));
+    return kPassed;
+  }
+
+  Status key(const Line& line) {
+    const std::string& edge = line.tokens[1].text;
+    if (edge != "down" && edge != "up") return malformed_because("'key' takes down or up");
+    std::string name = line.tokens[2].text;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    input_.feed_key(name, edge == "down");
+    return kPassed;
+  }
+
+  Status pointer(const Line& line) {
+    auto x = parse_number(line.tokens[1].text);
+    auto y = parse_number(line.tokens[2].text);
+    if (!x || !y) return malformed_because("'pointer' takes two numbers (pixels)");
+    input_.feed_pointer(*x, *y);
+    return kPassed;
+  }
+
+  Status mouse(const Line& line) {
+    const std::string& edge = line.tokens[1].text;
+    auto b = parse_count(line.tokens[2].text);
+    if ((edge != "down" && edge != "up") || !b)
+      return malformed_because("'mouse' takes down or up and a button number");
+    input_.feed_mouse_button(*b, edge == "down");
+    return kPassed;
+  }
+
+  Status place(const Line& line) {
+    Targets t = targets(line.tokens[1]);
+    if (!t.ok()) return kMalformed;
+    Vec3 at;
+    if (line.tokens[2].text == "at" && line.tokens.size() == 4) {
+      Targets other = targets(line.tokens[3]);
+      if (!other.ok()) return kMalformed;
+      at = other.objects.front()->transform().position();
+    } else if (line.tokens.size() == 5) {
+      auto x = parse_number(line.tokens[2].text), y = parse_number(line.tokens[3].text),
+           z = parse_number(line.tokens[4].text);
+      if (!x || !y || !z) return malformed_because("'place' takes three numbers or 'at OBJECT'");
+      at = {*x, *y, *z};
+    } else {
+      return malformed_because("'place' takes three numbers or 'at OBJECT'");
+    }
+    t.objects.front()->transform().set_position(at);
+    return kPassed;
+  }
+
+  Status set(const Line& line) {
+    const std::string& path = line.tokens[1].text;
+    auto value = parse_literal(line.tokens[2]);
+    if (!value) return malformed_because("'" + line.tokens[2].text + "' is not a value");
+    Resolved r = paths_.resolve(path);
+    if (!r.ok()) return malformed_because(r.error);
+    if (!r.slot.set) return malformed_because(path + " cannot be set");
+    if (!r.slot.set(*value))
+      return malformed_because(path + " does not take " + format_value(*value));
+    return kPassed;
+  }
+
+  Status unset(const Line& line) {
+    const std::string& path = line.tokens[1].text;
+    if (!path.starts_with("store.") || path.size() == 6)
+      return malformed_because("'unset' takes store.KEY");
+    paths_.resolve(path).slot.set(Value{});
+    return kPassed;
+  }
+
+  Status expect(const Line& line) {
+    const std::string& path = line.tokens[1].text;
+    const std::string& op_text = line.tokens[2].text;
+    const Compare* op = nullptr;
+    for (const auto& [text, c] : kCompares)
+      if (op_text == text) op = &c;
+    if (!op) return malformed_because("'" + op_text + "' is not one of == != < <= > >=");
+    auto want = parse_literal(line.tokens[3]);
+    if (!want) return malformed_because("'" + line.tokens[3].text + "' is not a value");
+    if (want->empty() && *op != Compare::eq && *op != Compare::ne)
+      return malformed_because("absent compares only with == or !=");
+    Resolved r = paths_.resolve(path);
+    if (!r.ok()) return malformed_because(r.error);
+    const Value actual = r.slot.get();
+    if (compare(actual, *op, *want)) return kPassed;
+    const std::string written =
+        line.tokens[3].quoted ? "\"" + line.tokens[3].text + "\"" : line.tokens[3].text;
+    out_.failure(label_ + ":" + std::to_string(line.number) + ": expected " + path + " " + op_text +
+                 " " + written + ", got " + format_value(actual));
+    return kFailed;
+  }
+
+  Status dump(const Line& line) {
+    if (line.tokens.size() == 1) {
+      out_.dump(everything().dump(2));
+      return kPassed;
+    }
+    const std::string& path = line.tokens[1].text;
+    Resolved r = paths_.resolve(path);
+    if (!r.ok()) return malformed_because(r.error);
+    const Value v = r.slot.get();
+    const auto* ref = v.as<ObjRef>();
+    const json j = ref && ref->get() ? object_json(*ref->get(), true) : value_json(v);
+    out_.dump(path + " = " + j.dump());
+    return kPassed;
+  }
+
+  json everything() const {
+    json j;
+    j["scene"] = scenes_.loaded_index();
+    j["frame"] = world_.frame();
+    j["time"] = {{"now", number_json(world_.time().now())},
+                 {"real", number_json(world_.time().real())},
+                 {"scale", number_json(world_.time().scale())}};
+    for (const auto& name : Records::instance().names())
+      if (const auto* fields = Records::instance().fields(name))
+        for (const auto& f : *fields) j["records"][name][f.name] = value_json(f.get());
+    json store = json::object();
+    for (const auto& [key, value] : paths_store().all()) store[key] = value_json(value);
+    j["store"] = std::move(store);
+    json counts = json::object();
+    for (const auto& [event, n] : world_.counters()) counts[event] = n;
+    j["count"] = std::move(counts);
+    json objects = json::array();
+    for (Object* root : world_.roots()) objects.push_back(object_json(*root, false));
+    j["objects"] = std::move(objects);
+    return j;
+  }
+
+  Store& paths_store() const { return const_cast<World&>(world_).service<Prefs>().store(); }
+
+  Status echo(const Line& line) {
+    out_.echo(words(line.tokens, 1));
+    return kPassed;
+  }
+
+  std::string label_;
+  World world_;
+  Scenes& scenes_;
+  Input& input_;
+  PathResolver paths_;
+  float frame_time_;
+  Output& out_;
+  std::string reason_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+Status run_session(const std::filesystem::path& file, Store& store, const Options& options,
+                   Output& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    out.error(file.string() + ": cannot open the session script");
+    return kMalformed;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  int error_line = 0;
+  const std::vector<Line> lines = split_script(text.str(), error, error_line);
+  if (!error.empty()) {
+    out.error(file.string() + ":" + std::to_string(error_line) + ": " + error);
+    return kMalformed;
+  }
+  Session session(file, store, options, out);
+  return session.run(lines);
+}
+
+}  // namespace app

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "app/runner.h"
+#include "platform/behaviour.h"
+#include "platform/input.h"
+#include "platform/store.h"
+
+using namespace platform;
+
+namespace {
+
+// A scene script with references, a list, operations and pointer hooks to drive from sessions.
+class Probe : public Behaviour {
+ public:
+  ObjRef plane;
+  std::vector<ObjRef> controls;
+  float speed = 0;
+  int hits = 0;
+  int downs = 0;
+  int keys = 0;
+  std::string said;
+
+  void update() override {
+    if (world().service<Input>().key_pressed("a")) ++keys;
+  }
+  void on_pointer_down() override { ++downs; }
+  void on_pointer_up() override { --downs; }
+  void Hit() { ++hits; }
+  void Add(int n) { hits += n; }
+  void Say(std::string s) { said = std::move(s); }
+
+  static void reflect(TypeBuilder<Probe>& t) {
+    t.field("plane", &Probe::plane)
+        .field("controls", &Probe::controls)
+        .field("speed", &Probe::speed)
+        .state("hits", &Probe::hits)
+        .state("downs", &Probe::downs)
+        .state("keys", &Probe::keys)
+        .state("said", &Probe::said)
+        .op("Hit", &Probe::Hit)
+        .op("Add", &Probe::Add)
+        .op("Say", &Probe::Say);
+  }
+};
+RUSHLINE_REGISTER(Probe)
+
+const std::string kContent = std::string(RUSHLINE_TESTS_DIR) + "/app/content";
+// Scenes of engine components only, for the program (which knows no test scripts).
+const std::string kPlainContent = std::string(RUSHLINE_TESTS_DIR) + "/app/plain";
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Sessions : public ::testing::Test {
+ protected:
+  Outcome play(const std::string& script) {
+    const std::string file = ::testing::TempDir() + "runner_test.session";
+    std::ofstream(file) << script;
+    app::Options options;
+    options.content = kContent;
+    app::Output out(false);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = app::run_session(file, store_, options, out);
+    Outcome r{status, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+    // Failures and errors name the file; the tests compare the rest.
+    for (std::string* text : {&r.out, &r.err})
+      for (std::size_t at; (at = text->find(file)) != std::string::npos;)
+        text->replace(at, file.size(), "S");
+    return r;
+  }
+  Store store_{":memory:"};
+};
+
+TEST_F(Sessions, EveryCommandDrivesTheSceneAndEveryExpectationHolds) {
+  const Outcome r = play(R"(# reads
+expect scene == 0
+expect frame == 0
+expect Title.text == "Menu"
+expect Title.color == (1, 0, 0, 0.5)
+expect Title.alpha == 0.5
+expect Bar.fill == 0.25
+expect Volume.slider == 0.75
+expect Play.button == true
+expect Car.renderer == false
+expect Hidden.active == false
+expect /Menu/Hidden.activeSelf == false
+expect Probe.position == (1,2,3)
+expect Probe.localEuler.y == 90
+expect Probe.Probe.speed == 2.5
+expect Probe.Probe.plane.position.x == 10
+expect Probe.Probe.controls[0].button == true
+expect Probe.Probe.controls[1] == "/Car"
+expect @Probe.Probe.speed > 2
+expect Probe.Probe.plane != absent
+# operations
+press Play
+expect Probe.Probe.hits == 2
+press Locked
+press Hidden
+expect Probe.Probe.hits == 2
+call Probe Hit
+call @Probe Add 3
+call Probe Say "two words"
+expect Probe.Probe.hits == 6
+expect Probe.Probe.said == "two words"
+down Probe
+expect Probe.Probe.downs == 1
+up @Probe
+expect Probe.Probe.downs == 0
+key down A
+frames 1
+key up a
+frames 1
+expect Probe.Probe.keys == 1
+# writes
+place Car at Probe
+expect Car.position == (1, 2, 3)
+place Car 0 0 5
+expect Car.position.z == 5
+set Probe.Probe.speed 4
+set Car.localScale (0,0,0)
+set Car.active false
+set Title.color.g 1
+set store.NAME "Ann"
+set store.COUNT 7
+unset store.COUNT
+expect Probe.Probe.speed == 4
+expect Car.localScale == (0,0,0)
+expect Car.active == false
+expect Title.color == (1,1,0,0.5)
+expect store.NAME == "Ann"
+expect store.COUNT == absent
+# time and scenes
+frametime 0.25
+seconds 1
+expect frame == 6
+set time.scale 0
+frames 2
+expect time.real == 1.5333
+load 2
+expect scene == 2
+expect GamePlay.Probe.plane.position == (0,0,40)
+expect /Level1/Finish.localPosition.z == 40
+echo done
+)");
+  EXPECT_EQ(r.status, app::kPassed) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("[   0.000] scene 0 loaded\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("press Play -> Add\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("press Locked ignored: its button is disabled\n"), std::string::npos);
+  EXPECT_NE(r.out.find("press Hidden ignored: /Menu/Hidden is inactive\n"), std::string::npos);
+  EXPECT_NE(r.out.find("call Probe Say \"two words\"\n"), std::string::npos);
+  EXPECT_NE(r.out.find("store NAME = \"Ann\"\n"), std::string::npos);
+  EXPECT_NE(r.out.find("store COUNT deleted\n"), std::string::npos);
+  EXPECT_NE(r.out.find("time scale 0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("] scene 2 loaded\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\ndone\n"), std::string::npos);
+}
+
+TEST_F(Sessions, AFailedExpectationIsPrintedAndTheSessionGoesOn) {
+  const Outcome r = play(
+      "expect Probe.Probe.speed == 3\n"
+      "expect Probe.position == (1,2,4)\n"
+      "expect store.NONE != absent\n"
+      "expect Title.text == \"Menu\"\n"
+      "call Probe Hit\n"
+      "expect Probe.Probe.hits == 1\n");
+  EXPECT_EQ(r.status, app::kFailed);
+  EXPECT_NE(r.out.find("S:1: expected Probe.Probe.speed == 3, got 2.5\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("S:2: expected Probe.position == (1,2,4), got (1,2,3)\n"), std::string::npos);
+  EXPECT_NE(r.out.find("S:3: expected store.NONE != absent, got absent\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("S:4:"), std::string::npos);
+  EXPECT_EQ(r.out.find("S:6:"), std::string::npos);
+}
+
+TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"frames 1\njump 3\n", "S:2: unknown command 'jump'"},
+      {"frames\n", "S:1: 'frames' takes 1 argument(s), got 0"},
+      {"frames -2\n", "S:1: '-2' is not a frame count"},
+      {"frametime 0\n", "S:1: '0' is not a positive frame time"},
+      {"echo \"open\n", "S:1: unterminated quoted string"},
+      {"expect scene = 0\n", "S:1: '=' is not one of == != < <= > >="},
+      {"expect scene == zero\n", "S:1: 'zero' is not a value"},
+      {"expect store.K < absent\n", "S:1: absent compares only with == or !="},
+      {"expect Nobody.active == true\n", "S:1: no object or value 'Nobody'"},
+      {"expect Probe.wings == 1\n", "S:1: Probe has no property or component 'wings'"},
+      {"expect Probe.Probe.wings == 1\n", "S:1: Probe.Probe has no field 'wings'"},
+      {"expect Probe.Probe.controls[5].active == true\n",
+       "S:1: Probe.Probe.controls[5] is past the end (2 elements)"},
+      {"expect Car.text == \"x\"\n", "S:1: Car has no component with text"},
+      {"expect time.later == 1\n", "S:1: no time value 'later' (now, real or scale)"},
+      {"press Nobody\n", "S:1: no object 'Nobody'"},
+      {"press Car\n", "S:1: /Car has no button"},
+      {"call Probe Fly\n", "S:1: no operation 'Fly' on Probe"},
+      {"call Probe Add \"x\"\n", "S:1: Probe.Add takes an int"},
+      {"call Probe Hit 3\n", "S:1: Probe.Hit takes no argument"},
+      {"call @Ghost Hit\n", "S:1: no active behaviour of class 'Ghost'"},
+      {"set scene 1\n", "S:1: scene cannot be set"},
+      {"set Car.position 3\n", "S:1: Car.position does not take 3"},
+      {"unset Car.active\n", "S:1: 'unset' takes store.KEY"},
+      {"load 7\n", "S:1: no scene with build index '7'"},
+      {"key sideways a\n", "S:1: 'key' takes down or up"},
+      {"place Car 1 2\n", "S:1: 'place' takes three numbers or 'at OBJECT'"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = play(c.script);
+    EXPECT_EQ(r.status, app::kMalformed) << c.script;
+    EXPECT_EQ(r.err, std::string(c.error) + "\n") << c.script;
+  }
+}
+
+TEST_F(Sessions, TheFirstCommandMayOpenAnotherScene) {
+  const Outcome r = play("load 1\nexpect scene == 1\nexpect Selection.active == true\n");
+  EXPECT_EQ(r.status, app::kPassed) << r.out << r.err;
+  EXPECT_EQ(r.out.find("scene 0 loaded"), std::string::npos);
+}
+
+// ---- The program itself ----
+
+Outcome spawn(const std::string& args) {
+  const std::string command = std::string(RUSHLINE_BINARY) + " " + args + " 2>&1";
+  Outcome r{0, {}, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) r.out.append(buf.data(), n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string write_session(const std::string& name, const std::string& text) {
+  const std::string file = ::testing::TempDir() + name;
+  std::ofstream(file) << text;
+  return file;
+}
+
+TEST(Program, ExitStatusTellsPassedFailedAndMalformed) {
+  const std::string store = ::testing::TempDir() + "program_test.db";
+  const std::string common = " --quiet --content " + kPlainContent + " --store " + store;
+  struct Case {
+    const char* text;
+    int status;
+  };
+  const Case cases[] = {{"frames 2\nexpect frame == 2\n", 0},
+                        {"expect frame == 1\n", 1},
+                        {"frames two\n", 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(spawn("run " + write_session("program.session", c.text) + common).status, c.status)
+        << c.text;
+  EXPECT_EQ(spawn("--help").status, 0);
+  EXPECT_EQ(spawn("run").status, 2);
+  EXPECT_EQ(spawn("fly").status, 2);
+  EXPECT_EQ(spawn("run x.session --seed").status, 2);
+}
+
+TEST(Program, TheSameSessionGivesTheSameOutputByteForByte) {
+  const std::string file = write_session(
+      "same.session", "frames 3\nset store.K 1.5\nset time.scale 0.5\nframes 2\ndump\n");
+  std::string outputs[2];
+  for (auto& out : outputs) {
+    const std::string store = ::testing::TempDir() + "same.db";
+    std::remove(store.c_str());
+    out = spawn("run " + file + " --content " + kPlainContent + " --store " + store + " --seed 7").out;
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_NE(outputs[0].find("\"K\": 1.5"), std::string::npos) << outputs[0];
+}
+
+TEST(Program, ValidateAcceptsCleanScenesAndNamesEveryProblem) {
+  const Outcome clean = spawn("validate --content " + kPlainContent);
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  const Outcome bad = spawn("validate --content " + std::string(RUSHLINE_TESTS_DIR) + "/app/broken");
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  EXPECT_NE(bad.out.find("main_menu.json: /Menu: unknown class \"NoSuchScript\""),
+            std::string::npos)
+      << bad.out;
+  EXPECT_NE(bad.out.find("selection.json: missing (scene 1)"), std::string::npos) << bad.out;
+}
+
+}  // namespace
