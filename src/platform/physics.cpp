@@ -145,6 +145,7 @@ struct Physics::Impl {
   std::deque<std::vector<std::uint64_t>> receiver_lists;
   std::deque<Collision> collisions;
   std::size_t depth = 0;
+  bool joined = false;  // a body or collider joined since the last sync
 
   Impl(Physics& p, World& w) : owner(p), world(w) { dynamics.setGravity(to_bt(p.gravity_)); }
 
@@ -365,6 +366,7 @@ struct Physics::Impl {
   // ---- per-step sync ----
 
   void sync_structure() {
+    joined = false;
     for (auto& b : bodies)
       if (b->body->kinematic_ != b->applied_kinematic || b->body->mass != b->applied_mass)
         b->dirty = true;
@@ -696,6 +698,7 @@ struct Physics::Impl {
     bt.setLinearVelocity(to_bt(rb.velocity_));
     bt.setAngularVelocity(to_bt(rb.angular_velocity_));
     rb.slot_.ptr = slot.get();
+    joined = true;
     bodies.insert(lower(bodies, slot->id), std::move(slot));
   }
 
@@ -725,6 +728,7 @@ struct Physics::Impl {
     slot->collider = &c;
     slot->id = c.id();
     c.slot_.ptr = slot.get();
+    joined = true;
     colliders.insert(lower(colliders, slot->id), std::move(slot));
   }
 
@@ -762,9 +766,8 @@ struct Physics::Impl {
                                     TriggerHits triggers) {
     const float length = direction.magnitude();
     if (length <= 0 || !(max_distance > 0)) return std::nullopt;
-    sync_structure();
-    sync_poses();
-    dynamics.updateAabbs();
+    // Newcomers are placed; poses stay those of the last step (sync_transforms refreshes them).
+    if (joined) sync_structure();
     const float reach = std::min(max_distance, kLongestRay);
     const Vec3 end = origin + direction * (reach / length);
     RayCallback cb(to_bt(origin), to_bt(end), triggers == TriggerHits::ignore);
@@ -821,6 +824,12 @@ void Physics::set_profiling(bool on) {
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float max_distance,
                                            TriggerHits triggers) {
   return impl_->raycast(origin, direction, max_distance, triggers);
+}
+
+void Physics::sync_transforms() {
+  impl_->sync_structure();
+  impl_->sync_poses();
+  impl_->dynamics.updateAabbs();
 }
 
 std::size_t Physics::body_count() const { return impl_->bodies.size(); }

@@ -214,10 +214,14 @@ class Physics : public Service {
   Vec3 gravity() const { return gravity_; }
   void set_gravity(Vec3 g) { gravity_ = g; }
 
-  // The first collider along the ray within max_distance, or nothing.
+  // The first collider along the ray within max_distance, or nothing. Colliders are where the
+  // last physics step left them (colliders added since are placed where they are now).
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction,
                                     float max_distance = std::numeric_limits<float>::infinity(),
                                     TriggerHits triggers = TriggerHits::include);
+
+  // Brings the physics world up to the transforms as they are now, ahead of the next step.
+  void sync_transforms();
 
   void physics_step(float step) override;
 
