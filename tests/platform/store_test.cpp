@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include "platform/store.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("store_test_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(StoreEncodings, BooleansReadWithAndWithoutDefault) {
+  Store store(":memory:");
+  store.set_int("one", 1);
+  store.set_int("zero", 0);
+  store.set_int("two", 2);
+  store.set_string("text", "1");
+  struct Case {
+    const char* key;
+    bool without_default;
+    bool with_default_true;
+  };
+  const Case cases[] = {
+      {"absent", false, true}, {"one", true, true},   {"zero", false, false},
+      {"two", false, false},   {"text", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(store.get_bool(c.key), c.without_default) << c.key;
+    EXPECT_EQ(store.get_bool(c.key, true), c.with_default_true) << c.key;
+  }
+  store.set_bool("flag", true);
+  EXPECT_EQ(store.get("flag").number(), 1);
+  EXPECT_EQ(level_locked_key(3), "LEVEL_3_LOCKED");
+  EXPECT_EQ(level_locked_key(12), "LEVEL_12_LOCKED");
+}
+
+TEST(Store, KeepsIntsFloatsAndStringsAcrossReopening) {
+  const fs::path file = fresh_dir("reopen") / "deeper" / "progress.db";
+  std::vector<std::string> writes;
+  {
+    Store store(file);
+    store.on_write = [&](std::string_view key, const Value& v) {
+      writes.push_back(std::string(key) + "=" + describe_stored(v));
+    };
+    EXPECT_TRUE(store.set_int("LEVEL_2_LOCKED", 0));
+    EXPECT_TRUE(store.set_float("speed", 2.5f));
+    EXPECT_TRUE(store.set_string("USER_NAME", "Ann O'Neil"));
+    // A key is data, never SQL.
+    EXPECT_TRUE(store.set_int("x'); DROP TABLE prefs; --", 5));
+    EXPECT_TRUE(store.set_int("gone", 1));
+    EXPECT_TRUE(store.delete_key("gone"));
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"LEVEL_2_LOCKED=0", "speed=2.5",
+                                              "USER_NAME=\"Ann O'Neil\"",
+                                              "x'); DROP TABLE prefs; --=5", "gone=1", "gone=absent"}));
+  Store again(file);
+  EXPECT_FALSE(again.moved_aside());
+  EXPECT_TRUE(again.has_key("LEVEL_2_LOCKED"));
+  EXPECT_EQ(again.get_int("LEVEL_2_LOCKED", 9), 0);
+  EXPECT_FLOAT_EQ(again.get_float("speed"), 2.5f);
+  EXPECT_EQ(again.get_string("USER_NAME"), "Ann O'Neil");
+  EXPECT_EQ(again.get_int("x'); DROP TABLE prefs; --"), 5);
+  EXPECT_FALSE(again.has_key("gone"));
+  // A read of the wrong type gives the default.
+  EXPECT_EQ(again.get_int("USER_NAME", 7), 7);
+  EXPECT_EQ(again.get_int("FIRSTTIMEOPENING", 1), 1);
+  EXPECT_EQ(again.all().size(), 4u);
+}
+
+TEST(Store, AFileThatIsNoStoreIsMovedAsideAndAFreshStoreStarts) {
+  const fs::path dir = fresh_dir("garbage");
+  const fs::path file = dir / "progress.db";
+  std::ofstream(file) << "this is not a database, just some words typed into a file";
+  {
+    Store store(file);
+    ASSERT_TRUE(store.moved_aside());
+    EXPECT_EQ(*store.moved_aside(), dir / "progress.db.corrupt-1");
+    EXPECT_TRUE(store.set_int("k", 1));
+  }
+  std::ifstream kept(dir / "progress.db.corrupt-1");
+  std::string first_word;
+  kept >> first_word;
+  EXPECT_EQ(first_word, "this");
+  EXPECT_EQ(Store(file).get_int("k"), 1);
+
+  // Another program's database is not ours either: moved aside, next number.
+  fs::remove(file);
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE songs (title TEXT)", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  Store store(file);
+  ASSERT_TRUE(store.moved_aside());
+  EXPECT_EQ(*store.moved_aside(), dir / "progress.db.corrupt-2");
+  EXPECT_FALSE(store.has_key("k"));
+}
+
+// A writer process writes keys 1..N and confirms each completed write on a pipe; it is killed at
+// varying moments, and every confirmed write must be there afterwards.
+TEST(Store, EveryConfirmedWriteSurvivesTheWriterBeingKilled) {
+  const fs::path file = fresh_dir("kill") / "progress.db";
+  constexpr int kRounds = 50;
+  int total_confirmed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fds[0]);
+      Store store(file);
+      for (int i = 1; i < 100000; ++i) {
+        if (!store.set_int("r" + std::to_string(round) + "_" + std::to_string(i), i)) _exit(3);
+        if (write(pipe_fds[1], &i, sizeof i) != sizeof i) _exit(4);
+      }
+      _exit(0);
+    }
+    close(pipe_fds[1]);
+    // Kill after a varying number of confirmations (none at all: while it opens the store).
+    const int kill_after = (round * 37) % 41;
+    std::set<int> confirmed;
+    int i = 0;
+    while (static_cast<int>(confirmed.size()) < kill_after && read(pipe_fds[0], &i, sizeof i) == sizeof i)
+      confirmed.insert(i);
+    kill(child, SIGKILL);
+    while (read(pipe_fds[0], &i, sizeof i) == sizeof i) confirmed.insert(i);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << status;
+
+    Store store(file);
+    ASSERT_FALSE(store.moved_aside()) << "round " << round;
+    for (int k : confirmed)
+      ASSERT_EQ(store.get_int("r" + std::to_string(round) + "_" + std::to_string(k), -1), k)
+          << "round " << round << " write " << k;
+    total_confirmed += static_cast<int>(confirmed.size());
+  }
+  EXPECT_GT(total_confirmed, kRounds);
+}
+
+TEST(Prefs, ReportsEveryWriteThroughTheWorld) {
+  World world;
+  std::vector<std::string> reports;
+  world.on_report = [&](std::string_view text) { reports.emplace_back(text); };
+  Store store(":memory:");
+  world.service<Prefs>().attach(store);
+  world.service<Prefs>().store().set_bool(level_locked_key(4), false);
+  world.service<Prefs>().store().delete_key("USER_NAME");
+  EXPECT_EQ(reports, (std::vector<std::string>{"store LEVEL_4_LOCKED = 0", "store USER_NAME deleted"}));
+}
+
+}  // namespace
