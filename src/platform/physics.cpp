@@ -243,7 +243,7 @@ struct Physics::Impl {
 
   static BodySlot* live_body_of(const Collider& c) {
     RigidBody* rb = c.attached_rigid_body();
-    return rb ? rb->slot_.ptr : nullptr;
+    return rb ? rb->slot_.value : nullptr;
   }
 
   static btTransform collider_pose(const ColliderSlot& c) {
@@ -441,25 +441,26 @@ struct Physics::Impl {
     }
   }
 
-  static void apply_pending(const RigidBody& rb, btRigidBody& bt) {
-    const bool any = !is_zero(rb.pending_force_) || !is_zero(rb.pending_impulse_) ||
-                     !is_zero(rb.pending_velocity_change_) || !is_zero(rb.pending_torque_) ||
-                     !is_zero(rb.pending_angular_impulse_) ||
-                     !is_zero(rb.pending_angular_velocity_change_);
+  static void apply_pending(RigidBody& rb, btRigidBody& bt) {
+    const RigidBody::Motion& m = rb.motion_.value;
+    const bool any = !is_zero(m.force) || !is_zero(m.impulse) || !is_zero(m.velocity_change) ||
+                     !is_zero(m.torque) || !is_zero(m.angular_impulse) ||
+                     !is_zero(m.angular_velocity_change);
     if (!any) return;
     bt.activate(true);
-    bt.applyCentralForce(to_bt(rb.pending_force_));
-    bt.applyCentralImpulse(to_bt(rb.pending_impulse_));
-    bt.setLinearVelocity(bt.getLinearVelocity() + to_bt(rb.pending_velocity_change_) * bt.getLinearFactor());
-    bt.applyTorque(to_bt(rb.pending_torque_));
-    bt.applyTorqueImpulse(to_bt(rb.pending_angular_impulse_));
+    bt.applyCentralForce(to_bt(m.force));
+    bt.applyCentralImpulse(to_bt(m.impulse));
+    bt.setLinearVelocity(bt.getLinearVelocity() + to_bt(m.velocity_change) * bt.getLinearFactor());
+    bt.applyTorque(to_bt(m.torque));
+    bt.applyTorqueImpulse(to_bt(m.angular_impulse));
     bt.setAngularVelocity(bt.getAngularVelocity() +
-                          to_bt(rb.pending_angular_velocity_change_) * bt.getAngularFactor());
+                          to_bt(m.angular_velocity_change) * bt.getAngularFactor());
   }
 
   static void clear_pending(RigidBody& rb) {
-    rb.pending_force_ = rb.pending_impulse_ = rb.pending_velocity_change_ = Vec3{};
-    rb.pending_torque_ = rb.pending_angular_impulse_ = rb.pending_angular_velocity_change_ = Vec3{};
+    RigidBody::Motion& m = rb.motion_.value;
+    m.force = m.impulse = m.velocity_change = Vec3{};
+    m.torque = m.angular_impulse = m.angular_velocity_change = Vec3{};
   }
 
   void write_back() {
@@ -695,17 +696,17 @@ struct Physics::Impl {
     bt.setSleepingThresholds(kSleepLinear, kSleepAngular);
     bt.setWorldTransform(body_pose(*slot));
     bt.setInterpolationWorldTransform(body_pose(*slot));
-    bt.setLinearVelocity(to_bt(rb.velocity_));
-    bt.setAngularVelocity(to_bt(rb.angular_velocity_));
-    rb.slot_.ptr = slot.get();
+    bt.setLinearVelocity(to_bt(rb.motion_.value.velocity));
+    bt.setAngularVelocity(to_bt(rb.motion_.value.angular_velocity));
+    rb.slot_.value = slot.get();
     joined = true;
     bodies.insert(lower(bodies, slot->id), std::move(slot));
   }
 
   void remove_body(RigidBody& rb) {
-    BodySlot* b = rb.slot_.ptr;
-    rb.velocity_ = from_bt(b->bt->getLinearVelocity());
-    rb.angular_velocity_ = from_bt(b->bt->getAngularVelocity());
+    BodySlot* b = rb.slot_.value;
+    rb.motion_.value.velocity = from_bt(b->bt->getLinearVelocity());
+    rb.motion_.value.angular_velocity = from_bt(b->bt->getAngularVelocity());
     if (b->in_world) dynamics.removeRigidBody(b->bt.get());
     // Its colliders fall back to static (or to another body) at the next step.
     for (auto& c : colliders)
@@ -719,7 +720,7 @@ struct Physics::Impl {
         c->child_index = -1;
         c->placed = false;
       }
-    rb.slot_.ptr = nullptr;
+    rb.slot_.value = nullptr;
     bodies.erase(lower(bodies, b->id));
   }
 
@@ -727,19 +728,19 @@ struct Physics::Impl {
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = &c;
     slot->id = c.id();
-    c.slot_.ptr = slot.get();
+    c.slot_.value = slot.get();
     joined = true;
     colliders.insert(lower(colliders, slot->id), std::move(slot));
   }
 
   void remove_collider(Collider& c) {
     const std::uint64_t id = c.id();
-    end_contacts(*c.slot_.ptr);
+    end_contacts(*c.slot_.value);
     // An exit handler may have destroyed it meanwhile (and so removed it already).
     ColliderSlot* slot = find_collider(id);
     if (!slot) return;
     unplace(*slot);
-    c.slot_.ptr = nullptr;
+    c.slot_.value = nullptr;
     colliders.erase(lower(colliders, slot->id));
   }
 
@@ -836,16 +837,16 @@ std::size_t Physics::body_count() const { return impl_->bodies.size(); }
 std::size_t Physics::collider_count() const { return impl_->colliders.size(); }
 
 void Physics::add(RigidBody& body) {
-  if (!body.slot_.ptr) impl_->add_body(body);
+  if (!body.slot_.value) impl_->add_body(body);
 }
 void Physics::remove(RigidBody& body) {
-  if (body.slot_.ptr) impl_->remove_body(body);
+  if (body.slot_.value) impl_->remove_body(body);
 }
 void Physics::add(Collider& collider) {
-  if (!collider.slot_.ptr) impl_->add_collider(collider);
+  if (!collider.slot_.value) impl_->add_collider(collider);
 }
 void Physics::remove(Collider& collider) {
-  if (collider.slot_.ptr) impl_->remove_collider(collider);
+  if (collider.slot_.value) impl_->remove_collider(collider);
 }
 
 // ---- RigidBody ----
@@ -861,25 +862,25 @@ void RigidBody::on_destroy() { on_disable(); }
 void RigidBody::set_kinematic(bool on) { kinematic_ = on; }
 
 Vec3 RigidBody::velocity() const {
-  return slot_.ptr ? from_bt(slot_.ptr->bt->getLinearVelocity()) : velocity_;
+  return slot_.value ? from_bt(slot_.value->bt->getLinearVelocity()) : motion_.value.velocity;
 }
 
 void RigidBody::set_velocity(Vec3 v) {
-  velocity_ = v;
-  if (!slot_.ptr) return;
-  slot_.ptr->bt->setLinearVelocity(to_bt(v));
-  if (!is_zero(v)) slot_.ptr->bt->activate(true);
+  motion_.value.velocity = v;
+  if (!slot_.value) return;
+  slot_.value->bt->setLinearVelocity(to_bt(v));
+  if (!is_zero(v)) slot_.value->bt->activate(true);
 }
 
 Vec3 RigidBody::angular_velocity() const {
-  return slot_.ptr ? from_bt(slot_.ptr->bt->getAngularVelocity()) : angular_velocity_;
+  return slot_.value ? from_bt(slot_.value->bt->getAngularVelocity()) : motion_.value.angular_velocity;
 }
 
 void RigidBody::set_angular_velocity(Vec3 w) {
-  angular_velocity_ = w;
-  if (!slot_.ptr) return;
-  slot_.ptr->bt->setAngularVelocity(to_bt(w));
-  if (!is_zero(w)) slot_.ptr->bt->activate(true);
+  motion_.value.angular_velocity = w;
+  if (!slot_.value) return;
+  slot_.value->bt->setAngularVelocity(to_bt(w));
+  if (!is_zero(w)) slot_.value->bt->activate(true);
 }
 
 namespace {
@@ -896,8 +897,8 @@ void accumulate(Vec3 amount, ForceMode mode, float step, Vec3& force, Vec3& impu
 }  // namespace
 
 void RigidBody::add_force(Vec3 force, ForceMode mode) {
-  accumulate(force, mode, world().time().fixed_step(), pending_force_, pending_impulse_,
-             pending_velocity_change_);
+  Motion& m = motion_.value;
+  accumulate(force, mode, world().time().fixed_step(), m.force, m.impulse, m.velocity_change);
 }
 
 void RigidBody::add_relative_force(Vec3 force, ForceMode mode) {
@@ -905,8 +906,9 @@ void RigidBody::add_relative_force(Vec3 force, ForceMode mode) {
 }
 
 void RigidBody::add_torque(Vec3 torque, ForceMode mode) {
-  accumulate(torque, mode, world().time().fixed_step(), pending_torque_, pending_angular_impulse_,
-             pending_angular_velocity_change_);
+  Motion& m = motion_.value;
+  accumulate(torque, mode, world().time().fixed_step(), m.torque, m.angular_impulse,
+             m.angular_velocity_change);
 }
 
 void RigidBody::add_relative_torque(Vec3 torque, ForceMode mode) {
@@ -924,15 +926,15 @@ void RigidBody::clear_constraints() {
 }
 
 void RigidBody::sleep() {
-  if (slot_.ptr && !kinematic_) slot_.ptr->bt->setActivationState(ISLAND_SLEEPING);
+  if (slot_.value && !kinematic_) slot_.value->bt->setActivationState(ISLAND_SLEEPING);
 }
 
 void RigidBody::wake_up() {
-  if (slot_.ptr) slot_.ptr->bt->activate(true);
+  if (slot_.value) slot_.value->bt->activate(true);
 }
 
 bool RigidBody::is_sleeping() const {
-  return slot_.ptr && slot_.ptr->bt->getActivationState() == ISLAND_SLEEPING;
+  return slot_.value && slot_.value->bt->getActivationState() == ISLAND_SLEEPING;
 }
 
 void RigidBody::reflect(TypeBuilder<RigidBody>& t) {
@@ -959,7 +961,7 @@ RUSHLINE_REGISTER(RigidBody)
 
 RigidBody* Collider::attached_rigid_body() const {
   for (const Object* o = &object(); o; o = o->parent())
-    if (RigidBody* rb = o->get<RigidBody>()) return rb->slot_.ptr ? rb : nullptr;
+    if (RigidBody* rb = o->get<RigidBody>()) return rb->slot_.value ? rb : nullptr;
   return nullptr;
 }
 

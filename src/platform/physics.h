@@ -39,13 +39,14 @@ namespace detail {
 struct ColliderSlot;
 struct BodySlot;
 
-// A pointer that copies as empty: a copied component is not yet known to the physics world.
+// A value that a copy of its component starts afresh: a copy is not yet in the physics world,
+// and starts at rest with no force pending.
 template <class T>
-struct SlotRef {
-  T* ptr = nullptr;
-  SlotRef() = default;
-  SlotRef(const SlotRef&) {}
-  SlotRef& operator=(const SlotRef&) { return *this; }
+struct Uncopied {
+  T value{};
+  Uncopied() = default;
+  Uncopied(const Uncopied&) {}
+  Uncopied& operator=(const Uncopied&) { return *this; }
 };
 
 // What a collider asks of the physics world; a change rebuilds its shape.
@@ -119,12 +120,15 @@ class RigidBody : public Component {
   friend class Physics;
   friend class Collider;
   bool kinematic_ = false;
-  Vec3 velocity_;          // until the body is in the physics world
-  Vec3 angular_velocity_;
-  // Added since the last step; the linear and angular parts act on mass and on inertia alike.
-  Vec3 pending_force_, pending_impulse_, pending_velocity_change_;
-  Vec3 pending_torque_, pending_angular_impulse_, pending_angular_velocity_change_;
-  detail::SlotRef<detail::BodySlot> slot_;
+  struct Motion {
+    Vec3 velocity;  // kept here while the body is out of the physics world
+    Vec3 angular_velocity;
+    // Added since the last step.
+    Vec3 force, impulse, velocity_change;
+    Vec3 torque, angular_impulse, angular_velocity_change;
+  };
+  detail::Uncopied<Motion> motion_;
+  detail::Uncopied<detail::BodySlot*> slot_;
 };
 
 // Base of the collider shapes. `center` is in the object's own (scaled) space.
@@ -153,7 +157,7 @@ class Collider : public Component {
  private:
   friend class Physics;
   bool is_trigger_ = false;
-  detail::SlotRef<detail::ColliderSlot> slot_;
+  detail::Uncopied<detail::ColliderSlot*> slot_;
 };
 
 class BoxCollider : public Collider {

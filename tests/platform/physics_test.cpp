@@ -385,6 +385,34 @@ TEST_F(PhysicsTest, ScaledObjectScalesItsCollider) {
   EXPECT_NEAR(b.transform().position().y, 1.5f, 0.05f);
 }
 
+TEST_F(PhysicsTest, CopyOfAMovingBodyStartsAtRestWithNoForcePending) {
+  Object& shell = ball("Shell", {0, 0, 0}, false);
+  RigidBody& original = *shell.get<RigidBody>();
+  original.set_velocity({5, 0, 0});
+  run(0.1f);
+  original.add_force({0, 100, 0}, ForceMode::impulse);
+  Object& copy = world.instantiate(shell, {0, 10, 0}, Quat::identity());
+  EXPECT_EQ(physics().body_count(), 2u);
+  run(0.1f);
+  EXPECT_EQ(copy.get<RigidBody>()->velocity(), Vec3{});
+  EXPECT_EQ(copy.transform().position(), (Vec3{0, 10, 0}));
+  EXPECT_GT(original.velocity().y, 50.0f);
+}
+
+TEST_F(PhysicsTest, RemovingTheRigidBodyLeavesItsCollidersStatic) {
+  Object& crate = ball("Crate", {0, 5, 0});
+  run(0.2f);
+  const float y = crate.transform().position().y;
+  crate.remove(*crate.get<RigidBody>());
+  run(0.5f);
+  EXPECT_EQ(crate.transform().position().y, y);
+  EXPECT_EQ(physics().body_count(), 0u);
+  auto hit = physics().raycast({0, 20, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &crate);
+  EXPECT_EQ(hit->rigid_body, nullptr);
+}
+
 TEST_F(PhysicsTest, FieldsAreReachableByName) {
   Object& b = ball("Ball", {0, 0, 0});
   const TypeInfo* t = b.get<RigidBody>()->type();
