@@ -8,9 +8,6 @@
 
 namespace game {
 
-// The countdown of a level in seconds; 0 outside 1..15.
-float level_countdown(int level);
-
 namespace flow {
 
 // Activates or deactivates the referenced object; a missing one is skipped with a warning.

@@ -70,7 +70,7 @@ void reset_level_state(GameManager& gm) {
 
 }  // namespace
 
-float level_countdown(int level) { return in_levels(level) ? kCountdowns[level - 1] : 0; }
+float GameController::level_countdown(int level) { return in_levels(level) ? kCountdowns[level - 1] : 0; }
 
 void GameController::start() {
   GameManager& gm = GameManager::Instance();

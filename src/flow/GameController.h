@@ -107,6 +107,9 @@ class GameController : public platform::Behaviour {
 
   static void reflect(platform::TypeBuilder<GameController>& t);
 
+  // The countdown of a level in seconds; 0 outside 1..15.
+  static float level_countdown(int level);
+
   // Which control entries each step shrinks or restores, by control set `i`.
   enum class ControlStep { hide_on_win, hide_on_loss, restore_on_resume };
   static const std::vector<int>& control_entries(ControlStep step, int i);
