@@ -669,8 +669,7 @@ struct Physics::Impl {
     }
   }
 
-  void exit_sides(Pair p, std::uint8_t sides) {
-    p.count = 0;
+  void exit_sides(const Pair& p, std::uint8_t sides) {
     for (int side = 0; side < 2; ++side) {
       if (!(sides & side_bit(side))) continue;
       ColliderSlot* self = find_collider(side ? p.b : p.a);
@@ -789,7 +788,7 @@ struct Physics::Impl {
 
 // ---- Physics ----
 
-Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) {}
+Physics::Physics(World& world) : impl_(std::make_unique<Impl>(*this, world)) {}
 
 Physics::~Physics() = default;
 

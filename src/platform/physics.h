@@ -251,7 +251,6 @@ class Physics : public Service {
 
  private:
   struct Impl;
-  World& world_;
   Vec3 gravity_{0, -9.81f, 0};
   bool profiling_ = false;
   Profile profile_;
