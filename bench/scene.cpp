@@ -1,0 +1,67 @@
+// Loading a gameplay-sized scene: 15 level roots, a few thousand objects with components and
+// references between them.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/scene.h"
+
+namespace {
+
+constexpr int kLevels = 15;
+constexpr int kGroupsPerLevel = 20;
+constexpr int kObjectsPerGroup = 10;
+
+// Each object has a renderer and a text; every other one a button aimed at its level's finish.
+std::string gameplay_scene() {
+  std::string s = R"({"objects": [)";
+  for (int level = 1; level <= kLevels; ++level) {
+    const std::string root = "Level" + std::to_string(level);
+    s += (level > 1 ? "," : "") + std::string(R"({"name": ")") + root +
+         R"(", "active": )" + (level == 1 ? "true" : "false") + R"(, "children": [)";
+    s += R"({"name": "Finish", "position": [0, 0, 100]})";
+    for (int g = 0; g < kGroupsPerLevel; ++g) {
+      s += R"(, {"name": "Group)" + std::to_string(g) + R"(", "children": [)";
+      for (int o = 0; o < kObjectsPerGroup; ++o) {
+        s += (o ? "," : "") + std::string(R"({"name": "Obstacle)") + std::to_string(o) +
+             R"(", "position": [1, 0, 2], "euler": [0, 90, 0], "components": [)" +
+             R"({"type": "Renderer", "fields": {"color": [1, 0.5, 0.5, 1]}},)" +
+             R"({"type": "Text", "fields": {"text": "sign"}})";
+        if (o % 2 == 0)
+          s += R"(, {"type": "Button", "fields": {"target": "/)" + root +
+               R"(/Finish", "operation": "wait"}})";
+        s += "]}";
+      }
+      s += "]}";
+    }
+    s += "]}";
+  }
+  return s + "]}";
+}
+
+void BM_LoadGameplayScene(benchmark::State& state) {
+  const std::string text = gameplay_scene();
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    platform::World world;
+    const auto result = platform::load_scene_text(world, text, "gameplay.json");
+    if (!result.ok()) state.SkipWithError(result.errors.front().text().c_str());
+    objects = result.objects;
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_LoadGameplayScene)->Unit(benchmark::kMillisecond);
+
+// The share of the load spent reading and checking the file, before any object is built.
+void BM_ReadGameplayScene(benchmark::State& state) {
+  const std::string text = gameplay_scene();
+  for (auto _ : state) {
+    std::vector<platform::SceneError> errors;
+    benchmark::DoNotOptimize(platform::read_scene_text(text, "gameplay.json", errors));
+  }
+}
+BENCHMARK(BM_ReadGameplayScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
