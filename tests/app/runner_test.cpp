@@ -63,7 +63,10 @@ struct Outcome {
 class Sessions : public ::testing::Test {
  protected:
   Outcome play(const std::string& script) {
-    const std::string file = ::testing::TempDir() + "runner_test.session";
+    // Each test its own file: CTest runs them side by side.
+    const std::string file = ::testing::TempDir() +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".session";
     std::ofstream(file) << script;
     app::Options options;
     options.content = kContent;
@@ -251,7 +254,7 @@ std::string write_session(const std::string& name, const std::string& text) {
 }
 
 TEST(Program, ExitStatusTellsPassedFailedAndMalformed) {
-  const std::string store = ::testing::TempDir() + "program_test.db";
+  const std::string store = ::testing::TempDir() + "exit_status.db";
   const std::string common = " --quiet --content " + kPlainContent + " --store " + store;
   struct Case {
     const char* text;
@@ -261,7 +264,7 @@ TEST(Program, ExitStatusTellsPassedFailedAndMalformed) {
                         {"expect frame == 1\n", 1},
                         {"frames two\n", 2}};
   for (const auto& c : cases)
-    EXPECT_EQ(spawn("run " + write_session("program.session", c.text) + common).status, c.status)
+    EXPECT_EQ(spawn("run " + write_session("exit_status.session", c.text) + common).status, c.status)
         << c.text;
   EXPECT_EQ(spawn("--help").status, 0);
   EXPECT_EQ(spawn("run").status, 2);

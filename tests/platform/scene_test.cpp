@@ -204,7 +204,8 @@ TEST(SceneFile, SmallBadFilesOfTheFuzzCorpusAreAllRefused) {
 class SceneManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = write_files("manager",
+    // Each test its own folder: CTest runs them side by side.
+    dir_ = write_files(::testing::UnitTest::GetInstance()->current_test_info()->name(),
                        {{"scenes/main_menu.json", R"({"objects": [{"name": "Menu"},
                             {"name": "Music", "keep": true}]})"},
                         {"scenes/selection.json", R"({"objects": [{"name": "Pick"}]})"},
