@@ -1,19 +1,10 @@
 #include "menus/ScaleBtnEffect.h"
 
-#include "platform/tween.h"
+#include "motion/pulse.h"
 
 namespace game {
 
-void ScaleBtnEffect::start() {
-  world()
-      .service<platform::Tweens>()
-      .scale(object())
-      .to({kTarget, kTarget, kTarget})
-      .time(kPassTime)
-      .ease(platform::Ease::in_out_quad)
-      .ping_pong()
-      .start();
-}
+void ScaleBtnEffect::start() { start_scale_pulse(object(), kTarget); }
 
 void ScaleBtnEffect::reflect(platform::TypeBuilder<ScaleBtnEffect>&) {}
 RUSHLINE_REGISTER(ScaleBtnEffect)

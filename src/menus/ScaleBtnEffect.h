@@ -10,7 +10,6 @@ namespace game {
 class ScaleBtnEffect : public platform::Behaviour {
  public:
   static constexpr float kTarget = 1.1f;
-  static constexpr float kPassTime = 1;
 
   void start() override;
   static void reflect(platform::TypeBuilder<ScaleBtnEffect>& t);

@@ -1,19 +1,10 @@
 #include "motion/scale.h"
 
-#include "platform/tween.h"
+#include "motion/pulse.h"
 
 namespace game {
 
-void scale::start() {
-  world()
-      .service<platform::Tweens>()
-      .scale(object())
-      .to({kTarget, kTarget, kTarget})
-      .time(kPassTime)
-      .ease(platform::Ease::in_out_quad)
-      .ping_pong()
-      .start();
-}
+void scale::start() { start_scale_pulse(object(), kTarget); }
 
 void scale::reflect(platform::TypeBuilder<scale>&) {}
 RUSHLINE_REGISTER(scale)

@@ -8,7 +8,6 @@ namespace game {
 class scale : public platform::Behaviour {
  public:
   static constexpr float kTarget = 0.7f;
-  static constexpr float kPassTime = 1;
 
   void start() override;
   static void reflect(platform::TypeBuilder<scale>& t);

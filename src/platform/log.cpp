@@ -12,6 +12,8 @@ Sink& sink() {
 
 void set_sink(Sink s) { sink() = std::move(s); }
 
+bool debug_enabled() { return static_cast<bool>(sink()); }
+
 void debug(std::string_view text) {
   if (sink()) sink()(Level::debug, text);
 }

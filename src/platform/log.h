@@ -14,6 +14,8 @@ using Sink = std::function<void(Level, std::string_view)>;
 
 // Replaces the sink; an empty sink silences everything.
 void set_sink(Sink sink);
+// Whether anything listens (so callers can skip building a line nobody reads).
+bool debug_enabled();
 void debug(std::string_view text);
 void warning(std::string_view text);
 // A warning shown once per call site and subject (a missing scene object, say).

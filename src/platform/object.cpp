@@ -1,6 +1,8 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "platform/log.h"
 #include "platform/world.h"
@@ -208,10 +210,19 @@ Component* Object::get(std::string_view type_name) const {
 }
 
 int Object::send(std::string_view operation, const Value& argument) {
-  // Operations may add or remove components: walk a snapshot of ids.
-  std::vector<std::uint64_t> ids;
-  ids.reserve(components_.size());
-  for (const auto& c : components_) ids.push_back(c->id());
+  // Operations may add or remove components: walk a snapshot of ids, kept on the stack for
+  // the usual handful of components so that a tween completion costs no allocation.
+  constexpr std::size_t kInline = 16;
+  std::array<std::uint64_t, kInline> inline_ids;
+  std::vector<std::uint64_t> many_ids;
+  std::span<std::uint64_t> ids;
+  if (components_.size() <= kInline) {
+    ids = std::span(inline_ids.data(), components_.size());
+  } else {
+    many_ids.resize(components_.size());
+    ids = many_ids;
+  }
+  for (std::size_t i = 0; i < components_.size(); ++i) ids[i] = components_[i]->id();
   int handled = 0;
   for (std::uint64_t id : ids) {
     Component* c = world_.component(id);
@@ -222,7 +233,7 @@ int Object::send(std::string_view operation, const Value& argument) {
     op->call(*c, argument);
     ++handled;
   }
-  if (handled == 0)
+  if (handled == 0 && log::debug_enabled())
     log::debug("no operation '" + std::string(operation) + "' on " + path() + "; ignored");
   return handled;
 }

@@ -11,7 +11,7 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
 }
 
 const OpInfo* TypeInfo::op(std::string_view n) const {
-  auto it = ops.find(std::string(n));
+  auto it = ops.find(n);
   return it == ops.end() ? nullptr : &it->second;
 }
 
@@ -29,7 +29,7 @@ TypeInfo& Registry::add(TypeInfo info) {
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {
-  auto it = by_name_.find(std::string(name));
+  auto it = by_name_.find(name);
   return it == by_name_.end() ? nullptr : it->second.get();
 }
 

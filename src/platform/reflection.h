@@ -50,7 +50,7 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> copy;
   std::vector<FieldInfo> fields;
-  std::unordered_map<std::string, OpInfo> ops;
+  std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
   // Whether the type has its own per-frame / physics-step hook; the world only calls those.
   bool has_update = true;
   bool has_fixed_update = true;
@@ -69,7 +69,7 @@ class Registry {
   std::vector<const TypeInfo*> all() const;
 
  private:
-  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> by_name_;
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>, StringHash, std::equal_to<>> by_name_;
   std::unordered_map<std::type_index, TypeInfo*> by_type_;
 };
 

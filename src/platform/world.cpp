@@ -94,7 +94,7 @@ void World::unindex_name(Object& o) {
 }
 
 Object* World::find(std::string_view name) const {
-  auto it = objects_by_name_.find(std::string(name));
+  auto it = objects_by_name_.find(name);
   if (it == objects_by_name_.end()) return nullptr;
   for (Object* o : it->second)
     if (o->active_in_hierarchy_ && !o->destroyed_) return o;
@@ -103,7 +103,7 @@ Object* World::find(std::string_view name) const {
 
 Object* World::find_any(std::string_view name) const {
   if (Object* o = find(name)) return o;
-  auto it = objects_by_name_.find(std::string(name));
+  auto it = objects_by_name_.find(name);
   if (it == objects_by_name_.end()) return nullptr;
   for (Object* o : it->second)
     if (!o->destroyed_) return o;

@@ -177,7 +177,7 @@ class World {
   std::uint64_t next_id_ = 1;
   std::vector<std::shared_ptr<Object>> roots_;
   std::unordered_map<std::uint64_t, Object*> objects_by_id_;
-  std::unordered_map<std::string, std::vector<Object*>> objects_by_name_;
+  std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>> objects_by_name_;
   std::unordered_map<std::uint64_t, Component*> components_;
   // Behaviours whose type has a per-frame / physics-step hook, in creation order; destroyed
   // ones leave a null until the end of the frame.
