@@ -5,10 +5,22 @@
 
 namespace platform {
 
+struct Ray {
+  Vec3 origin;
+  Vec3 direction;  // unit length
+};
+
 class Camera : public Component {
  public:
   float depth = 0;
   float field_of_view = 60;  // vertical, degrees
+
+  // The ray from the camera through a pixel (x right, y up from the bottom-left corner) of a
+  // screen `width` x `height` pixels in size.
+  Ray screen_point_to_ray(float x, float y, float width, float height) const;
+  // The world point `distance` in front of the camera under that pixel.
+  Vec3 screen_to_world_point(float x, float y, float distance, float width, float height) const;
+
   static void reflect(TypeBuilder<Camera>& t);
 };
 

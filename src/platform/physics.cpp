@@ -1,5 +1,7 @@
 #include "platform/physics.h"
 
+#include "platform/screen.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -819,6 +821,14 @@ void Physics::physics_step(float step) {
 void Physics::set_profiling(bool on) {
   profiling_ = on;
   profile_ = {};
+}
+
+std::optional<RaycastHit> Physics::raycast_from_screen(const Camera& camera, float x, float y,
+                                                       float max_distance) {
+  const Resolution screen = Screen::instance().size();
+  const Ray ray = camera.screen_point_to_ray(x, y, static_cast<float>(screen.width),
+                                             static_cast<float>(screen.height));
+  return raycast(ray.origin, ray.direction, max_distance);
 }
 
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float max_distance,

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/world.h"
 
@@ -223,6 +224,11 @@ class Physics : public Service {
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction,
                                     float max_distance = std::numeric_limits<float>::infinity(),
                                     TriggerHits triggers = TriggerHits::include);
+
+  // The first collider under a pixel of the screen, seen through `camera`.
+  std::optional<RaycastHit> raycast_from_screen(const Camera& camera, float x, float y,
+                                                float max_distance =
+                                                    std::numeric_limits<float>::infinity());
 
   // Brings the physics world up to the transforms as they are now, ahead of the next step.
   void sync_transforms();

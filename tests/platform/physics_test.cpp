@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics.h"
+#include "platform/screen.h"
 #include "platform/world.h"
 
 using namespace platform;
@@ -429,3 +430,26 @@ TEST_F(PhysicsTest, FieldsAreReachableByName) {
 }
 
 }  // namespace
+
+TEST(Raycasts, AScreenPointSeenThroughACameraHitsWhatIsUnderIt) {
+  platform::World world;
+  platform::Screen::instance().reset();  // the 1280 x 720 window
+  auto& eye = world.create("Camera");
+  auto& camera = eye.add<platform::Camera>();
+  camera.field_of_view = 90;
+  auto& target = world.create("Target");
+  target.transform().set_position({0, 0, 10});
+  target.add<platform::BoxCollider>();
+  auto& physics = world.service<platform::Physics>();
+
+  const auto centre = physics.raycast_from_screen(camera, 640, 360);
+  ASSERT_TRUE(centre.has_value());
+  EXPECT_EQ(centre->object, &target);
+  EXPECT_NEAR(centre->distance, 9.5f, 0.05f);
+  EXPECT_FALSE(physics.raycast_from_screen(camera, 0, 0).has_value());
+
+  // With a 90-degree view the top edge looks 45 degrees up: 10 ahead is 10 up.
+  const platform::Vec3 top = camera.screen_to_world_point(640, 720, 10, 1280, 720);
+  EXPECT_NEAR(top.y, 10, 1e-3);
+  EXPECT_NEAR(top.z, 10, 1e-3);
+}
