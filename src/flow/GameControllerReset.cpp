@@ -43,10 +43,10 @@ constexpr Vec3 kStartOfCourse{-42.21f, 3.5f, -2.73f};
 constexpr float kLiftAboveCheckpoint = 1.5f;
 
 std::optional<float> reset_heading(int level, int rings) {
-  if (rings < 1 || rings > 5) return std::nullopt;
-  // The fifth ring faces 90 whatever the level; other levels outside the table keep the rotation.
+  if (rings < 1 || rings > 5 || level > 15) return std::nullopt;
+  // Levels 0 and below keep the rotation except at the fifth ring, which faces 90 on every level.
   if (rings == 5) return 90.0f;
-  if (level < 1 || level > 15) return std::nullopt;
+  if (level < 1) return std::nullopt;
   const float heading = kResetHeadings[level - 1][rings - 1];
   return heading == kKeep ? std::nullopt : std::optional<float>(heading);
 }
