@@ -82,7 +82,7 @@ void camermovementt::reflect(platform::TypeBuilder<camermovementt>& t) {
 RUSHLINE_REGISTER(camermovementt)
 
 void poistion::update() {
-  if (Object* p = player.get()) xeuler = p->transform().rotation().x;
+  if (Object* p = platform::require(player, *this, "player")) xeuler = p->transform().rotation().x;
 }
 
 void poistion::reflect(platform::TypeBuilder<poistion>& t) {

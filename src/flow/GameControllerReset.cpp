@@ -53,11 +53,11 @@ std::optional<float> reset_heading(int level, int rings) {
 
 }  // namespace
 
-
 void GameController::resetcar() {
   GameManager& gm = GameManager::Instance();
   gm.popcheck = 0;
-  if (Object* truck_hud = truck.get()) world().service<platform::Tweens>().pause(*truck_hud);
+  if (Object* truck_hud = platform::require(truck, *this, "truck"))
+    world().service<platform::Tweens>().pause(*truck_hud);
 
   Object* vehicle = platform::require(position, *this, "position");
   if (!vehicle) return;
