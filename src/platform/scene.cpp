@@ -1,13 +1,17 @@
 #include "platform/scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
-#include <set>
+#include <span>
 #include <sstream>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "platform/log.h"
 
@@ -17,8 +21,10 @@
 
 namespace platform {
 
-using json = nlohmann::json;
 namespace fs = std::filesystem;
+using JsonValue = simdjson::dom::element;
+using JsonObject = simdjson::dom::object;
+using JsonArray = simdjson::dom::array;
 
 namespace {
 // Deeper trees than this are taken for broken input rather than content.
@@ -85,6 +91,144 @@ const NodeSpec* find_spec(const SceneData& data, std::string_view path) {
   }
 }
 
+// ---- Field values ----
+
+bool read_number(JsonValue v, float& out) {
+  double d;
+  if (v.get_double().get(d)) return false;
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+// A JSON array of exactly as many numbers as there are components.
+bool read_floats(JsonValue v, std::initializer_list<float*> components) {
+  JsonArray list;
+  if (v.get(list) || list.size() != components.size()) return false;
+  auto component = components.begin();
+  for (const JsonValue e : list)
+    if (!read_number(e, **component++)) return false;
+  return true;
+}
+
+bool read_vector(JsonValue v, Vec3& out) { return read_floats(v, {&out.x, &out.y, &out.z}); }
+
+bool convert(JsonValue v, Kind kind, Value& out) {
+  switch (kind) {
+    case Kind::boolean: {
+      bool b;
+      if (v.get(b)) return false;
+      out = b;
+      return true;
+    }
+    case Kind::integer: {
+      // Integers only: 2.0 or 1e3 are refused for an int field.
+      std::int64_t wide;
+      if (v.get_int64().get(wide) || wide < std::numeric_limits<int>::min() ||
+          wide > std::numeric_limits<int>::max())
+        return false;
+      out = static_cast<int>(wide);
+      return true;
+    }
+    case Kind::real: {
+      float f;
+      if (!read_number(v, f)) return false;
+      out = f;
+      return true;
+    }
+    case Kind::text: {
+      std::string_view s;
+      if (v.get(s)) return false;
+      out = std::string(s);
+      return true;
+    }
+    case Kind::vector: {
+      Vec3 x;
+      if (!read_vector(v, x)) return false;
+      out = x;
+      return true;
+    }
+    case Kind::color: {
+      Color c;
+      if (!read_floats(v, {&c.r, &c.g, &c.b, &c.a})) return false;
+      out = c;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool read_value(JsonValue v, const FieldInfo& f, Value& out) {
+  if (f.kind != Kind::list) return convert(v, f.kind, out);
+  JsonArray list;
+  if (v.get(list)) return false;
+  ValueList values;
+  for (const JsonValue e : list)
+    if (!convert(e, f.element, values.emplace_back())) return false;
+  out = std::move(values);
+  return true;
+}
+
+bool is_reference(const FieldInfo& f) {
+  return f.kind == Kind::object || (f.kind == Kind::list && f.element == Kind::object);
+}
+
+// A path from a root, or null (kept as "").
+bool read_ref(JsonValue v, std::vector<std::string>& refs) {
+  if (v.is_null()) return refs.emplace_back(), true;
+  std::string_view path;
+  if (v.get(path) || path.empty() || path.front() != '/') return false;
+  refs.emplace_back(path);
+  return true;
+}
+
+bool read_refs(JsonValue v, Kind kind, std::vector<std::string>& refs) {
+  if (kind == Kind::object) return read_ref(v, refs);
+  JsonArray list;
+  if (v.get(list)) return false;
+  for (const JsonValue e : list)
+    if (!read_ref(e, refs)) return false;
+  return true;
+}
+
+// What a field takes, for the error that says it got something else.
+std::string expected(const FieldInfo& f) {
+  if (is_reference(f))
+    return std::string(f.kind == Kind::list ? "a list of object paths" : "an object path") +
+           " (\"/Root/Child\") or null";
+  if (f.kind == Kind::list) return std::string("a list of ") + kind_name(f.element);
+  return kind_name(f.kind);
+}
+
+// ---- Reading ----
+
+// simdjson tells only what is wrong with bad JSON; nlohmann's parser is asked again for the line
+// and column, so the one editing the file can find the fault. Only a refused file pays for this.
+std::string describe_bad_json(std::string_view text, simdjson::error_code code) {
+  try {
+    // The callback drops every value as it is read, so no document is built.
+    [[maybe_unused]] const auto nothing = nlohmann::json::parse(text.begin(), text.end(),
+                          [](int, nlohmann::json::parse_event_t, nlohmann::json&) { return false; });
+  } catch (const nlohmann::json::exception& e) {
+    return e.what();
+  }
+  // What nlohmann takes but simdjson refuses: nesting past its limit, integers past 64 bits.
+  return simdjson::error_message(code);
+}
+
+std::optional<JsonValue> member(JsonObject o, std::string_view key) {
+  JsonValue v;
+  if (o.at_key(key).get(v)) return std::nullopt;
+  return v;
+}
+
+// The keys each kind of JSON object in a scene file may have.
+constexpr std::string_view kFileKeys[] = {"include", "objects"};
+constexpr std::string_view kObjectKeys[] = {"name",  "tag",   "active",     "keep",    "position",
+                                            "euler", "scale", "components", "children"};
+constexpr std::string_view kComponentKeys[] = {"type", "enabled", "fields"};
+
 // Reads files into one merged tree, collecting every error.
 class Reader {
  public:
@@ -101,19 +245,19 @@ class Reader {
 
   void read_text(std::string_view text, const std::string& label,
                  const std::optional<fs::path>& dir) {
-    json doc;
-    try {
-      doc = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-      return error(label, "", std::string("bad JSON: ") + e.what());
-    }
-    if (!doc.is_object()) return error(label, "", "a scene file is a JSON object");
-    for (const auto& [key, value] : doc.items())
-      if (key != "include" && key != "objects") error(label, "", "unknown key \"" + key + "\"");
-    if (auto it = doc.find("include"); it != doc.end()) read_includes(*it, label, dir);
-    if (auto it = doc.find("objects"); it != doc.end()) {
-      if (!it->is_array()) return error(label, "", "\"objects\" must be a list");
-      for (const auto& o : *it) read_object(o, data_.roots, "", label, 0);
+    // A parser per file: an included file is read while this file's document is still walked.
+    simdjson::dom::parser parser;
+    JsonValue doc;
+    if (const auto code = parser.parse(text.data(), text.size()).get(doc))
+      return error(label, "", "bad JSON: " + describe_bad_json(text, code));
+    JsonObject top;
+    if (doc.get(top)) return error(label, "", "a scene file is a JSON object");
+    check_keys(top, kFileKeys, label, "");
+    if (auto list = member(top, "include")) read_includes(*list, label, dir);
+    if (auto objects = member(top, "objects")) {
+      JsonArray list;
+      if (objects->get(list)) return error(label, "", "\"objects\" must be a list");
+      for (const JsonValue o : list) read_object(o, data_.roots, "", label, 0);
     }
   }
 
@@ -122,15 +266,33 @@ class Reader {
     errors_.push_back({file, object, std::move(reason)});
   }
 
-  void read_includes(const json& list, const std::string& label,
+  // Reports keys not in `known`, and known keys given twice (only one of the two would be read).
+  void check_keys(JsonObject o, std::span<const std::string_view> known, const std::string& file,
+                  const std::string& path, const std::string& prefix = {}) {
+    std::uint32_t seen = 0;
+    for (const auto [key, value] : o) {
+      const auto at = std::find(known.begin(), known.end(), key);
+      if (at == known.end()) {
+        error(file, path, prefix + "unknown key \"" + std::string(key) + "\"");
+        continue;
+      }
+      const std::uint32_t bit = 1u << (at - known.begin());
+      if (seen & bit) error(file, path, prefix + "key \"" + std::string(key) + "\" given twice");
+      seen |= bit;
+    }
+  }
+
+  void read_includes(JsonValue value, const std::string& label,
                      const std::optional<fs::path>& dir) {
-    if (!list.is_array()) return error(label, "", "\"include\" must be a list of paths");
-    for (const auto& entry : list) {
-      if (!entry.is_string()) {
+    JsonArray list;
+    if (value.get(list)) return error(label, "", "\"include\" must be a list of paths");
+    for (const JsonValue entry : list) {
+      std::string_view path;
+      if (entry.get(path)) {
         error(label, "", "an include must be a path string");
         continue;
       }
-      const std::string rel = entry.get<std::string>();
+      const std::string rel(path);
       if (!dir || !root_) {
         error(label, "", "include \"" + rel + "\": includes need a scene file on disk");
         continue;
@@ -166,17 +328,18 @@ class Reader {
   void enter(const fs::path& file) { chain_.push_back(file.lexically_normal()); }
 
  private:
-  void read_object(const json& o, std::vector<std::unique_ptr<NodeSpec>>& siblings,
+  void read_object(JsonValue value, std::vector<std::unique_ptr<NodeSpec>>& siblings,
                    const std::string& parent_path, const std::string& file, int depth) {
-    if (!o.is_object()) return error(file, parent_path, "an object must be a JSON object");
-    auto name_it = o.find("name");
-    if (name_it == o.end() || !name_it->is_string() || name_it->get<std::string>().empty())
+    JsonObject o;
+    if (value.get(o)) return error(file, parent_path, "an object must be a JSON object");
+    std::string_view name;
+    if (auto n = member(o, "name"); !n || n->get(name) || name.empty())
       return error(file, parent_path, "an object needs a non-empty \"name\"");
-    const std::string name = name_it->get<std::string>();
-    const std::string path = parent_path + "/" + name;
-    if (name.find('/') != std::string::npos)
+    const std::string path = parent_path + "/" + std::string(name);
+    if (name.find('/') != std::string_view::npos)
       return error(file, path, "an object name cannot contain '/'");
     if (depth >= kMaxDepth) return error(file, path, "objects nested too deep");
+    check_keys(o, kObjectKeys, file, path);
 
     NodeSpec* node = child_named(siblings, name);
     if (!node) {
@@ -184,189 +347,104 @@ class Reader {
       node = siblings.back().get();
       node->name = name;
     }
-    for (const auto& [key, value] : o.items()) {
+    for (const auto [key, value] : o) {
       if (key == "name") continue;
       if (key == "tag") {
-        if (value.is_string())
-          node->tag = value.get<std::string>();
-        else
+        std::string_view tag;
+        if (value.get(tag))
           error(file, path, "\"tag\" must be a string");
-      } else if (key == "active") {
-        if (value.is_boolean())
-          node->active = value.get<bool>();
         else
+          node->tag = tag;
+      } else if (key == "active") {
+        bool active;
+        if (value.get(active))
           error(file, path, "\"active\" must be true or false");
+        else
+          node->active = active;
       } else if (key == "keep") {
-        if (!value.is_boolean())
+        bool keep;
+        if (value.get(keep))
           error(file, path, "\"keep\" must be true or false");
-        else if (depth > 0 && value.get<bool>())
+        else if (depth > 0 && keep)
           error(file, path, "\"keep\" applies to root objects only");
         else
-          node->keep = value.get<bool>();
+          node->keep = keep;
       } else if (key == "position" || key == "euler" || key == "scale") {
         Vec3 v;
         if (!read_vector(value, v))
-          error(file, path, "\"" + key + "\" must be [x, y, z]");
+          error(file, path, "\"" + std::string(key) + "\" must be [x, y, z]");
         else
           (key == "position" ? node->position : key == "euler" ? node->euler : node->scale) = v;
       } else if (key == "components") {
-        if (!value.is_array()) {
+        JsonArray list;
+        if (value.get(list)) {
           error(file, path, "\"components\" must be a list");
           continue;
         }
-        for (const auto& c : value) read_component(c, *node, path, file);
+        for (const JsonValue c : list) read_component(c, *node, path, file);
       } else if (key == "children") {
-        if (!value.is_array()) {
+        JsonArray list;
+        if (value.get(list)) {
           error(file, path, "\"children\" must be a list");
           continue;
         }
-        for (const auto& c : value) read_object(c, node->children, path, file, depth + 1);
-      } else {
-        error(file, path, "unknown key \"" + key + "\"");
+        for (const JsonValue c : list) read_object(c, node->children, path, file, depth + 1);
       }
     }
   }
 
-  void read_component(const json& c, NodeSpec& node, const std::string& path,
+  void read_component(JsonValue value, NodeSpec& node, const std::string& path,
                       const std::string& file) {
-    if (!c.is_object()) return error(file, path, "a component must be a JSON object");
-    auto type_it = c.find("type");
-    if (type_it == c.end() || !type_it->is_string())
+    JsonObject c;
+    if (value.get(c)) return error(file, path, "a component must be a JSON object");
+    std::string_view type_name;
+    if (auto t = member(c, "type"); !t || t->get(type_name))
       return error(file, path, "a component needs a \"type\"");
-    const std::string type_name = type_it->get<std::string>();
     ComponentSpec spec;
     spec.type = Registry::instance().find(type_name);
-    if (!spec.type) return error(file, path, "unknown class \"" + type_name + "\"");
-    for (const auto& [key, value] : c.items()) {
+    if (!spec.type) return error(file, path, "unknown class \"" + std::string(type_name) + "\"");
+    const std::string& type = spec.type->name;
+    check_keys(c, kComponentKeys, file, path, type + ": ");
+    for (const auto [key, value] : c) {
       if (key == "type") continue;
       if (key == "enabled") {
-        if (value.is_boolean())
-          spec.enabled = value.get<bool>();
+        bool enabled;
+        if (value.get(enabled))
+          error(file, path, type + ": \"enabled\" must be true or false");
         else
-          error(file, path, type_name + ": \"enabled\" must be true or false");
+          spec.enabled = enabled;
       } else if (key == "fields") {
-        if (!value.is_object()) {
-          error(file, path, type_name + ": \"fields\" must be a JSON object");
+        JsonObject fields;
+        if (value.get(fields)) {
+          error(file, path, type + ": \"fields\" must be a JSON object");
           continue;
         }
-        for (const auto& [field_name, field_value] : value.items())
+        spec.fields.reserve(fields.size());
+        for (const auto [field_name, field_value] : fields)
           read_field(spec, field_name, field_value, path, file);
-      } else {
-        error(file, path, type_name + ": unknown key \"" + key + "\"");
       }
     }
     node.components.push_back(std::move(spec));
   }
 
-  void read_field(ComponentSpec& spec, const std::string& name, const json& value,
+  void read_field(ComponentSpec& spec, std::string_view name, JsonValue value,
                   const std::string& path, const std::string& file) {
-    const std::string where = spec.type->name + "." + name;
+    // The field's full name is only spelled out when there is an error to tell.
+    const auto where = [&] { return spec.type->name + "." + std::string(name); };
     const FieldInfo* f = spec.type->field(name);
-    if (!f) return error(file, path, "unknown field " + where);
+    if (!f) return error(file, path, "unknown field " + where());
+    if (std::any_of(spec.fields.begin(), spec.fields.end(),
+                    [f](const FieldSpec& given) { return given.field == f; }))
+      return error(file, path, "field " + where() + " given twice");
     FieldSpec out;
     out.field = f;
+    out.is_ref = is_reference(*f);
     out.file = file;
     out.object = path;
-    const bool refs = f->kind == Kind::object || (f->kind == Kind::list && f->element == Kind::object);
-    if (refs) {
-      out.is_ref = true;
-      auto read_ref = [&](const json& v) {
-        if (v.is_null()) return out.refs.emplace_back(), true;
-        if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>()[0] != '/')
-          return false;
-        out.refs.push_back(v.get<std::string>());
-        return true;
-      };
-      bool good = f->kind == Kind::object ? read_ref(value) : value.is_array();
-      if (good && f->kind == Kind::list)
-        for (const auto& e : value) good = good && read_ref(e);
-      if (!good)
-        return error(file, path,
-                     "wrong type for " + where + ": expected " +
-                         (f->kind == Kind::list ? "a list of object paths" : "an object path") +
-                         " (\"/Root/Child\") or null");
-    } else {
-      Kind kind = f->kind;
-      if (kind == Kind::list) {
-        if (!value.is_array())
-          return error(file, path, "wrong type for " + where + ": expected a list of " +
-                                       kind_name(f->element));
-        ValueList list;
-        for (const auto& e : value) {
-          Value v;
-          if (!convert(e, f->element, v))
-            return error(file, path, "wrong type for " + where + ": expected a list of " +
-                                         kind_name(f->element));
-          list.push_back(std::move(v));
-        }
-        out.value = std::move(list);
-      } else if (!convert(value, kind, out.value)) {
-        return error(file, path, "wrong type for " + where + ": expected " + kind_name(kind));
-      }
-    }
+    const bool good =
+        out.is_ref ? read_refs(value, f->kind, out.refs) : read_value(value, *f, out.value);
+    if (!good) return error(file, path, "wrong type for " + where() + ": expected " + expected(*f));
     spec.fields.push_back(std::move(out));
-  }
-
-  static bool read_number(const json& v, float& out) {
-    if (!v.is_number()) return false;
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
-    out = static_cast<float>(d);
-    return true;
-  }
-
-  static bool read_vector(const json& v, Vec3& out) {
-    return v.is_array() && v.size() == 3 && read_number(v[0], out.x) && read_number(v[1], out.y) &&
-           read_number(v[2], out.z);
-  }
-
-  static bool convert(const json& v, Kind kind, Value& out) {
-    switch (kind) {
-      case Kind::boolean:
-        if (!v.is_boolean()) return false;
-        out = v.get<bool>();
-        return true;
-      case Kind::integer: {
-        if (!v.is_number_integer()) return false;
-        constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<int>::max());
-        if (v.is_number_unsigned()) {
-          if (v.get<unsigned long long>() > kMax) return false;
-          out = static_cast<int>(v.get<unsigned long long>());
-          return true;
-        }
-        const long long wide = v.get<long long>();
-        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-          return false;
-        out = static_cast<int>(wide);
-        return true;
-      }
-      case Kind::real: {
-        float f;
-        if (!read_number(v, f)) return false;
-        out = f;
-        return true;
-      }
-      case Kind::text:
-        if (!v.is_string()) return false;
-        out = v.get<std::string>();
-        return true;
-      case Kind::vector: {
-        Vec3 x;
-        if (!read_vector(v, x)) return false;
-        out = x;
-        return true;
-      }
-      case Kind::color: {
-        Color c;
-        if (!v.is_array() || v.size() != 4 || !read_number(v[0], c.r) ||
-            !read_number(v[1], c.g) || !read_number(v[2], c.b) || !read_number(v[3], c.a))
-          return false;
-        out = c;
-        return true;
-      }
-      default:
-        return false;
-    }
   }
 
   SceneData& data_;
