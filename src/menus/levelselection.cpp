@@ -73,7 +73,8 @@ void levelselection::start() {
   for (int n = 2; n <= kLevels; ++n) {
     if (is_locked(n)) continue;
     platform::set_active(platform::require(locked, n - 2, *this, "locked"), false);
-    // The previous level's button stops pulsing; this one pulses and takes input.
+    // The pause reaches only a pulse already running: one enabled earlier in this pass starts
+    // after it, so it runs on. This level's button pulses and takes input.
     if (Object* previous = button(n - 2)) tweens.pause(*previous);
     enable_pulse(n - 1);
     set_button_input(n - 1, true);
