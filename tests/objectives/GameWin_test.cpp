@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "objectives/GameWin.h"
 #include "platform/audio.h"
+#include "platform/minimap.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -190,4 +192,50 @@ TEST_F(GameWinTest, ASecondFadeWithoutResetStartsAtFullBlack) {
   run(1.0f);  // hold over: the fade-in has begun
   run(0.12f);
   EXPECT_LT(fade_alpha(), 1.0f);
+}
+
+TEST_F(GameWinTest, TwelveCompleteTakesOnlyChartsZeroAndSevenOffTheMap) {
+  GameManager::Instance().i_CurrentLevel = 12;
+  std::vector<Object*> charts;
+  for (int index = 0; index < 8; ++index) {
+    Object& chart = world.create("Chart" + std::to_string(index));
+    chart.add<MapIcon>();
+    win->chart.push_back(chart);
+    charts.push_back(&chart);
+  }
+  win->on_trigger_enter(trigger("12complete"));
+  world.step(kFrame);  // components go at the end of the frame
+  EXPECT_TRUE(win->check3);
+  EXPECT_FALSE(GameManager::Instance().gamewin);
+  EXPECT_TRUE(body->kinematic());
+  for (int index = 0; index < 8; ++index)
+    EXPECT_EQ(charts[index]->get<MapIcon>() == nullptr, index == 0 || index == 7) << index;
+}
+
+TEST_F(GameWinTest, Hide1PlacesTheVehicleAtTheLifterOfTheStage) {
+  struct Case {
+    int count;
+    Vec3 position;
+    float heading;
+  };
+  const Vec3 start{1, 2, 3};
+  for (const Case& c : {Case{1, {250, 0.513f, 321.57f}, 90}, Case{2, {237.24f, 2.42f, 209.12f}, 180},
+                        Case{3, {250, 0.513f, 323.25f}, 90}, Case{4, start, 0}}) {
+    GameManager& gm = GameManager::Instance();
+    gm.count = c.count;
+    gm.i = 1;
+    Object& lift = world.create("LiftControls");
+    lift.set_active(false);
+    win->liftcontrol = lift;
+    win->object().transform().set_local_position(start);
+    win->object().transform().set_local_euler_angles({0, 0, 0});
+    win->hide1();
+    EXPECT_EQ(gm.i, 2);
+    EXPECT_TRUE(lift.active_self()) << c.count;
+    const Vec3 at = win->object().transform().local_position();
+    EXPECT_NEAR(at.x, c.position.x, 1e-3f) << c.count;
+    EXPECT_NEAR(at.y, c.position.y, 1e-3f) << c.count;
+    EXPECT_NEAR(at.z, c.position.z, 1e-3f) << c.count;
+    EXPECT_NEAR(win->object().transform().local_euler_angles().y, c.heading, 1e-3f) << c.count;
+  }
 }
