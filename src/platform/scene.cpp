@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -39,18 +40,18 @@ struct FieldSpec {
   // References: one path per element (a single one for an object field); "" is null.
   std::vector<std::string> refs;
   bool is_ref = false;
-  std::string file;
-  std::string object;
 };
 
 struct ComponentSpec {
   const TypeInfo* type = nullptr;
+  const std::string* file = nullptr;  // the file it came from, for errors (kept by SceneData)
   std::optional<bool> enabled;
   std::vector<FieldSpec> fields;
 };
 
 struct NodeSpec {
   std::string name;
+  std::string path;  // "/Level3/Gate", for errors
   std::optional<std::string> tag;
   std::optional<bool> active;
   std::optional<Vec3> position, euler, scale;
@@ -61,6 +62,7 @@ struct NodeSpec {
 
 struct SceneData {
   std::vector<std::unique_ptr<NodeSpec>> roots;
+  std::deque<std::string> files;  // names of the files read; a deque keeps them in place
 };
 
 std::string SceneError::text() const {
@@ -75,6 +77,16 @@ NodeSpec* child_named(std::vector<std::unique_ptr<NodeSpec>>& list, std::string_
   for (auto& n : list)
     if (n->name == name) return n.get();
   return nullptr;
+}
+
+// The node of that name among `siblings`, added when there is none yet.
+NodeSpec& node_named(std::vector<std::unique_ptr<NodeSpec>>& siblings, std::string_view name,
+                     std::string path) {
+  if (NodeSpec* existing = child_named(siblings, name)) return *existing;
+  NodeSpec& node = *siblings.emplace_back(std::make_unique<NodeSpec>());
+  node.name = name;
+  node.path = std::move(path);
+  return node;
 }
 
 const NodeSpec* find_spec(const SceneData& data, std::string_view path) {
@@ -243,8 +255,9 @@ class Reader {
     read_text(text.str(), label, file.parent_path());
   }
 
-  void read_text(std::string_view text, const std::string& label,
+  void read_text(std::string_view text, const std::string& name,
                  const std::optional<fs::path>& dir) {
+    const std::string& label = data_.files.emplace_back(name);
     // A parser per file: an included file is read while this file's document is still walked.
     simdjson::dom::parser parser;
     JsonValue doc;
@@ -267,17 +280,22 @@ class Reader {
   }
 
   // Reports keys not in `known`, and known keys given twice (only one of the two would be read).
+  // `owner` (a component's class) leads the reason when given.
   void check_keys(JsonObject o, std::span<const std::string_view> known, const std::string& file,
-                  const std::string& path, const std::string& prefix = {}) {
+                  const std::string& path, std::string_view owner = {}) {
+    const auto fault = [&](const char* what, std::string_view key, const char* after) {
+      const std::string reason = what + std::string(key) + after;
+      error(file, path, owner.empty() ? reason : std::string(owner) + ": " + reason);
+    };
     std::uint32_t seen = 0;
     for (const auto [key, value] : o) {
       const auto at = std::find(known.begin(), known.end(), key);
       if (at == known.end()) {
-        error(file, path, prefix + "unknown key \"" + std::string(key) + "\"");
+        fault("unknown key \"", key, "\"");
         continue;
       }
       const std::uint32_t bit = 1u << (at - known.begin());
-      if (seen & bit) error(file, path, prefix + "key \"" + std::string(key) + "\" given twice");
+      if (seen & bit) fault("key \"", key, "\" given twice");
       seen |= bit;
     }
   }
@@ -335,18 +353,14 @@ class Reader {
     std::string_view name;
     if (auto n = member(o, "name"); !n || n->get(name) || name.empty())
       return error(file, parent_path, "an object needs a non-empty \"name\"");
-    const std::string path = parent_path + "/" + std::string(name);
+    std::string full_path = parent_path + "/" + std::string(name);
     if (name.find('/') != std::string_view::npos)
-      return error(file, path, "an object name cannot contain '/'");
-    if (depth >= kMaxDepth) return error(file, path, "objects nested too deep");
-    check_keys(o, kObjectKeys, file, path);
+      return error(file, full_path, "an object name cannot contain '/'");
+    if (depth >= kMaxDepth) return error(file, full_path, "objects nested too deep");
+    check_keys(o, kObjectKeys, file, full_path);
 
-    NodeSpec* node = child_named(siblings, name);
-    if (!node) {
-      siblings.push_back(std::make_unique<NodeSpec>());
-      node = siblings.back().get();
-      node->name = name;
-    }
+    NodeSpec* node = &node_named(siblings, name, std::move(full_path));
+    const std::string& path = node->path;
     for (const auto [key, value] : o) {
       if (key == "name") continue;
       if (key == "tag") {
@@ -381,6 +395,7 @@ class Reader {
           error(file, path, "\"components\" must be a list");
           continue;
         }
+        node->components.reserve(node->components.size() + list.size());
         for (const JsonValue c : list) read_component(c, *node, path, file);
       } else if (key == "children") {
         JsonArray list;
@@ -388,6 +403,7 @@ class Reader {
           error(file, path, "\"children\" must be a list");
           continue;
         }
+        node->children.reserve(node->children.size() + list.size());
         for (const JsonValue c : list) read_object(c, node->children, path, file, depth + 1);
       }
     }
@@ -402,9 +418,10 @@ class Reader {
       return error(file, path, "a component needs a \"type\"");
     ComponentSpec spec;
     spec.type = Registry::instance().find(type_name);
+    spec.file = &file;
     if (!spec.type) return error(file, path, "unknown class \"" + std::string(type_name) + "\"");
     const std::string& type = spec.type->name;
-    check_keys(c, kComponentKeys, file, path, type + ": ");
+    check_keys(c, kComponentKeys, file, path, type);
     for (const auto [key, value] : c) {
       if (key == "type") continue;
       if (key == "enabled") {
@@ -439,8 +456,6 @@ class Reader {
     FieldSpec out;
     out.field = f;
     out.is_ref = is_reference(*f);
-    out.file = file;
-    out.object = path;
     const bool good =
         out.is_ref ? read_refs(value, f->kind, out.refs) : read_value(value, *f, out.value);
     if (!good) return error(file, path, "wrong type for " + where() + ": expected " + expected(*f));
@@ -476,7 +491,7 @@ class Builder {
     for (auto& [field, component] : pending_refs_) set_refs(*field, *component);
     for (std::size_t i = 0; i < roots.size(); ++i)
       if (data_.roots[i]->keep) world_.keep_across_loads(*roots[i]);
-    return created_.size();
+    return created_;
   }
 
  private:
@@ -488,18 +503,20 @@ class Builder {
           RefTarget t{find_spec(data_, path), nullptr};
           if (!t.spec) t.existing = world_.find_path(path);
           if (!t.spec && !t.existing)
-            errors.push_back({f.file, f.object,
+            errors.push_back({*c.file, node.path,
                               "dangling reference " + c.type->name + "." + f.field->name +
                                   " -> \"" + path + "\""});
           else
             targets_.emplace(path, t);
+          if (t.spec) referenced_.emplace(t.spec, nullptr);
         }
     for (const auto& child : node.children) resolve_node(*child, errors);
   }
 
   Object& create(const NodeSpec& spec, Object* parent) {
     Object& o = world_.create(spec.name, parent);
-    created_[&spec] = &o;
+    ++created_;
+    if (auto it = referenced_.find(&spec); it != referenced_.end()) it->second = &o;
     if (spec.tag) o.set_tag(*spec.tag);
     o.set_active(spec.active.value_or(true));
     Transform& t = o.transform();
@@ -513,7 +530,7 @@ class Builder {
         if (f.is_ref)
           pending_refs_.emplace_back(&f, &component);
         else if (!f.field->set(component, f.value))
-          log::warning(f.file + ": " + f.object + ": " + c.type->name + "." + f.field->name +
+          log::warning(*c.file + ": " + spec.path + ": " + c.type->name + "." + f.field->name +
                        " did not take its value");
       }
     }
@@ -524,7 +541,7 @@ class Builder {
   Object* target(const std::string& path) const {
     if (path.empty()) return nullptr;
     const RefTarget& t = targets_.at(path);
-    return t.spec ? created_.at(t.spec) : t.existing;
+    return t.spec ? referenced_.at(t.spec) : t.existing;
   }
 
   void set_refs(const FieldSpec& f, Component& component) {
@@ -542,7 +559,9 @@ class Builder {
   World& world_;
   const SceneData& data_;
   std::unordered_map<std::string, RefTarget> targets_;
-  std::unordered_map<const NodeSpec*, Object*> created_;
+  // The objects that references name, by their node; filled in as they are created.
+  std::unordered_map<const NodeSpec*, Object*> referenced_;
+  std::size_t created_ = 0;
   std::vector<std::pair<const FieldSpec*, Component*>> pending_refs_;
 };
 
