@@ -64,4 +64,16 @@ void BM_ReadGameplayScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGameplayScene)->Unit(benchmark::kMillisecond);
 
+// The rest: building the read scene into a world, and clearing that world again.
+void BM_BuildGameplayScene(benchmark::State& state) {
+  std::vector<platform::SceneError> errors;
+  const auto data = platform::read_scene_text(gameplay_scene(), "gameplay.json", errors);
+  if (!data) return state.SkipWithError(errors.front().text().c_str());
+  for (auto _ : state) {
+    platform::World world;
+    benchmark::DoNotOptimize(platform::build_scene(world, *data));
+  }
+}
+BENCHMARK(BM_BuildGameplayScene)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
-#include <span>
+#include <tuple>
 #include <sstream>
 #include <unordered_map>
 
@@ -220,13 +220,22 @@ std::string expected(const FieldInfo& f) {
 std::string describe_bad_json(std::string_view text, simdjson::error_code code) {
   try {
     // The callback drops every value as it is read, so no document is built.
-    [[maybe_unused]] const auto nothing = nlohmann::json::parse(text.begin(), text.end(),
-                          [](int, nlohmann::json::parse_event_t, nlohmann::json&) { return false; });
+    const auto drop = [](int, nlohmann::json::parse_event_t, nlohmann::json&) { return false; };
+    [[maybe_unused]] const auto nothing = nlohmann::json::parse(text.begin(), text.end(), drop);
   } catch (const nlohmann::json::exception& e) {
     return e.what();
   }
   // What nlohmann takes but simdjson refuses: nesting past its limit, integers past 64 bits.
   return simdjson::error_message(code);
+}
+
+// Sets `out` when the value is a T; false when it is something else.
+template <typename T, typename Out>
+bool take(JsonValue v, std::optional<Out>& out) {
+  T value;
+  if (v.get(value)) return false;
+  out = Out(value);
+  return true;
 }
 
 std::optional<JsonValue> member(JsonObject o, std::string_view key) {
@@ -235,11 +244,31 @@ std::optional<JsonValue> member(JsonObject o, std::string_view key) {
   return v;
 }
 
-// The keys each kind of JSON object in a scene file may have.
-constexpr std::string_view kFileKeys[] = {"include", "objects"};
-constexpr std::string_view kObjectKeys[] = {"name",  "tag",   "active",     "keep",    "position",
-                                            "euler", "scale", "components", "children"};
-constexpr std::string_view kComponentKeys[] = {"type", "enabled", "fields"};
+// The members of each kind of JSON object in a scene file, taken in one pass over its keys.
+using Member = std::optional<JsonValue>;
+struct FileMembers {
+  Member include, objects;
+};
+struct ObjectMembers {
+  Member name, tag, active, keep, position, euler, scale, components, children;
+};
+struct ComponentMembers {
+  Member type, enabled, fields;
+};
+template <typename Members>
+using KeyTable = std::initializer_list<std::pair<std::string_view, Member Members::*>>;
+
+const KeyTable<FileMembers> kFileKeys = {{"include", &FileMembers::include},
+                                         {"objects", &FileMembers::objects}};
+const KeyTable<ObjectMembers> kObjectKeys = {
+    {"name", &ObjectMembers::name},         {"tag", &ObjectMembers::tag},
+    {"active", &ObjectMembers::active},     {"keep", &ObjectMembers::keep},
+    {"position", &ObjectMembers::position}, {"euler", &ObjectMembers::euler},
+    {"scale", &ObjectMembers::scale},       {"components", &ObjectMembers::components},
+    {"children", &ObjectMembers::children}};
+const KeyTable<ComponentMembers> kComponentKeys = {{"type", &ComponentMembers::type},
+                                                   {"enabled", &ComponentMembers::enabled},
+                                                   {"fields", &ComponentMembers::fields}};
 
 // Reads files into one merged tree, collecting every error.
 class Reader {
@@ -265,13 +294,10 @@ class Reader {
       return error(label, "", "bad JSON: " + describe_bad_json(text, code));
     JsonObject top;
     if (doc.get(top)) return error(label, "", "a scene file is a JSON object");
-    check_keys(top, kFileKeys, label, "");
-    if (auto list = member(top, "include")) read_includes(*list, label, dir);
-    if (auto objects = member(top, "objects")) {
-      JsonArray list;
-      if (objects->get(list)) return error(label, "", "\"objects\" must be a list");
-      for (const JsonValue o : list) read_object(o, data_.roots, "", label, 0);
-    }
+    const auto members = gather(top, kFileKeys, label, "");
+    if (members.include) read_includes(*members.include, label, dir);
+    if (auto list = read_list(members.objects, "objects", label, ""))
+      for (const JsonValue o : *list) read_object(o, data_.roots, "", label, 0);
   }
 
  private:
@@ -279,25 +305,29 @@ class Reader {
     errors_.push_back({file, object, std::move(reason)});
   }
 
-  // Reports keys not in `known`, and known keys given twice (only one of the two would be read).
-  // `owner` (a component's class) leads the reason when given.
-  void check_keys(JsonObject o, std::span<const std::string_view> known, const std::string& file,
-                  const std::string& path, std::string_view owner = {}) {
+  // The members under the keys in `table`. Reports any other key, and a key given twice (only
+  // one of the two would be read). `owner` (a component's class) leads the reason when given.
+  template <typename Members>
+  Members gather(JsonObject o, const KeyTable<Members>& table, const std::string& file,
+                 const std::string& path, std::string_view owner = {}) {
     const auto fault = [&](const char* what, std::string_view key, const char* after) {
       const std::string reason = what + std::string(key) + after;
       error(file, path, owner.empty() ? reason : std::string(owner) + ": " + reason);
     };
-    std::uint32_t seen = 0;
-    for (const auto [key, value] : o) {
-      const auto at = std::find(known.begin(), known.end(), key);
-      if (at == known.end()) {
+    Members members;
+    for (const simdjson::dom::key_value_pair pair : o) {
+      const std::string_view key = pair.key;
+      const auto at = std::find_if(table.begin(), table.end(),
+                                   [key](const auto& entry) { return entry.first == key; });
+      if (at == table.end()) {
         fault("unknown key \"", key, "\"");
         continue;
       }
-      const std::uint32_t bit = 1u << (at - known.begin());
-      if (seen & bit) fault("key \"", key, "\" given twice");
-      seen |= bit;
+      Member& member = members.*(at->second);
+      if (member) fault("key \"", key, "\" given twice");
+      member = pair.value;
     }
+    return members;
   }
 
   void read_includes(JsonValue value, const std::string& label,
@@ -357,56 +387,58 @@ class Reader {
     if (name.find('/') != std::string_view::npos)
       return error(file, full_path, "an object name cannot contain '/'");
     if (depth >= kMaxDepth) return error(file, full_path, "objects nested too deep");
-    check_keys(o, kObjectKeys, file, full_path);
-
-    NodeSpec* node = &node_named(siblings, name, std::move(full_path));
-    const std::string& path = node->path;
-    for (const auto [key, value] : o) {
-      if (key == "name") continue;
-      if (key == "tag") {
-        std::string_view tag;
-        if (value.get(tag))
-          error(file, path, "\"tag\" must be a string");
-        else
-          node->tag = tag;
-      } else if (key == "active") {
-        bool active;
-        if (value.get(active))
-          error(file, path, "\"active\" must be true or false");
-        else
-          node->active = active;
-      } else if (key == "keep") {
-        bool keep;
-        if (value.get(keep))
-          error(file, path, "\"keep\" must be true or false");
-        else if (depth > 0 && keep)
-          error(file, path, "\"keep\" applies to root objects only");
-        else
-          node->keep = keep;
-      } else if (key == "position" || key == "euler" || key == "scale") {
-        Vec3 v;
-        if (!read_vector(value, v))
-          error(file, path, "\"" + std::string(key) + "\" must be [x, y, z]");
-        else
-          (key == "position" ? node->position : key == "euler" ? node->euler : node->scale) = v;
-      } else if (key == "components") {
-        JsonArray list;
-        if (value.get(list)) {
-          error(file, path, "\"components\" must be a list");
-          continue;
-        }
-        node->components.reserve(node->components.size() + list.size());
-        for (const JsonValue c : list) read_component(c, *node, path, file);
-      } else if (key == "children") {
-        JsonArray list;
-        if (value.get(list)) {
-          error(file, path, "\"children\" must be a list");
-          continue;
-        }
-        node->children.reserve(node->children.size() + list.size());
-        for (const JsonValue c : list) read_object(c, node->children, path, file, depth + 1);
-      }
+    const auto members = gather(o, kObjectKeys, file, full_path);
+    NodeSpec& node = node_named(siblings, name, std::move(full_path));
+    read_flags(members, node, file, depth);
+    read_transform(members, node, file);
+    if (auto list = read_list(members.components, "components", file, node.path)) {
+      // Sized once, for a new node; a node merged again grows as vectors do.
+      if (node.components.empty()) node.components.reserve(list->size());
+      for (const JsonValue c : *list) read_component(c, node, node.path, file);
     }
+    if (auto list = read_list(members.children, "children", file, node.path))
+      for (const JsonValue c : *list) read_object(c, node.children, node.path, file, depth + 1);
+  }
+
+  void read_flags(const ObjectMembers& members, NodeSpec& node, const std::string& file,
+                  int depth) {
+    if (members.tag && !take<std::string_view>(*members.tag, node.tag))
+      error(file, node.path, "\"tag\" must be a string");
+    if (members.active && !take<bool>(*members.active, node.active))
+      error(file, node.path, "\"active\" must be true or false");
+    std::optional<bool> keep;
+    if (members.keep && !take<bool>(*members.keep, keep))
+      error(file, node.path, "\"keep\" must be true or false");
+    else if (keep && *keep && depth > 0)
+      error(file, node.path, "\"keep\" applies to root objects only");
+    else if (keep)
+      node.keep = *keep;
+  }
+
+  void read_transform(const ObjectMembers& members, NodeSpec& node, const std::string& file) {
+    const std::tuple<const char*, const Member&, std::optional<Vec3>&> parts[] = {
+        {"position", members.position, node.position},
+        {"euler", members.euler, node.euler},
+        {"scale", members.scale, node.scale}};
+    for (const auto& [key, member, out] : parts) {
+      if (!member) continue;
+      Vec3 v;
+      if (read_vector(*member, v))
+        out = v;
+      else
+        error(file, node.path, "\"" + std::string(key) + "\" must be [x, y, z]");
+    }
+  }
+
+  std::optional<JsonArray> read_list(const Member& member, const char* key,
+                                     const std::string& file, const std::string& path) {
+    if (!member) return std::nullopt;
+    JsonArray list;
+    if (member->get(list)) {
+      error(file, path, "\"" + std::string(key) + "\" must be a list");
+      return std::nullopt;
+    }
+    return list;
   }
 
   void read_component(JsonValue value, NodeSpec& node, const std::string& path,
@@ -421,27 +453,21 @@ class Reader {
     spec.file = &file;
     if (!spec.type) return error(file, path, "unknown class \"" + std::string(type_name) + "\"");
     const std::string& type = spec.type->name;
-    check_keys(c, kComponentKeys, file, path, type);
-    for (const auto [key, value] : c) {
-      if (key == "type") continue;
-      if (key == "enabled") {
-        bool enabled;
-        if (value.get(enabled))
-          error(file, path, type + ": \"enabled\" must be true or false");
-        else
-          spec.enabled = enabled;
-      } else if (key == "fields") {
-        JsonObject fields;
-        if (value.get(fields)) {
-          error(file, path, type + ": \"fields\" must be a JSON object");
-          continue;
-        }
-        spec.fields.reserve(fields.size());
-        for (const auto [field_name, field_value] : fields)
-          read_field(spec, field_name, field_value, path, file);
-      }
-    }
+    const auto members = gather(c, kComponentKeys, file, path, type);
+    if (members.enabled && !take<bool>(*members.enabled, spec.enabled))
+      error(file, path, type + ": \"enabled\" must be true or false");
+    JsonObject fields;
+    if (members.fields && members.fields->get(fields))
+      error(file, path, type + ": \"fields\" must be a JSON object");
+    else if (members.fields)
+      read_fields(spec, fields, path, file);
     node.components.push_back(std::move(spec));
+  }
+
+  void read_fields(ComponentSpec& spec, JsonObject fields, const std::string& path,
+                   const std::string& file) {
+    spec.fields.reserve(fields.size());
+    for (const auto [name, value] : fields) read_field(spec, name, value, path, file);
   }
 
   void read_field(ComponentSpec& spec, std::string_view name, JsonValue value,
