@@ -145,6 +145,7 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
       {R"({"objects": [{"name": "A", "children": [{"name": "B", "keep": true}]}]})",
        "t.json: /A/B: \"keep\" applies to root objects only"},
       {R"({"objects": [{"name": "A", "colour": 1}]})", "t.json: /A: unknown key \"colour\""},
+      {R"({"objects": [{"name": "A", "tag": "x", "tag": "y"}]})", "t.json: /A: key \"tag\" given twice"},
       {R"({"objects": [{"name": ""}]})", "t.json: an object needs a non-empty \"name\""},
       {R"({"include": ["x.json"]})", "t.json: include \"x.json\": includes need a scene file on disk"},
   };
