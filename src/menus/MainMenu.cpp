@@ -40,12 +40,6 @@ struct MainMenu::Slide {
 namespace {
 using Slide = MainMenu::Slide;
 
-constexpr Slide kEntrySlides[] = {
-    {"BtnPlay", kX, -3.02f, 2, 0, true},
-    {"BtnRate", kX, -5.43f, 3, 0, true},
-    {"BtnPolicy", kY, -2.31f, 2.5f, 0, true},
-};
-
 constexpr Slide kExitSlides[] = {
     {"BtnRate", kX, -13.03f, 1, 0, true},
     {"BtnPolicy", kY, -8, 1, 0, true},
@@ -58,12 +52,15 @@ constexpr Slide kQuitPanelSlideOut[] = {
     {"Quitpanel", kY, 8, 0.5f, 0, true, "ok"},
 };
 
+// The menu's resting places; the scene already puts the title there, so the start slides the
+// buttons only.
 constexpr Slide kReturnSlides[] = {
     {"Title", kX, -3.65f, 1, 0, true},
     {"BtnPlay", kX, -3.02f, 2, 0, true},
     {"BtnRate", kX, -5.43f, 3, 0, true},
     {"BtnPolicy", kY, -2.31f, 2.5f, 0, true},
 };
+constexpr std::span<const Slide> kEntrySlides = std::span(kReturnSlides).subspan(1);
 
 constexpr Slide kBackSlides[] = {
     {"BtnPlay", kX, -10, 0.5f, 0.5f, false},
@@ -144,17 +141,18 @@ void MainMenu::policy() {
   show_menu_panels(false);
 }
 
-void MainMenu::accept() {
-  platform::set_active(platform::require(PolicyPanel, *this, "PolicyPanel"), false);
-  world().time().set_scale(1);
-  show_menu_panels(true);
-}
+void MainMenu::accept() { close_policy_panel(); }
 
 void MainMenu::visitweb() {
   auto& app = world().service<platform::App>();
   app.open_url(app.pages.privacy_page);
-  world().time().set_scale(1);
+  close_policy_panel();
+}
+
+// Answering the policy panel lets time run again and brings the menu back.
+void MainMenu::close_policy_panel() {
   platform::set_active(platform::require(PolicyPanel, *this, "PolicyPanel"), false);
+  world().time().set_scale(1);
   show_menu_panels(true);
 }
 
