@@ -11,17 +11,12 @@
 #include "platform/tween.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
+#include "state/SceneIndex.h"
 
 namespace game {
 
 using platform::Ease;
 using platform::Object;
-
-namespace {
-constexpr int kMainMenuScene = 0;
-constexpr int kSelectionScene = 1;
-constexpr int kGameplayScene = 2;
-}  // namespace
 
 void GameController::update() {
   GameManager& gm = GameManager::Instance();
@@ -96,7 +91,7 @@ void GameController::ReplayBtnUp() {
   gameover = false;
   levelcomplet = false;
   set_time_scale(1);
-  load_scene(kGameplayScene);
+  load_scene(scene_index::kGameplay);
 }
 
 void GameController::NextLevelBtnUp() {
@@ -112,7 +107,7 @@ void GameController::NextBtnActive() {
   clear_outcome_flags();
   set_time_scale(1);
   ++GameManager::Instance().i_CurrentLevel;
-  load_scene(kSelectionScene);
+  load_scene(scene_index::kSelection);
 }
 
 void GameController::MenuBtnUp() {
@@ -128,12 +123,12 @@ platform::Routine GameController::waitforload() {
   co_await platform::seconds(2);
   request_interstitial();
   co_await platform::seconds(2);
-  load_scene(kMainMenuScene);
+  load_scene(scene_index::kMainMenu);
 }
 
 void GameController::FreeLevelUp() {
   GameManager::Instance().i_GameMode = 2;
-  load_scene(kGameplayScene);
+  load_scene(scene_index::kGameplay);
 }
 
 void GameController::EnableTimeScale() { set_play_time(true); }

@@ -12,6 +12,7 @@
 #include "platform/store.h"
 #include "platform/tween.h"
 #include "state/GameManager.h"
+#include "state/SceneIndex.h"
 
 namespace game {
 
@@ -19,7 +20,6 @@ using platform::Ease;
 
 namespace {
 
-constexpr int kSelectionScene = 1;
 constexpr int kMenuPanels = 3;
 constexpr int kX = 0;
 constexpr int kY = 1;
@@ -123,7 +123,7 @@ void MainMenu::slide(std::span<const Slide> slides, Ease ease) {
 }
 
 void MainMenu::PlayBtnUp() {
-  if (check) world().service<platform::Scenes>().load(kSelectionScene);
+  if (check) world().service<platform::Scenes>().load(scene_index::kSelection);
 }
 
 void MainMenu::RateBtnUp() {
@@ -163,7 +163,7 @@ void MainMenu::show_menu_panels(bool on) {
 
 void MainMenu::pick_vehicle(int number) {
   GameManager::Instance().bus_Number = number;
-  world().service<platform::Scenes>().load(kSelectionScene);
+  world().service<platform::Scenes>().load(scene_index::kSelection);
 }
 
 void MainMenu::rightArrow() {

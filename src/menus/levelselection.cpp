@@ -10,6 +10,7 @@
 #include "platform/toolkit.h"
 #include "platform/tween.h"
 #include "state/GameManager.h"
+#include "state/SceneIndex.h"
 
 namespace game {
 
@@ -18,8 +19,6 @@ using platform::Vec3;
 
 namespace {
 
-constexpr int kMenuScene = 0;
-constexpr int kGameplayScene = 2;
 // Pages 0 to 9 show one level button; from page 10 on, three stand side by side.
 constexpr int kLastSinglePage = 9;
 constexpr int kLastPage = 14;
@@ -129,7 +128,7 @@ void levelselection::Play() {
 
 void levelselection::wait() {
   GameManager::Instance().i_CurrentLevel = levelselect;
-  bar = world().service<platform::Scenes>().load_async(kGameplayScene);
+  bar = world().service<platform::Scenes>().load_async(scene_index::kGameplay);
 }
 
 void levelselection::lock_check(int n, int picture) {
@@ -203,7 +202,7 @@ void levelselection::back1() {
   }
 }
 
-void levelselection::backlevl() { world().service<platform::Scenes>().load(kMenuScene); }
+void levelselection::backlevl() { world().service<platform::Scenes>().load(scene_index::kMainMenu); }
 
 void levelselection::stop() {
   platform::set_active(platform::require(next, *this, "next"), true);
