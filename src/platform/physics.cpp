@@ -35,7 +35,15 @@ Quat from_bt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 btTransform pose(Vec3 p, Quat q) { return btTransform(to_bt(q), to_bt(p)); }
 Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float max_component(Vec3 v) { return std::max({v.x, v.y, v.z}); }
+float min_component(Vec3 v) { return std::min({v.x, v.y, v.z}); }
 bool is_zero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+bool same_pose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+}
+
+// Static and kinematic things never collide with each other, only with bodies and triggers.
+constexpr int kMovingOnly =
+    btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
 
 // Per-step damping factor that makes Bullet's v *= (1 - d)^dt match v *= 1 / (1 + drag * dt).
 float damping_for(float drag, float step) {
@@ -110,7 +118,6 @@ struct Physics::Impl {
     std::uint8_t told = 0;  // sides that heard enter (1: a, 2: b)
     bool dead = false;  // ended by a collider leaving
     std::uint32_t first = 0, count = 0;
-    bool same_key(const Pair& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
     bool before(const Pair& o) const {
       if (a != o.a) return a < o.a;
       if (b != o.b) return b < o.b;
@@ -192,7 +199,6 @@ struct Physics::Impl {
     }
   }
 
-  static float min_component(Vec3 v) { return std::min({v.x, v.y, v.z}); }
   static Vec3 clamp_extent(Vec3 v) {
     return {std::max(v.x, kSmallestExtent), std::max(v.y, kSmallestExtent),
             std::max(v.z, kSmallestExtent)};
@@ -302,9 +308,7 @@ struct Physics::Impl {
     if (follows) o->setActivationState(DISABLE_DEACTIVATION);
     o->setWorldTransform(collider_pose(c));
     const int group = trigger ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::StaticFilter;
-    const int mask = trigger ? btBroadphaseProxy::AllFilter
-                             : btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter |
-                                                               btBroadphaseProxy::KinematicFilter);
+    const int mask = trigger ? btBroadphaseProxy::AllFilter : kMovingOnly;
     dynamics.addCollisionObject(o.get(), group, mask);
     c.own = std::move(o);
   }
@@ -336,9 +340,7 @@ struct Physics::Impl {
     apply_mass(b);
     const bool dynamic = !b.body->kinematic_;
     const int group = dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter;
-    const int mask = dynamic ? btBroadphaseProxy::AllFilter
-                             : btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter |
-                                                               btBroadphaseProxy::KinematicFilter);
+    const int mask = dynamic ? btBroadphaseProxy::AllFilter : kMovingOnly;
     dynamics.addRigidBody(b.bt.get(), group, mask);
     b.in_world = true;
     b.dirty = false;
@@ -395,25 +397,26 @@ struct Physics::Impl {
       bt.setWorldTransform(pose(p, q));
       bt.setInterpolationWorldTransform(pose(p, q));
       bt.activate(true);
-      b.written = true;
-      b.written_position = p;
-      b.written_rotation = q;
+      remember_written(b, p, q);
     }
     // Colliders on child objects may move within the body.
     for (ColliderSlot* c : b.children) {
       if (&c->collider->object() == &b.body->object()) continue;
       const btTransform local = child_pose(b, *c);
-      const btTransform& was = b.compound->getChildTransform(c->child_index);
-      if (!(local.getOrigin() == was.getOrigin()) || !(local.getRotation() == was.getRotation()))
+      if (!same_pose(local, b.compound->getChildTransform(c->child_index)))
         b.compound->updateChildTransform(c->child_index, local);
     }
   }
 
+  static void remember_written(BodySlot& b, Vec3 position, Quat rotation) {
+    b.written = true;
+    b.written_position = position;
+    b.written_rotation = rotation;
+  }
+
   void place_own(ColliderSlot& c) {
     const btTransform now = collider_pose(c);
-    const btTransform& was = c.own->getWorldTransform();
-    const bool changed = !(now.getOrigin() == was.getOrigin()) || !(now.getRotation() == was.getRotation());
-    if (!changed) return;
+    if (same_pose(now, c.own->getWorldTransform())) return;
     if (!c.moved && !c.attached && !c.placed_trigger) {
       // A static collider moved by its transform: from now on it is kinematic-static.
       c.moved = true;
@@ -472,9 +475,7 @@ struct Physics::Impl {
       const btTransform& w = b->bt->getWorldTransform();
       t.set_position(from_bt(w.getOrigin()));
       t.set_rotation(from_bt(w.getRotation()));
-      b->written = true;
-      b->written_position = t.position();
-      b->written_rotation = t.rotation();
+      remember_written(*b, t.position(), t.rotation());
     }
   }
 
@@ -588,10 +589,14 @@ struct Physics::Impl {
     for (int side = 0; side < 2; ++side) {
       if (!(e.pending & side_bit(side))) continue;
       e.pending &= ~side_bit(side);
-      ColliderSlot* self = find_collider(side ? e.pair.b : e.pair.a);
-      ColliderSlot* other = find_collider(side ? e.pair.a : e.pair.b);
-      if (self && other) deliver_side(EventType::exit, e.pair, *self, *other);
+      deliver_exit_to(e.pair, side);
     }
+  }
+
+  void deliver_exit_to(const Pair& p, int side) {
+    ColliderSlot* self = find_collider(side ? p.b : p.a);
+    ColliderSlot* other = find_collider(side ? p.a : p.b);
+    if (self && other) deliver_side(EventType::exit, p, *self, *other);
   }
 
   static void add_receivers(const Object& o, std::vector<std::uint64_t>& out) {
@@ -672,12 +677,8 @@ struct Physics::Impl {
   }
 
   void exit_sides(const Pair& p, std::uint8_t sides) {
-    for (int side = 0; side < 2; ++side) {
-      if (!(sides & side_bit(side))) continue;
-      ColliderSlot* self = find_collider(side ? p.b : p.a);
-      ColliderSlot* other = find_collider(side ? p.a : p.b);
-      if (self && other) deliver_side(EventType::exit, p, *self, *other);
-    }
+    for (int side = 0; side < 2; ++side)
+      if (sides & side_bit(side)) deliver_exit_to(p, side);
   }
 
   // ---- bodies and colliders joining and leaving ----
