@@ -277,14 +277,18 @@ void World::refresh_active(Object& o) {
   if (want == o.active_in_hierarchy_) return;
   o.active_in_hierarchy_ = want;
   for (Service* s : service_order_) s->object_active_changed(o, want);
-  if (batch_depth_ > 0) {
+  if (batch_depth_ > 0)
     batch_pending_.emplace_back(o);
-  } else {
-    if (!want)
-      for (const auto& c : o.components_) stop_routines(*c);
-    wake(o);
-  }
+  else
+    apply_activation(o);
   for (auto& child : std::vector<std::shared_ptr<Object>>(o.children_)) refresh_active(*child);
+}
+
+// An object gone inactive stops its routines; its components' hooks then follow its state.
+void World::apply_activation(Object& o) {
+  if (!o.active_in_hierarchy_)
+    for (const auto& c : o.components_) stop_routines(*c);
+  wake(o);
 }
 
 void World::wake(Object& o) {
@@ -327,11 +331,7 @@ void World::close_batch() {
   std::vector<ObjRef> pending = std::move(batch_pending_);
   batch_pending_.clear();
   for (const ObjRef& r : pending)
-    if (Object* o = r.get()) {
-      if (!o->active_in_hierarchy_)
-        for (const auto& c : o->components_) stop_routines(*c);
-      wake(*o);
-    }
+    if (Object* o = r.get()) apply_activation(*o);
 }
 
 Component* World::component(std::uint64_t id) const {
@@ -430,10 +430,14 @@ void World::run_delayed() {
   }
 }
 
+void World::Running::wait_from(double now, std::uint64_t frame) {
+  const auto& p = routine.promise();
+  due_frame = frame + 1;
+  due = p.wait_frame ? -1.0 : now + p.wait_seconds;
+}
+
 void World::schedule_routine(Running r) {
-  const auto& p = r.routine.promise();
-  r.due_frame = time_.frame() + 1;
-  r.due = p.wait_frame ? -1.0 : time_.now_precise() + p.wait_seconds;
+  r.wait_from(time_.now_precise(), time_.frame());
   (running_routines_ ? routines_added_ : routines_).push_back(std::move(r));
 }
 
@@ -472,13 +476,10 @@ void World::run_routines() {
     if (frame < r.due_frame || now + kStepEpsilon < r.due) continue;
     r.routine.resume();
     Running& after = routines_[i];  // additions go to routines_added_, so no reallocation
-    if (after.routine.done()) {
+    if (after.routine.done())
       after.owner = 0;
-    } else {
-      const auto& p = after.routine.promise();
-      after.due_frame = frame + 1;
-      after.due = p.wait_frame ? -1.0 : now + p.wait_seconds;
-    }
+    else
+      after.wait_from(now, frame);
   }
   std::erase_if(routines_, [](const Running& r) { return r.owner == 0; });
   for (auto& r : routines_added_)

@@ -151,12 +151,15 @@ class World {
     double due;
     std::uint64_t due_frame;
     Routine routine;
+    // Due at the next frame or once its seconds pass, as its last await asked.
+    void wait_from(double now, std::uint64_t frame);
   };
 
   void attach(Object& object, Component& component);
   void index_name(Object& object);
   void unindex_name(Object& object);
   void refresh_active(Object& object);
+  void apply_activation(Object& object);
   void wake(Object& object);
   void refresh_live(Component& component);
   void close_batch();
