@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kMissionTag = "MissionCollider";
 constexpr int kControlCount = 4;
+constexpr float kShownControlScale = 1.25f;
 constexpr float kFadeOutStep = 0.15f;
 constexpr float kFadeInStep = 0.1f;
 constexpr float kFadeHold = 1.0f;
@@ -293,21 +294,30 @@ void GameWin::level7_cut(Flag sets) {
 
 void GameWin::hide() {
   shrink_controls();
-  if (auto sound = platform::require_component<platform::AudioSource>(
-          platform::require(timer, *this, "timer"), "AudioSource"))
-    sound->stop();
+  if (auto sound = timer_sound()) sound->stop();
   platform::set_active(platform::require(map, *this, "map"), false);
   platform::set_active(platform::require(man, *this, "man"), false);
   platform::set_active(platform::require(bar, *this, "bar"), false);
-  set_renderer(find("TimerText"), false);
-  set_renderer(find("TimerBg"), false);
-  set_pause_button(false);
+  set_clock_visible(false);
 }
 
-void GameWin::shrink_controls() {
+void GameWin::shrink_controls() { set_controls_scale(0); }
+
+void GameWin::set_controls_scale(float scale) {
   for (int index = 0; index < kControlCount; ++index)
     if (Object* control = platform::require(controls, index, *this, "controls"))
-      control->transform().set_local_scale({0, 0, 0});
+      control->transform().set_local_scale({scale, scale, scale});
+}
+
+platform::AudioSource* GameWin::timer_sound() {
+  return platform::require_component<platform::AudioSource>(
+      platform::require(timer, *this, "timer"), "AudioSource");
+}
+
+void GameWin::set_clock_visible(bool on) {
+  set_renderer(find("TimerText"), on);
+  set_renderer(find("TimerBg"), on);
+  set_pause_button(on);
 }
 
 void GameWin::set_pause_button(bool on) {
@@ -322,16 +332,10 @@ void GameWin::unhide1() {
   world().service<platform::AudioPause>().set_paused(false);
   tranparancy = 0;
   tranparancy1 = 1;
-  for (int index = 0; index < kControlCount; ++index)
-    if (Object* control = platform::require(controls, index, *this, "controls"))
-      control->transform().set_local_scale({1.25f, 1.25f, 1.25f});
-  if (auto sound = platform::require_component<platform::AudioSource>(
-          platform::require(timer, *this, "timer"), "AudioSource"))
-    sound->play();
+  set_controls_scale(kShownControlScale);
+  if (auto sound = timer_sound()) sound->play();
   platform::set_active(platform::require(map, *this, "map"), true);
-  set_renderer(find("TimerText"), true);
-  set_renderer(find("TimerBg"), true);
-  set_pause_button(true);
+  set_clock_visible(true);
 
   for (const SecondStage& s : kSecondStages) {
     if (s.level != gm.i_CurrentLevel) continue;

@@ -7,6 +7,10 @@
 
 #include "platform/behaviour.h"
 
+namespace platform {
+class AudioSource;
+}
+
 namespace game {
 
 class GameWin : public platform::Behaviour {
@@ -77,6 +81,11 @@ class GameWin : public platform::Behaviour {
   void stage_step();
   void set_fade_alpha(float alpha);
   void shrink_controls();
+  void set_controls_scale(float scale);
+  // The timer HUD's beep, or null with a warning.
+  platform::AudioSource* timer_sound();
+  // The clock's text and background and the pause button.
+  void set_clock_visible(bool on);
   void set_pause_button(bool on);
   void freeze_own_body(bool frozen);
   void freeze_truck();
