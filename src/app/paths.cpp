@@ -62,7 +62,7 @@ Slot component_slot(Slot parent, int index) {
     s.set = [parent, index](const Value& x) {
       if (!x.is<int>() && !x.is<float>()) return false;
       Value v = parent.get();
-      if (component_index(v, "x") < 0 && component_index(v, "r") < 0) return false;
+      if (!v.is<Vec3>() && !v.is<Color>()) return false;
       component_of(v, index) = x.number();
       return parent.set(v);
     };
@@ -86,18 +86,32 @@ Slot element_slot(Slot list, std::size_t index) {
   return s;
 }
 
-// Transform and activation properties, read and written directly.
-Slot vector_property(std::function<Vec3()> get, std::function<void(Vec3)> set) {
-  return {[get] { return Value(get()); },
-          [set](const Value& v) {
+// Transform properties, read and written directly.
+struct TransformProperty {
+  std::string_view name;
+  Vec3 (Transform::*get)() const;
+  void (Transform::*set)(Vec3);
+};
+
+constexpr TransformProperty kTransformProperties[] = {
+    {"position", &Transform::position, &Transform::set_position},
+    {"localPosition", &Transform::local_position, &Transform::set_local_position},
+    {"euler", &Transform::euler_angles, &Transform::set_euler_angles},
+    {"localEuler", &Transform::local_euler_angles, &Transform::set_local_euler_angles},
+    {"localScale", &Transform::local_scale, &Transform::set_local_scale},
+};
+
+Slot transform_slot(Transform& t, const TransformProperty& p) {
+  return {[&t, &p] { return Value((t.*p.get)()); },
+          [&t, &p](const Value& v) {
             auto* x = v.as<Vec3>();
-            if (x) set(*x);
+            if (x) (t.*p.set)(*x);
             return x != nullptr;
           }};
 }
 
+// Activation and transform properties of an object.
 std::optional<Slot> object_property(Object& o, std::string_view name) {
-  Transform& t = o.transform();
   auto set_active = [&o](const Value& v) {
     bool on;
     if (!Codec<bool>::from(v, on)) return false;
@@ -106,20 +120,8 @@ std::optional<Slot> object_property(Object& o, std::string_view name) {
   };
   if (name == "active") return Slot{[&o] { return Value(o.active_in_hierarchy()); }, set_active};
   if (name == "activeSelf") return Slot{[&o] { return Value(o.active_self()); }, set_active};
-  if (name == "position")
-    return vector_property([&t] { return t.position(); }, [&t](Vec3 v) { t.set_position(v); });
-  if (name == "localPosition")
-    return vector_property([&t] { return t.local_position(); },
-                           [&t](Vec3 v) { t.set_local_position(v); });
-  if (name == "euler")
-    return vector_property([&t] { return t.euler_angles(); },
-                           [&t](Vec3 v) { t.set_euler_angles(v); });
-  if (name == "localEuler")
-    return vector_property([&t] { return t.local_euler_angles(); },
-                           [&t](Vec3 v) { t.set_local_euler_angles(v); });
-  if (name == "localScale")
-    return vector_property([&t] { return t.local_scale(); },
-                           [&t](Vec3 v) { t.set_local_scale(v); });
+  for (const TransformProperty& p : kTransformProperties)
+    if (p.name == name) return transform_slot(o.transform(), p);
   return std::nullopt;
 }
 
@@ -128,7 +130,7 @@ struct ComponentProperty {
   std::string_view name;
   std::vector<std::string_view> types;  // tried in order
   std::string_view field;
-  bool any_component = false;  // else any component with such a field will do
+  bool any_component = false;  // failing those types, any component with such a field will do
   bool alpha = false;          // the colour's .a
 };
 
@@ -170,6 +172,21 @@ std::string format_float(float f) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f == 0 ? 0.0f : f));
   return buf;
+}
+
+// "[12]" -> 12; nothing for anything else.
+std::optional<std::size_t> list_index(std::string_view bracketed) {
+  if (!bracketed.ends_with(']')) return std::nullopt;
+  const std::string digits(bracketed.substr(1, bracketed.size() - 2));
+  std::size_t used = 0;
+  unsigned long n = 0;
+  try {
+    n = std::stoul(digits, &used);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (used != digits.size()) return std::nullopt;
+  return n;
 }
 
 bool near(float a, float b) { return std::fabs(a - b) <= kTolerance; }
@@ -309,19 +326,8 @@ Resolved PathResolver::walk(Object& o, std::string_view rest, const std::string&
   auto [field_part, after] = next_segment(more);
   std::optional<std::size_t> index;
   if (const auto open = field_part.find('['); open != std::string_view::npos) {
-    if (!field_part.ends_with(']'))
-      return {{}, "bad list index in '" + std::string(field_part) + "'"};
-    const std::string digits(field_part.substr(open + 1, field_part.size() - open - 2));
-    std::size_t used = 0;
-    unsigned long n = 0;
-    try {
-      n = std::stoul(digits, &used);
-    } catch (...) {
-      used = 0;
-    }
-    if (digits.empty() || used != digits.size())
-      return {{}, "bad list index in '" + std::string(field_part) + "'"};
-    index = n;
+    index = list_index(field_part.substr(open));
+    if (!index) return {{}, "bad list index in '" + std::string(field_part) + "'"};
     field_part = field_part.substr(0, open);
   }
   const FieldInfo* f = c->type()->field(field_part);
