@@ -119,6 +119,7 @@ class Session {
  public:
   Session(const std::filesystem::path& file, Store& store, const Options& options, Output& out)
       : label_(file.string()),
+        store_(store),
         scenes_(world_.service<Scenes>()),
         input_(world_.service<Input>()),
         paths_(world_, store, scenes_),
@@ -467,7 +468,7 @@ class Session {
       if (const auto* fields = Records::instance().fields(name))
         for (const auto& f : *fields) j["records"][name][f.name] = value_json(f.get());
     json store = json::object();
-    for (const auto& [key, value] : paths_store().all()) store[key] = value_json(value);
+    for (const auto& [key, value] : store_.all()) store[key] = value_json(value);
     j["store"] = std::move(store);
     json counts = json::object();
     for (const auto& [event, n] : world_.counters()) counts[event] = n;
@@ -478,14 +479,13 @@ class Session {
     return j;
   }
 
-  Store& paths_store() const { return const_cast<World&>(world_).service<Prefs>().store(); }
-
   Status echo(const Line& line) {
     out_.echo(words(line.tokens, 1));
     return kPassed;
   }
 
   std::string label_;
+  Store& store_;
   World world_;
   Scenes& scenes_;
   Input& input_;
