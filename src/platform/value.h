@@ -112,33 +112,22 @@ struct Codec<float> {
     return false;
   }
 };
-template <>
-struct Codec<std::string> {
-  static constexpr Kind kind = Kind::text;
-  static Value to(const std::string& s) { return s; }
-  static bool from(const Value& v, std::string& out) {
-    if (auto s = v.as<std::string>()) return out = *s, true;
+// A type that takes only values of its own kind.
+template <class T, Kind K>
+struct ExactCodec {
+  static constexpr Kind kind = K;
+  static Value to(const T& x) { return x; }
+  static bool from(const Value& v, T& out) {
+    if (auto x = v.as<T>()) return out = *x, true;
     return false;
   }
 };
 template <>
-struct Codec<Vec3> {
-  static constexpr Kind kind = Kind::vector;
-  static Value to(Vec3 x) { return x; }
-  static bool from(const Value& v, Vec3& out) {
-    if (auto x = v.as<Vec3>()) return out = *x, true;
-    return false;
-  }
-};
+struct Codec<std::string> : ExactCodec<std::string, Kind::text> {};
 template <>
-struct Codec<Color> {
-  static constexpr Kind kind = Kind::color;
-  static Value to(Color c) { return c; }
-  static bool from(const Value& v, Color& out) {
-    if (auto c = v.as<Color>()) return out = *c, true;
-    return false;
-  }
-};
+struct Codec<Vec3> : ExactCodec<Vec3, Kind::vector> {};
+template <>
+struct Codec<Color> : ExactCodec<Color, Kind::color> {};
 template <>
 struct Codec<ObjRef> {
   static constexpr Kind kind = Kind::object;
