@@ -7,28 +7,28 @@
 namespace game::flow {
 
 void activate(const platform::ObjRef& ref, bool on, const platform::Component& owner,
-              std::string_view what) {
-  if (platform::Object* o = platform::require(ref, owner, what)) o->set_active(on);
+              std::string_view what, std::source_location site) {
+  if (platform::Object* o = platform::require(ref, owner, what, site)) o->set_active(on);
 }
 
 void set_scale(const platform::ObjRef& ref, float scale, const platform::Component& owner,
-               std::string_view what) {
-  if (platform::Object* o = platform::require(ref, owner, what))
+               std::string_view what, std::source_location site) {
+  if (platform::Object* o = platform::require(ref, owner, what, site))
     o->transform().set_local_scale({scale, scale, scale});
 }
 
-void set_kinematic(platform::Object* object, bool frozen) {
-  if (auto* body = platform::require_component<platform::RigidBody>(object, "RigidBody"))
+void set_kinematic(platform::Object* object, bool frozen, std::source_location site) {
+  if (auto* body = platform::require_component<platform::RigidBody>(object, "RigidBody", site))
     body->set_kinematic(frozen);
 }
 
-void set_renderer_enabled(platform::Object* object, bool on) {
-  if (auto* renderer = platform::require_component<platform::Renderer>(object, "Renderer"))
+void set_renderer_enabled(platform::Object* object, bool on, std::source_location site) {
+  if (auto* renderer = platform::require_component<platform::Renderer>(object, "Renderer", site))
     renderer->set_enabled(on);
 }
 
-void set_button_enabled(platform::Object* object, bool on) {
-  if (auto* button = platform::require_component<platform::Button>(object, "Button"))
+void set_button_enabled(platform::Object* object, bool on, std::source_location site) {
+  if (auto* button = platform::require_component<platform::Button>(object, "Button", site))
     button->set_enabled(on);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Small steps the level-flow scripts share: acting on scene references that may be missing
-// (skipped with one warning, never a crash) and on the HUD's data components.
+// (skipped with one warning per caller and name, never a crash) and on the HUD's data components.
 
+#include <source_location>
 #include <string_view>
 
 #include "platform/object.h"
@@ -12,14 +13,17 @@ namespace flow {
 
 // Activates or deactivates the referenced object; a missing one is skipped with a warning.
 void activate(const platform::ObjRef& ref, bool on, const platform::Component& owner,
-              std::string_view what);
+              std::string_view what, std::source_location site = std::source_location::current());
 // Sets the local scale of the referenced object to `scale` on every axis.
 void set_scale(const platform::ObjRef& ref, float scale, const platform::Component& owner,
-               std::string_view what);
+               std::string_view what, std::source_location site = std::source_location::current());
 // Makes the object's rigid body kinematic (frozen) or not (released).
-void set_kinematic(platform::Object* object, bool frozen);
-void set_renderer_enabled(platform::Object* object, bool on);
-void set_button_enabled(platform::Object* object, bool on);
+void set_kinematic(platform::Object* object, bool frozen,
+                   std::source_location site = std::source_location::current());
+void set_renderer_enabled(platform::Object* object, bool on,
+                          std::source_location site = std::source_location::current());
+void set_button_enabled(platform::Object* object, bool on,
+                        std::source_location site = std::source_location::current());
 
 }  // namespace flow
 }  // namespace game

@@ -148,7 +148,10 @@ GameController* GameController::gameplay_controller() {
 void GameController::ShowLevelCompleteDialog() {
   GameManager& gm = GameManager::Instance();
   if (!win && !gm.b_IsGameOver) {
-    for (auto* ref : {&cambtn, &truck, &bar1, &bar}) flow::activate(*ref, false, *this, "HUD");
+    flow::activate(cambtn, false, *this, "cambtn");
+    flow::activate(truck, false, *this, "truck");
+    flow::activate(bar1, false, *this, "bar1");
+    flow::activate(bar, false, *this, "bar");
     set_controls_scale(ControlStep::hide_on_win, 0);
 
     const int level = gm.i_CurrentLevel;
