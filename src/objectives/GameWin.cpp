@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "flow/FlowHelpers.h"
 #include "platform/audio.h"
 #include "platform/camera_config.h"
 #include "platform/minimap.h"
@@ -139,11 +140,6 @@ auto find_row(const Table& table, int level, int count) -> const typename Table:
   for (const auto& row : table)
     if (row.level == level && stage_matches(row.stage, count)) return &row;
   return nullptr;
-}
-
-void set_renderer(Object* object, bool on) {
-  if (auto r = platform::require_component<platform::Renderer>(object, "Renderer"))
-    r->set_enabled(on);
 }
 
 }  // namespace
@@ -315,16 +311,15 @@ platform::AudioSource* GameWin::timer_sound() {
 }
 
 void GameWin::set_clock_visible(bool on) {
-  set_renderer(find("TimerText"), on);
-  set_renderer(find("TimerBg"), on);
+  flow::set_renderer_enabled(find("TimerText"), on);
+  flow::set_renderer_enabled(find("TimerBg"), on);
   set_pause_button(on);
 }
 
 void GameWin::set_pause_button(bool on) {
   Object* pause = find("PauseBtn");
-  set_renderer(pause, on);
-  if (auto button = platform::require_component<platform::Button>(pause, "Button"))
-    button->set_enabled(on);
+  flow::set_renderer_enabled(pause, on);
+  flow::set_button_enabled(pause, on);
 }
 
 void GameWin::unhide1() {
@@ -465,15 +460,9 @@ void GameWin::animation() {
 
 // ---- bodies and camera ----
 
-void GameWin::freeze_own_body(bool frozen) {
-  if (auto body = platform::require_component<platform::RigidBody>(&object(), "RigidBody"))
-    body->set_kinematic(frozen);
-}
+void GameWin::freeze_own_body(bool frozen) { flow::set_kinematic(&object(), frozen); }
 
-void GameWin::freeze_truck() {
-  if (auto body = platform::require_component<platform::RigidBody>(find("Model_Truck"), "RigidBody"))
-    body->set_kinematic(true);
-}
+void GameWin::freeze_truck() { flow::set_kinematic(find("Model_Truck"), true); }
 
 void GameWin::set_camera_enabled(bool on) {
   if (auto follow = platform::require_component<platform::CarCamera>(
