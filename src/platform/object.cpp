@@ -103,16 +103,14 @@ void Transform::translate(Vec3 delta, Space space) {
   set_position(position() + delta);
 }
 
-void Transform::rotate(Vec3 degrees, Space space) {
-  const Quat q = Quat::euler(degrees);
-  if (space == Space::self)
-    set_local_rotation(local_rotation_ * q);
-  else
-    set_rotation(q * rotation());
-}
+void Transform::rotate(Vec3 degrees, Space space) { rotate_by(Quat::euler(degrees), space); }
 
 void Transform::rotate(Vec3 axis, float degrees, Space space) {
-  const Quat q = Quat::angle_axis(degrees, axis);
+  rotate_by(Quat::angle_axis(degrees, axis), space);
+}
+
+// Turning in its own frame applies after the current rotation; in the world's, before it.
+void Transform::rotate_by(Quat q, Space space) {
   if (space == Space::self)
     set_local_rotation(local_rotation_ * q);
   else

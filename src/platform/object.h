@@ -96,6 +96,8 @@ class Transform {
   Vec3 inverse_transform_point(Vec3 world) const;
 
  private:
+  void rotate_by(Quat q, Space space);
+
   Object& owner_;
   Vec3 local_position_{};
   Quat local_rotation_{};
