@@ -1,5 +1,5 @@
 #pragma once
-// Small steps the level-flow scripts share: acting on scene references that may be missing
+// Small steps the game scripts share: acting on scene references that may be missing
 // (skipped with one warning per caller and name, never a crash) and on the HUD's data components.
 
 #include <source_location>

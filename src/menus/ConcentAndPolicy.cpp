@@ -1,5 +1,6 @@
 #include "menus/ConcentAndPolicy.h"
 
+#include "flow/FlowHelpers.h"
 #include "platform/ads.h"
 #include "platform/refs.h"
 #include "platform/store.h"
@@ -8,7 +9,7 @@ namespace game {
 
 void ConcentAndPolicy::start() {
   const bool answered = world().service<platform::Prefs>().store().has_key(kConsentKey);
-  platform::set_active(platform::require(consentPanel, *this, "consentPanel"), !answered);
+  flow::activate(consentPanel, !answered, *this, "consentPanel");
   if (answered) world().service<platform::Ads>().initialise();
 }
 
@@ -18,16 +19,16 @@ void ConcentAndPolicy::Decline() { answer(0); }
 
 void ConcentAndPolicy::answer(int consent) {
   world().service<platform::Prefs>().store().set_int(kConsentKey, consent);
-  platform::set_active(platform::require(consentPanel, *this, "consentPanel"), false);
+  flow::activate(consentPanel, false, *this, "consentPanel");
   world().service<platform::Ads>().initialise();
 }
 
 void ConcentAndPolicy::ShowPrivacy() {
-  platform::set_active(platform::require(privacyPanel, *this, "privacyPanel"), true);
+  flow::activate(privacyPanel, true, *this, "privacyPanel");
 }
 
 void ConcentAndPolicy::PrivacyOkay() {
-  platform::set_active(platform::require(privacyPanel, *this, "privacyPanel"), false);
+  flow::activate(privacyPanel, false, *this, "privacyPanel");
 }
 
 void ConcentAndPolicy::reflect(platform::TypeBuilder<ConcentAndPolicy>& t) {

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "flow/FlowHelpers.h"
 #include "motion/scale.h"
 #include "platform/ads.h"
 #include "platform/app.h"
@@ -137,7 +138,7 @@ void MainMenu::FunBtnUp() {
 }
 
 void MainMenu::policy() {
-  platform::set_active(platform::require(PolicyPanel, *this, "PolicyPanel"), true);
+  flow::activate(PolicyPanel, true, *this, "PolicyPanel");
   show_menu_panels(false);
 }
 
@@ -151,7 +152,7 @@ void MainMenu::visitweb() {
 
 // Answering the policy panel lets time run again and brings the menu back.
 void MainMenu::close_policy_panel() {
-  platform::set_active(platform::require(PolicyPanel, *this, "PolicyPanel"), false);
+  flow::activate(PolicyPanel, false, *this, "PolicyPanel");
   world().time().set_scale(1);
   show_menu_panels(true);
 }
@@ -209,7 +210,7 @@ void MainMenu::quit_Yes() { world().service<platform::App>().quit(); }
 
 void MainMenu::quit_No() {
   slide(kQuitPanelSlideOut, Ease::in_out_quad);
-  platform::set_active(platform::require(tilt, *this, "tilt"), true);
+  flow::activate(tilt, true, *this, "tilt");
   slide(kReturnSlides, Ease::in_out_quad);
   invoke("wait", kPlayGateDelay);
 }

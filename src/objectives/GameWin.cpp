@@ -196,8 +196,8 @@ void GameWin::complete(Flag sets) {
   GameManager& gm = GameManager::Instance();
   hide();
   gm.gamewin = true;
-  platform::set_active(platform::require(carcamer, *this, "carcamer"), true);
-  platform::set_active(platform::require(liftcontrol, *this, "liftcontrol"), true);
+  flow::activate(carcamer, true, *this, "carcamer");
+  flow::activate(liftcontrol, true, *this, "liftcontrol");
   gm.timer += 7;
   this->*sets = true;
   freeze_own_body(true);
@@ -291,9 +291,9 @@ void GameWin::level7_cut(Flag sets) {
 void GameWin::hide() {
   shrink_controls();
   if (auto sound = timer_sound()) sound->stop();
-  platform::set_active(platform::require(map, *this, "map"), false);
-  platform::set_active(platform::require(man, *this, "man"), false);
-  platform::set_active(platform::require(bar, *this, "bar"), false);
+  flow::activate(map, false, *this, "map");
+  flow::activate(man, false, *this, "man");
+  flow::activate(bar, false, *this, "bar");
   set_clock_visible(false);
 }
 
@@ -329,13 +329,13 @@ void GameWin::unhide1() {
   tranparancy1 = 1;
   set_controls_scale(kShownControlScale);
   if (auto sound = timer_sound()) sound->play();
-  platform::set_active(platform::require(map, *this, "map"), true);
+  flow::activate(map, true, *this, "map");
   set_clock_visible(true);
 
   for (const SecondStage& s : kSecondStages) {
     if (s.level != gm.i_CurrentLevel) continue;
     gm.count = 2;
-    if (s.show_man) platform::set_active(platform::require(man, *this, "man"), true);
+    if (s.show_man) flow::activate(man, true, *this, "man");
     platform::set_active(stop(s.hide), false);
     set_camera_enabled(true);
     auto& t = object().transform();
@@ -357,8 +357,8 @@ void GameWin::hide1() {
     object().transform().set_local_position(place.position);
     object().transform().set_local_euler_angles({0, place.heading, 0});
   }
-  platform::set_active(platform::require(map, *this, "map"), false);
-  platform::set_active(platform::require(liftcontrol, *this, "liftcontrol"), true);
+  flow::activate(map, false, *this, "map");
+  flow::activate(liftcontrol, true, *this, "liftcontrol");
 }
 
 // ---- the dialog ----
@@ -386,7 +386,7 @@ void GameWin::fadeIn() { start_routine(fade_in_steps()); }
 
 platform::Routine GameWin::fade_out_steps() {
   world().service<platform::AudioPause>().set_paused(true);
-  platform::set_active(platform::require(fadeImg, *this, "fadeImg"), true);
+  flow::activate(fadeImg, true, *this, "fadeImg");
   co_await platform::seconds(kFadeOutStep);
   tranparancy += kAlphaStep;
   set_fade_alpha(tranparancy);
@@ -414,7 +414,7 @@ platform::Routine GameWin::fade_in_steps() {
     tranparancy = 0;
     tranparancy1 = 1;
   }
-  platform::set_active(platform::require(fadeImg, *this, "fadeImg"), false);
+  flow::activate(fadeImg, false, *this, "fadeImg");
   animation();
 }
 
