@@ -74,8 +74,7 @@ void TimeHandler::leave_warning() {
     world().service<platform::Tweens>().pause(*pulse);
     pulse->transform().set_local_scale({kNormalScale, kNormalScale, kNormalScale});
   }
-  if (Object* clock = timer.get())
-    if (auto* beep = clock->get<platform::AudioSource>()) beep->stop();
+  if (auto* sound = beep()) sound->stop();
   check = false;
   set_clock_color(Color::white());
 }
@@ -98,13 +97,17 @@ void TimeHandler::enter_warning() {
 
 platform::Routine TimeHandler::blinkEffect() {
   if (!GameManager::Instance().blink) co_return;
-  if (Object* clock = timer.get())
-    if (auto* beep = clock->get<platform::AudioSource>()) beep->play();
+  if (auto* sound = beep()) sound->play();
   set_clock_color(Color::red());
   co_await platform::seconds(2);
   set_clock_color(Color::white());
   co_await platform::seconds(2);
   start_routine(blinkEffect());
+}
+
+platform::AudioSource* TimeHandler::beep() const {
+  Object* clock = timer.get();
+  return clock ? clock->get<platform::AudioSource>() : nullptr;
 }
 
 void TimeHandler::reflect(platform::TypeBuilder<TimeHandler>& t) {

@@ -1,7 +1,13 @@
 #pragma once
 // The countdown of the running level and its on-screen clock, on the timer HUD.
 
+#include <string>
+
 #include "platform/behaviour.h"
+
+namespace platform {
+class AudioSource;
+}
 
 namespace game {
 
@@ -22,6 +28,8 @@ class TimeHandler : public platform::Behaviour {
 
  private:
   platform::Routine blinkEffect();
+  // The warning beep on the clock's object, if it has one.
+  platform::AudioSource* beep() const;
   void set_clock_color(platform::Color color);
   void enter_warning();
   void leave_warning();
