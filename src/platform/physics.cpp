@@ -85,7 +85,7 @@ struct ColliderSlot {
   std::uint64_t id = 0;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> triangles;  // data of a triangle-mesh shape
-  ShapeSpec spec;
+  ShapeParams params;
   Vec3 scale;
   bool built = false;
   BodySlot* attached = nullptr;  // the live body it moves with
@@ -101,7 +101,7 @@ struct ColliderSlot {
 
 using detail::BodySlot;
 using detail::ColliderSlot;
-using detail::ShapeSpec;
+using detail::ShapeParams;
 
 struct Physics::Impl {
   enum class EventType { enter, stay, exit };
@@ -170,31 +170,31 @@ struct Physics::Impl {
 
   // ---- shapes ----
 
-  void build_shape(ColliderSlot& c, const ShapeSpec& spec, Vec3 scale) {
+  void build_shape(ColliderSlot& c, const ShapeParams& params, Vec3 scale) {
     c.shape.reset();
     c.triangles.reset();
-    c.spec = spec;
+    c.params = params;
     c.scale = scale;
     c.built = true;
     const Vec3 s = abs(scale);
-    switch (spec.kind) {
-      case ShapeSpec::Kind::box: {
-        const Vec3 half = abs(platform::scale(spec.size, s)) * 0.5f;
+    switch (params.kind) {
+      case ShapeParams::Kind::box: {
+        const Vec3 half = abs(platform::scale(params.size, s)) * 0.5f;
         auto box = std::make_unique<btBoxShape>(to_bt(clamp_extent(half)));
         // The margin lies inside the box; keep it from swallowing a thin one.
         box->setMargin(std::min(0.04f, 0.2f * std::max(kSmallestExtent, min_component(half))));
         c.shape = std::move(box);
         break;
       }
-      case ShapeSpec::Kind::sphere:
+      case ShapeParams::Kind::sphere:
         c.shape = std::make_unique<btSphereShape>(
-            std::max(kSmallestExtent, spec.radius * max_component(s)));
+            std::max(kSmallestExtent, params.radius * max_component(s)));
         break;
-      case ShapeSpec::Kind::capsule:
-        c.shape = capsule(spec, s);
+      case ShapeParams::Kind::capsule:
+        c.shape = capsule(params, s);
         break;
-      case ShapeSpec::Kind::mesh:
-        build_mesh(c, spec, scale);
+      case ShapeParams::Kind::mesh:
+        build_mesh(c, params, scale);
         break;
     }
   }
@@ -204,26 +204,26 @@ struct Physics::Impl {
             std::max(v.z, kSmallestExtent)};
   }
 
-  static std::unique_ptr<btCollisionShape> capsule(const ShapeSpec& spec, Vec3 s) {
-    const int axis = std::clamp(spec.direction, 0, 2);
+  static std::unique_ptr<btCollisionShape> capsule(const ShapeParams& params, Vec3 s) {
+    const int axis = std::clamp(params.direction, 0, 2);
     float across = 0;
     for (int i = 0; i < 3; ++i)
       if (i != axis) across = std::max(across, s[i]);
-    const float radius = std::max(kSmallestExtent, spec.radius * across);
-    const float straight = std::max(0.0f, spec.height * s[axis] - 2 * radius);
+    const float radius = std::max(kSmallestExtent, params.radius * across);
+    const float straight = std::max(0.0f, params.height * s[axis] - 2 * radius);
     if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, straight);
     if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, straight);
     return std::make_unique<btCapsuleShape>(radius, straight);
   }
 
-  static void build_mesh(ColliderSlot& c, const ShapeSpec& spec, Vec3 scale) {
+  static void build_mesh(ColliderSlot& c, const ShapeParams& params, Vec3 scale) {
     const Object& o = c.collider->object();
-    if (!spec.mesh || spec.mesh->vertices.empty()) {
+    if (!params.mesh || params.mesh->vertices.empty()) {
       log::warning_once(o.path(), "mesh collider on " + o.path() + " has no mesh; it collides with nothing");
       return;
     }
-    const auto& v = spec.mesh->vertices;
-    if (spec.convex) {
+    const auto& v = params.mesh->vertices;
+    if (params.convex) {
       auto hull = std::make_unique<btConvexHullShape>();
       for (const Vec3& p : v) hull->addPoint(to_bt(platform::scale(p, scale)), false);
       hull->recalcLocalAabb();
@@ -231,7 +231,7 @@ struct Physics::Impl {
       return;
     }
     auto data = std::make_unique<btTriangleMesh>();
-    const auto& t = spec.mesh->triangles;
+    const auto& t = params.mesh->triangles;
     auto valid = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < v.size(); };
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
       if (!valid(t[i]) || !valid(t[i + 1]) || !valid(t[i + 2])) continue;
@@ -256,7 +256,7 @@ struct Physics::Impl {
 
   static btTransform collider_pose(const ColliderSlot& c) {
     const Transform& t = c.collider->object().transform();
-    return pose(t.transform_point(c.spec.center), t.rotation());
+    return pose(t.transform_point(c.params.center), t.rotation());
   }
 
   static btTransform body_pose(const BodySlot& b) {
@@ -271,14 +271,14 @@ struct Physics::Impl {
   void sync_collider(ColliderSlot& c) {
     BodySlot* body = live_body_of(*c.collider);
     const bool trigger = c.collider->is_trigger();
-    ShapeSpec spec = c.collider->shape_spec();
+    ShapeParams params = c.collider->shape_params();
     // A moving body can only carry a convex mesh.
-    if (spec.kind == ShapeSpec::Kind::mesh && body && !trigger) spec.convex = true;
+    if (params.kind == ShapeParams::Kind::mesh && body && !trigger) params.convex = true;
     const Vec3 scale = c.collider->object().transform().lossy_scale();
-    const bool shape_changed = !c.built || !(spec == c.spec) || !(scale == c.scale);
+    const bool shape_changed = !c.built || !(params == c.params) || !(scale == c.scale);
     if (!shape_changed && c.placed && body == c.attached && trigger == c.placed_trigger) return;
     unplace(c);
-    if (shape_changed) build_shape(c, spec, scale);
+    if (shape_changed) build_shape(c, params, scale);
     c.attached = body;
     c.placed = true;
     c.placed_trigger = trigger;
@@ -983,9 +983,9 @@ void Collider::on_disable() {
 
 void Collider::on_destroy() { on_disable(); }
 
-ShapeSpec BoxCollider::shape_spec() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::box;
+ShapeParams BoxCollider::shape_params() const {
+  ShapeParams s;
+  s.kind = ShapeParams::Kind::box;
   s.center = center;
   s.size = size;
   return s;
@@ -997,9 +997,9 @@ void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
 }
 RUSHLINE_REGISTER(BoxCollider)
 
-ShapeSpec SphereCollider::shape_spec() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::sphere;
+ShapeParams SphereCollider::shape_params() const {
+  ShapeParams s;
+  s.kind = ShapeParams::Kind::sphere;
   s.center = center;
   s.radius = radius;
   return s;
@@ -1011,9 +1011,9 @@ void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
 }
 RUSHLINE_REGISTER(SphereCollider)
 
-ShapeSpec CapsuleCollider::shape_spec() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::capsule;
+ShapeParams CapsuleCollider::shape_params() const {
+  ShapeParams s;
+  s.kind = ShapeParams::Kind::capsule;
   s.center = center;
   s.radius = radius;
   s.height = height;
@@ -1029,9 +1029,9 @@ void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
 }
 RUSHLINE_REGISTER(CapsuleCollider)
 
-ShapeSpec MeshCollider::shape_spec() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::mesh;
+ShapeParams MeshCollider::shape_params() const {
+  ShapeParams s;
+  s.kind = ShapeParams::Kind::mesh;
   s.center = center;
   s.convex = convex;
   if (const Mesh* m = object().get<Mesh>()) {

@@ -51,7 +51,7 @@ struct Uncopied {
 };
 
 // What a collider asks of the physics world; a change rebuilds its shape.
-struct ShapeSpec {
+struct ShapeParams {
   enum class Kind { box, sphere, capsule, mesh };
   Kind kind = Kind::box;
   Vec3 center;
@@ -63,7 +63,7 @@ struct ShapeSpec {
   std::size_t vertex_count = 0;
   std::size_t index_count = 0;
   bool convex = false;
-  bool operator==(const ShapeSpec&) const = default;
+  bool operator==(const ShapeParams&) const = default;
 };
 }  // namespace detail
 
@@ -146,7 +146,7 @@ class Collider : public Component {
   void on_disable() override;
   void on_destroy() override;
 
-  virtual detail::ShapeSpec shape_spec() const = 0;
+  virtual detail::ShapeParams shape_params() const = 0;
 
  protected:
   template <class T>
@@ -164,14 +164,14 @@ class Collider : public Component {
 class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};
-  detail::ShapeSpec shape_spec() const override;
+  detail::ShapeParams shape_params() const override;
   static void reflect(TypeBuilder<BoxCollider>& t);
 };
 
 class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
-  detail::ShapeSpec shape_spec() const override;
+  detail::ShapeParams shape_params() const override;
   static void reflect(TypeBuilder<SphereCollider>& t);
 };
 
@@ -180,7 +180,7 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;
   float height = 2;    // end to end, caps included
   int direction = 1;   // axis of the height: 0 x, 1 y, 2 z
-  detail::ShapeSpec shape_spec() const override;
+  detail::ShapeParams shape_params() const override;
   static void reflect(TypeBuilder<CapsuleCollider>& t);
 };
 
@@ -188,7 +188,7 @@ class CapsuleCollider : public Collider {
 class MeshCollider : public Collider {
  public:
   bool convex = false;
-  detail::ShapeSpec shape_spec() const override;
+  detail::ShapeParams shape_params() const override;
   static void reflect(TypeBuilder<MeshCollider>& t);
 };
 

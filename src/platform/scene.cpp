@@ -34,7 +34,7 @@ constexpr int kMaxDepth = 64;
 
 // ---- The read form of a scene ----
 
-struct FieldSpec {
+struct FieldData {
   const FieldInfo* field = nullptr;
   Value value;  // every kind but references
   // References: one path per element (a single one for an object field); "" is null.
@@ -42,26 +42,26 @@ struct FieldSpec {
   bool is_ref = false;
 };
 
-struct ComponentSpec {
+struct ComponentData {
   const TypeInfo* type = nullptr;
   const std::string* file = nullptr;  // the file it came from, for errors (kept by SceneData)
   std::optional<bool> enabled;
-  std::vector<FieldSpec> fields;
+  std::vector<FieldData> fields;
 };
 
-struct NodeSpec {
+struct NodeData {
   std::string name;
   std::string path;  // "/Level3/Gate", for errors
   std::optional<std::string> tag;
   std::optional<bool> active;
   std::optional<Vec3> position, euler, scale;
   bool keep = false;
-  std::vector<ComponentSpec> components;
-  std::vector<std::unique_ptr<NodeSpec>> children;
+  std::vector<ComponentData> components;
+  std::vector<std::unique_ptr<NodeData>> children;
 };
 
 struct SceneData {
-  std::vector<std::unique_ptr<NodeSpec>> roots;
+  std::vector<std::unique_ptr<NodeData>> roots;
   std::deque<std::string> files;  // names of the files read; a deque keeps them in place
 };
 
@@ -73,32 +73,32 @@ std::string SceneError::text() const {
 
 namespace {
 
-NodeSpec* child_named(std::vector<std::unique_ptr<NodeSpec>>& list, std::string_view name) {
+NodeData* child_named(std::vector<std::unique_ptr<NodeData>>& list, std::string_view name) {
   for (auto& n : list)
     if (n->name == name) return n.get();
   return nullptr;
 }
 
 // The node of that name among `siblings`, added when there is none yet.
-NodeSpec& node_named(std::vector<std::unique_ptr<NodeSpec>>& siblings, std::string_view name,
+NodeData& node_named(std::vector<std::unique_ptr<NodeData>>& siblings, std::string_view name,
                      std::string path) {
-  if (NodeSpec* existing = child_named(siblings, name)) return *existing;
-  NodeSpec& node = *siblings.emplace_back(std::make_unique<NodeSpec>());
+  if (NodeData* existing = child_named(siblings, name)) return *existing;
+  NodeData& node = *siblings.emplace_back(std::make_unique<NodeData>());
   node.name = name;
   node.path = std::move(path);
   return node;
 }
 
-const NodeSpec* find_spec(const SceneData& data, std::string_view path) {
+const NodeData* find_node(const SceneData& data, std::string_view path) {
   if (path.empty() || path.front() != '/') return nullptr;
   path.remove_prefix(1);
   auto* list = &const_cast<SceneData&>(data).roots;
-  const NodeSpec* at = nullptr;
+  const NodeData* at = nullptr;
   while (true) {
     const auto slash = path.find('/');
     at = child_named(*list, path.substr(0, slash));
     if (!at || slash == std::string_view::npos) return at;
-    list = &const_cast<NodeSpec*>(at)->children;
+    list = &const_cast<NodeData*>(at)->children;
     path.remove_prefix(slash + 1);
   }
 }
@@ -376,7 +376,7 @@ class Reader {
   void enter(const fs::path& file) { chain_.push_back(file.lexically_normal()); }
 
  private:
-  void read_object(JsonValue value, std::vector<std::unique_ptr<NodeSpec>>& siblings,
+  void read_object(JsonValue value, std::vector<std::unique_ptr<NodeData>>& siblings,
                    const std::string& parent_path, const std::string& file, int depth) {
     JsonObject o;
     if (value.get(o)) return error(file, parent_path, "an object must be a JSON object");
@@ -388,7 +388,7 @@ class Reader {
       return error(file, full_path, "an object name cannot contain '/'");
     if (depth >= kMaxDepth) return error(file, full_path, "objects nested too deep");
     const auto members = gather(o, kObjectKeys, file, full_path);
-    NodeSpec& node = node_named(siblings, name, std::move(full_path));
+    NodeData& node = node_named(siblings, name, std::move(full_path));
     read_flags(members, node, file, depth);
     read_transform(members, node, file);
     if (auto list = read_list(members.components, "components", file, node.path)) {
@@ -400,7 +400,7 @@ class Reader {
       for (const JsonValue c : *list) read_object(c, node.children, node.path, file, depth + 1);
   }
 
-  void read_flags(const ObjectMembers& members, NodeSpec& node, const std::string& file,
+  void read_flags(const ObjectMembers& members, NodeData& node, const std::string& file,
                   int depth) {
     if (members.tag && !take<std::string_view>(*members.tag, node.tag))
       error(file, node.path, "\"tag\" must be a string");
@@ -415,7 +415,7 @@ class Reader {
       node.keep = *keep;
   }
 
-  void read_transform(const ObjectMembers& members, NodeSpec& node, const std::string& file) {
+  void read_transform(const ObjectMembers& members, NodeData& node, const std::string& file) {
     const std::tuple<const char*, const Member&, std::optional<Vec3>&> parts[] = {
         {"position", members.position, node.position},
         {"euler", members.euler, node.euler},
@@ -441,51 +441,51 @@ class Reader {
     return list;
   }
 
-  void read_component(JsonValue value, NodeSpec& node, const std::string& path,
+  void read_component(JsonValue value, NodeData& node, const std::string& path,
                       const std::string& file) {
     JsonObject c;
     if (value.get(c)) return error(file, path, "a component must be a JSON object");
     std::string_view type_name;
     if (auto t = member(c, "type"); !t || t->get(type_name))
       return error(file, path, "a component needs a \"type\"");
-    ComponentSpec spec;
-    spec.type = Registry::instance().find(type_name);
-    spec.file = &file;
-    if (!spec.type) return error(file, path, "unknown class \"" + std::string(type_name) + "\"");
-    const std::string& type = spec.type->name;
+    ComponentData component;
+    component.type = Registry::instance().find(type_name);
+    component.file = &file;
+    if (!component.type) return error(file, path, "unknown class \"" + std::string(type_name) + "\"");
+    const std::string& type = component.type->name;
     const auto members = gather(c, kComponentKeys, file, path, type);
-    if (members.enabled && !take<bool>(*members.enabled, spec.enabled))
+    if (members.enabled && !take<bool>(*members.enabled, component.enabled))
       error(file, path, type + ": \"enabled\" must be true or false");
     JsonObject fields;
     if (members.fields && members.fields->get(fields))
       error(file, path, type + ": \"fields\" must be a JSON object");
     else if (members.fields)
-      read_fields(spec, fields, path, file);
-    node.components.push_back(std::move(spec));
+      read_fields(component, fields, path, file);
+    node.components.push_back(std::move(component));
   }
 
-  void read_fields(ComponentSpec& spec, JsonObject fields, const std::string& path,
+  void read_fields(ComponentData& component, JsonObject fields, const std::string& path,
                    const std::string& file) {
-    spec.fields.reserve(fields.size());
-    for (const auto [name, value] : fields) read_field(spec, name, value, path, file);
+    component.fields.reserve(fields.size());
+    for (const auto [name, value] : fields) read_field(component, name, value, path, file);
   }
 
-  void read_field(ComponentSpec& spec, std::string_view name, JsonValue value,
+  void read_field(ComponentData& component, std::string_view name, JsonValue value,
                   const std::string& path, const std::string& file) {
     // The field's full name is only spelled out when there is an error to tell.
-    const auto where = [&] { return spec.type->name + "." + std::string(name); };
-    const FieldInfo* f = spec.type->field(name);
+    const auto where = [&] { return component.type->name + "." + std::string(name); };
+    const FieldInfo* f = component.type->field(name);
     if (!f) return error(file, path, "unknown field " + where());
-    if (std::any_of(spec.fields.begin(), spec.fields.end(),
-                    [f](const FieldSpec& given) { return given.field == f; }))
+    if (std::any_of(component.fields.begin(), component.fields.end(),
+                    [f](const FieldData& given) { return given.field == f; }))
       return error(file, path, "field " + where() + " given twice");
-    FieldSpec out;
+    FieldData out;
     out.field = f;
     out.is_ref = is_reference(*f);
     const bool good =
         out.is_ref ? read_refs(value, f->kind, out.refs) : read_value(value, *f, out.value);
     if (!good) return error(file, path, "wrong type for " + where() + ": expected " + expected(*f));
-    spec.fields.push_back(std::move(out));
+    component.fields.push_back(std::move(out));
   }
 
   SceneData& data_;
@@ -497,7 +497,7 @@ class Reader {
 // ---- Building ----
 
 struct RefTarget {
-  const NodeSpec* spec = nullptr;  // an object of this scene
+  const NodeData* node = nullptr;  // an object of this scene
   Object* existing = nullptr;      // or one already in the world (kept across loads)
 };
 
@@ -521,56 +521,56 @@ class Builder {
   }
 
  private:
-  void resolve_node(const NodeSpec& node, std::vector<SceneError>& errors) {
+  void resolve_node(const NodeData& node, std::vector<SceneError>& errors) {
     for (const auto& c : node.components)
       for (const auto& f : c.fields)
         for (const auto& path : f.refs) {
           if (path.empty() || targets_.contains(path)) continue;
-          RefTarget t{find_spec(data_, path), nullptr};
-          if (!t.spec) t.existing = world_.find_path(path);
-          if (!t.spec && !t.existing)
+          RefTarget t{find_node(data_, path), nullptr};
+          if (!t.node) t.existing = world_.find_path(path);
+          if (!t.node && !t.existing)
             errors.push_back({*c.file, node.path,
                               "dangling reference " + c.type->name + "." + f.field->name +
                                   " -> \"" + path + "\""});
           else
             targets_.emplace(path, t);
-          if (t.spec) referenced_.emplace(t.spec, nullptr);
+          if (t.node) referenced_.emplace(t.node, nullptr);
         }
     for (const auto& child : node.children) resolve_node(*child, errors);
   }
 
-  Object& create(const NodeSpec& spec, Object* parent) {
-    Object& o = world_.create(spec.name, parent);
+  Object& create(const NodeData& node, Object* parent) {
+    Object& o = world_.create(node.name, parent);
     ++created_;
-    if (auto it = referenced_.find(&spec); it != referenced_.end()) it->second = &o;
-    if (spec.tag) o.set_tag(*spec.tag);
-    o.set_active(spec.active.value_or(true));
+    if (auto it = referenced_.find(&node); it != referenced_.end()) it->second = &o;
+    if (node.tag) o.set_tag(*node.tag);
+    o.set_active(node.active.value_or(true));
     Transform& t = o.transform();
-    if (spec.position) t.set_local_position(*spec.position);
-    if (spec.euler) t.set_local_euler_angles(*spec.euler);
-    if (spec.scale) t.set_local_scale(*spec.scale);
-    for (const auto& c : spec.components) {
+    if (node.position) t.set_local_position(*node.position);
+    if (node.euler) t.set_local_euler_angles(*node.euler);
+    if (node.scale) t.set_local_scale(*node.scale);
+    for (const auto& c : node.components) {
       Component& component = o.add(c.type->create());
       if (c.enabled) component.set_enabled(*c.enabled);
       for (const auto& f : c.fields) {
         if (f.is_ref)
           pending_refs_.emplace_back(&f, &component);
         else if (!f.field->set(component, f.value))
-          log::warning(*c.file + ": " + spec.path + ": " + c.type->name + "." + f.field->name +
+          log::warning(*c.file + ": " + node.path + ": " + c.type->name + "." + f.field->name +
                        " did not take its value");
       }
     }
-    for (const auto& child : spec.children) create(*child, &o);
+    for (const auto& child : node.children) create(*child, &o);
     return o;
   }
 
   Object* target(const std::string& path) const {
     if (path.empty()) return nullptr;
     const RefTarget& t = targets_.at(path);
-    return t.spec ? referenced_.at(t.spec) : t.existing;
+    return t.node ? referenced_.at(t.node) : t.existing;
   }
 
-  void set_refs(const FieldSpec& f, Component& component) {
+  void set_refs(const FieldData& f, Component& component) {
     Value value;
     if (f.field->kind == Kind::object) {
       value = ObjRef(target(f.refs.front()));
@@ -586,9 +586,9 @@ class Builder {
   const SceneData& data_;
   std::unordered_map<std::string, RefTarget> targets_;
   // The objects that references name, by their node; filled in as they are created.
-  std::unordered_map<const NodeSpec*, Object*> referenced_;
+  std::unordered_map<const NodeData*, Object*> referenced_;
   std::size_t created_ = 0;
-  std::vector<std::pair<const FieldSpec*, Component*>> pending_refs_;
+  std::vector<std::pair<const FieldData*, Component*>> pending_refs_;
 };
 
 }  // namespace
