@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/object.h"
+#include "platform/world.h"
 
 namespace game {
 
@@ -24,6 +25,14 @@ void set_renderer_enabled(platform::Object* object, bool on,
                           std::source_location site = std::source_location::current());
 void set_button_enabled(platform::Object* object, bool on,
                         std::source_location site = std::source_location::current());
+
+// The pause button: its renderer and its input. The clock and the pause button: the renderers of
+// "TimerText", "TimerBg" and "PauseBtn" and the pause button's input. A missing one is skipped
+// with a warning.
+void set_pause_button_visible(platform::World& world, bool on,
+                              std::source_location site = std::source_location::current());
+void set_clock_and_pause_visible(platform::World& world, bool on,
+                                 std::source_location site = std::source_location::current());
 
 }  // namespace flow
 }  // namespace game

@@ -79,7 +79,7 @@ void GameController::start() {
   set_audio_paused(false);
   guiWidth = static_cast<float>(platform::Screen::instance().size().width / 2 - 200);
 
-  set_hud_visible(true);
+  flow::set_clock_and_pause_visible(world(), true);
 
   if (Object* vehicle = platform::require(plane, *this, "plane");
       vehicle && in_levels(gm.i_CurrentLevel)) {

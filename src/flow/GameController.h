@@ -121,7 +121,6 @@ class GameController : public platform::Behaviour {
   // The per-frame outcome check (after the per-frame duties).
   void check_outcome();
   void show_loss(Loss loss);
-  void set_hud_visible(bool on);
   void slide_in_dialog(const char* name);
   void freeze_play();
   void set_play_time(bool frozen);

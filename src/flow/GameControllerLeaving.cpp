@@ -51,7 +51,7 @@ void GameController::PauseBtnUp() {
   set_audio_paused(true);
   set_controls_scale(ControlStep::hide_on_loss, 0);
   gm.b_IsDialogOpened = true;
-  set_hud_visible(false);
+  flow::set_clock_and_pause_visible(world(), false);
   // A zero-length slide: the dialog is in place at once and the completion freezes play.
   if (Object* dialog = find("PauseDialog"))
     world().service<platform::Tweens>().move(*dialog).x(0).local().time(0).then(
@@ -68,7 +68,7 @@ void GameController::ResumeBtnUp() {
   set_audio_paused(false);
   set_body_frozen(false);
   set_controls_scale(ControlStep::restore_on_resume, 1);
-  set_hud_visible(true);
+  flow::set_clock_and_pause_visible(world(), true);
   gm.b_IsDialogOpened = false;
   if (Object* dialog = find("PauseDialog"))
     world().service<platform::Tweens>().move(*dialog).x(15).local().time(0.2f).ease(

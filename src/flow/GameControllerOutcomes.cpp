@@ -110,12 +110,6 @@ void GameController::set_controls_scale(ControlStep step, float scale) {
       control->transform().set_local_scale({scale, scale, scale});
 }
 
-void GameController::set_hud_visible(bool on) {
-  for (const char* name : {"PauseBtn", "TimerBg", "TimerText"})
-    flow::set_renderer_enabled(find(name), on);
-  flow::set_button_enabled(find("PauseBtn"), on);
-}
-
 void GameController::slide_in_dialog(const char* name) {
   for (const DialogSlide& slide : kDialogSlides) {
     if (std::string_view(slide.panel) != name) continue;
@@ -190,7 +184,7 @@ void GameController::show_loss(Loss loss) {
     if (Object* life = platform::require(livebar, 0, *this, "livebar")) life->set_active(false);
   set_controls_scale(ControlStep::hide_on_loss, 0);
 
-  set_hud_visible(false);
+  flow::set_clock_and_pause_visible(world(), false);
   static constexpr const char* kPanels[] = {"TimeOverDialog", "GameOverDialog", "LevelOverDialog"};
   slide_in_dialog(kPanels[static_cast<int>(loss)]);
   if (loss != Loss::level_over) request_interstitial();

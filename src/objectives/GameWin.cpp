@@ -282,7 +282,7 @@ void GameWin::level7_cut(Flag sets) {
   this->*sets = true;
   platform::set_active(GameManager::Instance().go_Level7.get(), false);
   shrink_controls();
-  set_pause_button(false);
+  flow::set_pause_button_visible(world(), false);
   invoke("wait", 0.5f);
 }
 
@@ -294,7 +294,7 @@ void GameWin::hide() {
   flow::activate(map, false, *this, "map");
   flow::activate(man, false, *this, "man");
   flow::activate(bar, false, *this, "bar");
-  set_clock_visible(false);
+  flow::set_clock_and_pause_visible(world(), false);
 }
 
 void GameWin::shrink_controls() { set_controls_scale(0); }
@@ -310,18 +310,6 @@ platform::AudioSource* GameWin::timer_sound() {
       platform::require(timer, *this, "timer"), "AudioSource");
 }
 
-void GameWin::set_clock_visible(bool on) {
-  flow::set_renderer_enabled(find("TimerText"), on);
-  flow::set_renderer_enabled(find("TimerBg"), on);
-  set_pause_button(on);
-}
-
-void GameWin::set_pause_button(bool on) {
-  Object* pause = find("PauseBtn");
-  flow::set_renderer_enabled(pause, on);
-  flow::set_button_enabled(pause, on);
-}
-
 void GameWin::unhide1() {
   GameManager& gm = GameManager::Instance();
   world().service<platform::AudioPause>().set_paused(false);
@@ -330,7 +318,7 @@ void GameWin::unhide1() {
   set_controls_scale(kShownControlScale);
   if (auto sound = timer_sound()) sound->play();
   flow::activate(map, true, *this, "map");
-  set_clock_visible(true);
+  flow::set_clock_and_pause_visible(world(), true);
 
   for (const SecondStage& s : kSecondStages) {
     if (s.level != gm.i_CurrentLevel) continue;

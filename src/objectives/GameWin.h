@@ -85,8 +85,6 @@ class GameWin : public platform::Behaviour {
   // The timer HUD's beep, or null with a warning.
   platform::AudioSource* timer_sound();
   // The clock's text and background and the pause button.
-  void set_clock_visible(bool on);
-  void set_pause_button(bool on);
   void freeze_own_body(bool frozen);
   void freeze_truck();
   void set_camera_enabled(bool on);
