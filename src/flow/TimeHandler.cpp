@@ -111,8 +111,7 @@ platform::AudioSource* TimeHandler::beep() const {
 }
 
 void TimeHandler::reflect(platform::TypeBuilder<TimeHandler>& t) {
-  t.field("timer", &TimeHandler::timer).field("time", &TimeHandler::time).state("check",
-                                                                                 &TimeHandler::check);
+  t.RL_FIELD(timer).RL_FIELD(time).RL_STATE(check);
 }
 RUSHLINE_REGISTER(TimeHandler)
 

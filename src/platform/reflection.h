@@ -4,9 +4,12 @@
 // Each type registers itself once, beside its class, with
 //
 //   void MyScript::reflect(platform::TypeBuilder<MyScript>& t) {
-//     t.field("speed", &MyScript::speed).state("check", &MyScript::check).op("wait", &MyScript::wait);
+//     t.RL_FIELD(speed).RL_STATE(check).RL_OP(wait);
 //   }
 //   RUSHLINE_REGISTER(MyScript)
+//
+// RL_FIELD, RL_STATE and RL_OP take the member's own name as the registered name; the long forms
+// (`field("name", &MyScript::member)`) remain for names that differ from the member's.
 //
 // The same table serves scene files (setting fields), buttons and scene events, tween
 // completions and delayed calls (operations by name), session scripts and the inspector.
@@ -81,6 +84,7 @@ R result_of_member(R (T::*)(A...));
 template <class T>
 class TypeBuilder {
  public:
+  using type = T;
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   // A field set from the scene and only read by code.
@@ -200,6 +204,12 @@ TypeInfo& register_type(const char* name) {
 }
 
 }  // namespace platform
+
+// Registration under the member's own name; used inside reflect, whose builder is named `t`.
+#define RL_MEMBER_(member) &std::remove_cvref_t<decltype(t)>::type::member
+#define RL_FIELD(member) field(#member, RL_MEMBER_(member))
+#define RL_STATE(member) state(#member, RL_MEMBER_(member))
+#define RL_OP(member) op(#member, RL_MEMBER_(member))
 
 #define RUSHLINE_REGISTER_CONCAT_(a, b) a##b
 #define RUSHLINE_REGISTER_NAME_(line) RUSHLINE_REGISTER_CONCAT_(rushline_registered_, line)
