@@ -247,7 +247,7 @@ std::optional<JsonValue> member(JsonObject o, std::string_view key) {
 // The members of each kind of JSON object in a scene file, taken in one pass over its keys.
 using Member = std::optional<JsonValue>;
 struct FileMembers {
-  Member include, objects;
+  Member about, include, objects;
 };
 struct ObjectMembers {
   Member name, tag, active, keep, position, euler, scale, components, children;
@@ -258,7 +258,8 @@ struct ComponentMembers {
 template <typename Members>
 using KeyTable = std::initializer_list<std::pair<std::string_view, Member Members::*>>;
 
-const KeyTable<FileMembers> kFileKeys = {{"include", &FileMembers::include},
+const KeyTable<FileMembers> kFileKeys = {{"about", &FileMembers::about},
+                                         {"include", &FileMembers::include},
                                          {"objects", &FileMembers::objects}};
 const KeyTable<ObjectMembers> kObjectKeys = {
     {"name", &ObjectMembers::name},         {"tag", &ObjectMembers::tag},
@@ -295,6 +296,8 @@ class Reader {
     JsonObject top;
     if (doc.get(top)) return error(label, "", "a scene file is a JSON object");
     const auto members = gather(top, kFileKeys, label, "");
+    if (members.about && !members.about->is_string())
+      error(label, "", "\"about\" must be a string");
     if (members.include) read_includes(*members.include, label, dir);
     if (auto list = read_list(members.objects, "objects", label, ""))
       for (const JsonValue o : *list) read_object(o, data_.roots, "", label, 0);

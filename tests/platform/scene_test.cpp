@@ -148,6 +148,7 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
       {R"({"objects": [{"name": "A", "tag": "x", "tag": "y"}]})", "t.json: /A: key \"tag\" given twice"},
       {R"({"objects": [{"name": ""}]})", "t.json: an object needs a non-empty \"name\""},
       {R"({"include": ["x.json"]})", "t.json: include \"x.json\": includes need a scene file on disk"},
+      {R"({"about": 3, "objects": []})", "t.json: \"about\" must be a string"},
   };
   for (const auto& c : cases) {
     World world;
