@@ -28,10 +28,10 @@ void cameractive::camer() {
 }
 
 void cameractive::reflect(platform::TypeBuilder<cameractive>& t) {
-  t.field("cam", &cameractive::cam)
-      .field("cam1", &cameractive::cam1)
-      .state("check", &cameractive::check)
-      .op("camer", &cameractive::camer);
+  t.RL_FIELD(cam)
+      .RL_FIELD(cam1)
+      .RL_STATE(check)
+      .RL_OP(camer);
 }
 RUSHLINE_REGISTER(cameractive)
 
@@ -50,7 +50,7 @@ void camerheight::on_trigger_stay(platform::Collider& other) {
 void camerheight::on_trigger_exit(platform::Collider&) { set_view(5, {0, 5.75f, -8}); }
 
 void camerheight::reflect(platform::TypeBuilder<camerheight>& t) {
-  t.field("cam", &camerheight::cam).field("cam1", &camerheight::cam1);
+  t.RL_FIELD(cam).RL_FIELD(cam1);
 }
 RUSHLINE_REGISTER(camerheight)
 
@@ -59,7 +59,7 @@ void lookat::update() {
 }
 
 void lookat::reflect(platform::TypeBuilder<lookat>& t) {
-  t.field("target", &lookat::target).field("speed", &lookat::speed);
+  t.RL_FIELD(target).RL_FIELD(speed);
 }
 RUSHLINE_REGISTER(lookat)
 
@@ -68,7 +68,7 @@ void camermove::start() { speed *= world().time().delta(); }
 void camermove::update() { slide_and_face(object(), speed, traget, *this, "traget"); }
 
 void camermove::reflect(platform::TypeBuilder<camermove>& t) {
-  t.field("speed", &camermove::speed).field("traget", &camermove::traget);
+  t.RL_FIELD(speed).RL_FIELD(traget);
 }
 RUSHLINE_REGISTER(camermove)
 
@@ -77,7 +77,7 @@ void camermovementt::start() { speed = kSpeed * world().time().delta(); }
 void camermovementt::update() { slide_and_face(object(), speed, target, *this, "target"); }
 
 void camermovementt::reflect(platform::TypeBuilder<camermovementt>& t) {
-  t.field("target", &camermovementt::target).state("speed", &camermovementt::speed);
+  t.RL_FIELD(target).RL_STATE(speed);
 }
 RUSHLINE_REGISTER(camermovementt)
 
@@ -86,12 +86,12 @@ void poistion::update() {
 }
 
 void poistion::reflect(platform::TypeBuilder<poistion>& t) {
-  t.field("player", &poistion::player)
-      .state("posx", &poistion::posx)
-      .state("posy", &poistion::posy)
-      .state("posz", &poistion::posz)
-      .state("xeuler", &poistion::xeuler)
-      .state("yeuler", &poistion::yeuler);
+  t.RL_FIELD(player)
+      .RL_STATE(posx)
+      .RL_STATE(posy)
+      .RL_STATE(posz)
+      .RL_STATE(xeuler)
+      .RL_STATE(yeuler);
 }
 RUSHLINE_REGISTER(poistion)
 

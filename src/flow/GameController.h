@@ -142,10 +142,6 @@ class GameController : public platform::Behaviour {
   void set_gameover(bool on) { gameover = on; }
   bool get_levelcomplet() const { return levelcomplet; }
   void set_levelcomplet(bool on) { levelcomplet = on; }
-  void start_dialog_timer() { start_routine(DialogTimer()); }
-  void start_waitforload() { start_routine(waitforload()); }
-  void start_second_animation() { start_routine(Second_Animation()); }
-  void start_tween_delay() { start_routine(tweenDelay()); }
 };
 
 }  // namespace game

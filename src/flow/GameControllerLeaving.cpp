@@ -55,7 +55,7 @@ void GameController::PauseBtnUp() {
   // A zero-length slide: the dialog is in place at once and the completion freezes play.
   if (Object* dialog = find("PauseDialog"))
     world().service<platform::Tweens>().move(*dialog).x(0).local().time(0).then(
-        "EnableTimeScale", object()).start();
+        &GameController::EnableTimeScale, object()).start();
 }
 
 void GameController::ResumeBtnUp() {
@@ -97,7 +97,7 @@ void GameController::ReplayBtnUp() {
 void GameController::NextLevelBtnUp() {
   if (Object* dialog = find("LevelCompleteDialog"))
     world().service<platform::Tweens>().move(*dialog).y(0).local().time(0.2f).ease(
-        Ease::in_out_quad).then("NextBtnActive", object()).start();
+        Ease::in_out_quad).then(&GameController::NextBtnActive, object()).start();
   set_time_scale(1);
 }
 

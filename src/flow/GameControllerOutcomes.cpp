@@ -27,15 +27,15 @@ struct DialogSlide {
   int axis;  // 0 x, 1 y (in the parent's local space)
   float target;
   Ease ease;
-  const char* then;
+  void (GameController::*then)();
 };
 
 constexpr std::array<DialogSlide, 5> kDialogSlides = {{
-    {"LevelCompleteDialog", 1, -0.4f, Ease::in_cubic, "ads1"},
-    {"GameCompleteDialog", 1, -0.4f, Ease::in_cubic, "ads1"},
-    {"TimeOverDialog", 0, 0.0f, Ease::in_out_quad, "ads"},
-    {"GameOverDialog", 0, 0.0f, Ease::in_out_quad, "ads"},
-    {"LevelOverDialog", 0, 0.0f, Ease::in_out_quad, "ads"},
+    {"LevelCompleteDialog", 1, -0.4f, Ease::in_cubic, &GameController::ads1},
+    {"GameCompleteDialog", 1, -0.4f, Ease::in_cubic, &GameController::ads1},
+    {"TimeOverDialog", 0, 0.0f, Ease::in_out_quad, &GameController::ads},
+    {"GameOverDialog", 0, 0.0f, Ease::in_out_quad, &GameController::ads},
+    {"LevelOverDialog", 0, 0.0f, Ease::in_out_quad, &GameController::ads},
 }};
 
 constexpr const char* kCycleAnimation = "Ice cream Cycle With Baby";

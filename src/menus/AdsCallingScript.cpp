@@ -49,17 +49,17 @@ void AdsCallingScript::show_count(const platform::ObjRef& label, const char* wha
 }
 
 void AdsCallingScript::reflect(platform::TypeBuilder<AdsCallingScript>& t) {
-  t.field("success", &AdsCallingScript::success)
-      .field("fails", &AdsCallingScript::fails)
-      .state("successCount", &AdsCallingScript::successCount)
-      .state("failCOunt", &AdsCallingScript::failCOunt)
-      .op("InitializeAds", &AdsCallingScript::InitializeAds)
-      .op("ShowIntersitial", &AdsCallingScript::ShowIntersitial)
-      .op("ShowBanner", &AdsCallingScript::ShowBanner)
-      .op("HideBanner", &AdsCallingScript::HideBanner)
-      .op("ShowRewardedAd", &AdsCallingScript::ShowRewardedAd)
-      .op("RewardSuccessfull", &AdsCallingScript::RewardSuccessfull)
-      .op("RewardFailed", &AdsCallingScript::RewardFailed);
+  t.RL_FIELD(success)
+      .RL_FIELD(fails)
+      .RL_STATE(successCount)
+      .RL_STATE(failCOunt)
+      .RL_OP(InitializeAds)
+      .RL_OP(ShowIntersitial)
+      .RL_OP(ShowBanner)
+      .RL_OP(HideBanner)
+      .RL_OP(ShowRewardedAd)
+      .RL_OP(RewardSuccessfull)
+      .RL_OP(RewardFailed);
 }
 RUSHLINE_REGISTER(AdsCallingScript)
 

@@ -32,12 +32,12 @@ void ConcentAndPolicy::PrivacyOkay() {
 }
 
 void ConcentAndPolicy::reflect(platform::TypeBuilder<ConcentAndPolicy>& t) {
-  t.field("consentPanel", &ConcentAndPolicy::consentPanel)
-      .field("privacyPanel", &ConcentAndPolicy::privacyPanel)
-      .op("Accept", &ConcentAndPolicy::Accept)
-      .op("Decline", &ConcentAndPolicy::Decline)
-      .op("ShowPrivacy", &ConcentAndPolicy::ShowPrivacy)
-      .op("PrivacyOkay", &ConcentAndPolicy::PrivacyOkay);
+  t.RL_FIELD(consentPanel)
+      .RL_FIELD(privacyPanel)
+      .RL_OP(Accept)
+      .RL_OP(Decline)
+      .RL_OP(ShowPrivacy)
+      .RL_OP(PrivacyOkay);
 }
 RUSHLINE_REGISTER(ConcentAndPolicy)
 

@@ -35,7 +35,7 @@ struct MainMenu::Slide {
   float time;
   float delay;
   bool local;               // local position, else world position
-  const char* then = nullptr;  // operation sent to the menu's own object when the slide ends
+  void (MainMenu::*then)() = nullptr;  // run on the menu when the slide ends
 };
 
 namespace {
@@ -46,11 +46,11 @@ constexpr Slide kExitSlides[] = {
     {"BtnPolicy", kY, -8, 1, 0, true},
     {"BtnPlay", kX, 10, 2, 0, true},
     {"Title", kX, 5, 1, 0, true},
-    {"Quitpanel", kY, -0.475f, 3, 0, true, "ok1"},
+    {"Quitpanel", kY, -0.475f, 3, 0, true, &MainMenu::ok1},
 };
 
 constexpr Slide kQuitPanelSlideOut[] = {
-    {"Quitpanel", kY, 8, 0.5f, 0, true, "ok"},
+    {"Quitpanel", kY, 8, 0.5f, 0, true, &MainMenu::ok},
 };
 
 // The menu's resting places; the scene already puts the title there, so the start slides the
@@ -93,10 +93,10 @@ void MainMenu::start() {
   app.set_target_frame_rate(kMenuFrameRate);
 
   slide(kEntrySlides, Ease::in_out_quad);
-  invoke("wait", kPlayGateDelay);
+  invoke(&MainMenu::wait, kPlayGateDelay);
   auto& ads = world().service<platform::Ads>();
   if (!ads.initialised()) ads.initialise();
-  invoke("CustumDisplayBanner", kBannerDelay);
+  invoke(&MainMenu::CustumDisplayBanner, kBannerDelay);
 }
 
 void MainMenu::update() {
@@ -212,7 +212,7 @@ void MainMenu::quit_No() {
   slide(kQuitPanelSlideOut, Ease::in_out_quad);
   flow::activate(tilt, true, *this, "tilt");
   slide(kReturnSlides, Ease::in_out_quad);
-  invoke("wait", kPlayGateDelay);
+  invoke(&MainMenu::wait, kPlayGateDelay);
 }
 
 void MainMenu::CustumDisplayBanner() { world().service<platform::Ads>().show_banner(); }
@@ -229,37 +229,37 @@ void MainMenu::ok1() {
 }
 
 void MainMenu::reflect(platform::TypeBuilder<MainMenu>& t) {
-  t.field("levelpanel", &MainMenu::levelpanel)
-      .field("menuPanel", &MainMenu::menuPanel)
-      .field("busOrder", &MainMenu::busOrder)
-      .field("tilt", &MainMenu::tilt)
-      .field("bgs", &MainMenu::bgs)
-      .field("quit_Panel", &MainMenu::quit_Panel)
-      .state("truck_num", &MainMenu::truck_num)
-      .state("current_Screen", &MainMenu::current_Screen)
-      .state("check", &MainMenu::check)
-      .field("PolicyPanel", &MainMenu::PolicyPanel)
-      .field("btnPolicy", &MainMenu::btnPolicy)
-      .op("PlayBtnUp", &MainMenu::PlayBtnUp)
-      .op("RateBtnUp", &MainMenu::RateBtnUp)
-      .op("FunBtnUp", &MainMenu::FunBtnUp)
-      .op("policy", &MainMenu::policy)
-      .op("accept", &MainMenu::accept)
-      .op("visitweb", &MainMenu::visitweb)
-      .op("car1", &MainMenu::car1)
-      .op("car2", &MainMenu::car2)
-      .op("car3", &MainMenu::car3)
-      .op("car4", &MainMenu::car4)
-      .op("rightArrow", &MainMenu::rightArrow)
-      .op("leftArrow", &MainMenu::leftArrow)
-      .op("backBUtton", &MainMenu::backBUtton)
-      .op("Exit", &MainMenu::Exit)
-      .op("quit_Yes", &MainMenu::quit_Yes)
-      .op("quit_No", &MainMenu::quit_No)
-      .op("wait", &MainMenu::wait)
-      .op("CustumDisplayBanner", &MainMenu::CustumDisplayBanner)
-      .op("ok", &MainMenu::ok)
-      .op("ok1", &MainMenu::ok1);
+  t.RL_FIELD(levelpanel)
+      .RL_FIELD(menuPanel)
+      .RL_FIELD(busOrder)
+      .RL_FIELD(tilt)
+      .RL_FIELD(bgs)
+      .RL_FIELD(quit_Panel)
+      .RL_STATE(truck_num)
+      .RL_STATE(current_Screen)
+      .RL_STATE(check)
+      .RL_FIELD(PolicyPanel)
+      .RL_FIELD(btnPolicy)
+      .RL_OP(PlayBtnUp)
+      .RL_OP(RateBtnUp)
+      .RL_OP(FunBtnUp)
+      .RL_OP(policy)
+      .RL_OP(accept)
+      .RL_OP(visitweb)
+      .RL_OP(car1)
+      .RL_OP(car2)
+      .RL_OP(car3)
+      .RL_OP(car4)
+      .RL_OP(rightArrow)
+      .RL_OP(leftArrow)
+      .RL_OP(backBUtton)
+      .RL_OP(Exit)
+      .RL_OP(quit_Yes)
+      .RL_OP(quit_No)
+      .RL_OP(wait)
+      .RL_OP(CustumDisplayBanner)
+      .RL_OP(ok)
+      .RL_OP(ok1);
 }
 RUSHLINE_REGISTER(MainMenu)
 

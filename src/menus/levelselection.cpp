@@ -113,7 +113,7 @@ void levelselection::select(int pNum) {
   show_loading();
   // Every button but the last level's stops taking input while the level loads.
   for (int index = 0; index < kLevels - 1; ++index) set_button_input(index, false);
-  invoke("wait", kLoadDelay);
+  invoke(&levelselection::wait, kLoadDelay);
 }
 
 void levelselection::Play() {
@@ -121,7 +121,7 @@ void levelselection::Play() {
   show_loading();
   flow::activate(play1, false, *this, "play1");
   flow::activate(loading, true, *this, "loading");
-  invoke("wait", kLoadDelay);
+  invoke(&levelselection::wait, kLoadDelay);
   auto& ads = world().service<platform::Ads>();
   ads.hide_banner();
   ads.show_interstitial();
@@ -226,34 +226,34 @@ platform::Routine levelselection::reveal_next_picture() {
 }
 
 void levelselection::reflect(platform::TypeBuilder<levelselection>& t) {
-  t.field("next", &levelselection::next)
-      .field("back", &levelselection::back)
-      .field("play1", &levelselection::play1)
-      .field("levels", &levelselection::levels)
-      .field("leveimg", &levelselection::leveimg)
-      .state("i", &levelselection::i)
-      .state("a", &levelselection::a)
-      .state("level", &levelselection::level)
-      .state("levelselect", &levelselection::levelselect)
-      .field("locked", &levelselection::locked)
-      .field("loading", &levelselection::loading)
-      .field("bg", &levelselection::bg)
-      .field("sele", &levelselection::sele)
-      .field("filling", &levelselection::filling)
-      .state("isok", &levelselection::isok)
-      .state("load", &levelselection::load)
-      .field("loadingimage", &levelselection::loadingimage)
-      .op("select", &levelselection::select)
-      .op("Play", &levelselection::Play)
-      .op("next1", &levelselection::next1)
-      .op("back1", &levelselection::back1)
-      .op("backlevl", &levelselection::backlevl)
-      .op("stop", &levelselection::stop)
-      .op("stop1", &levelselection::stop1)
-      .op("stop2", &levelselection::stop2)
-      .op("starting", &levelselection::starting)
-      .op("wait", &levelselection::wait)
-      .op("fadeIn", &levelselection::fadeIn);
+  t.RL_FIELD(next)
+      .RL_FIELD(back)
+      .RL_FIELD(play1)
+      .RL_FIELD(levels)
+      .RL_FIELD(leveimg)
+      .RL_STATE(i)
+      .RL_STATE(a)
+      .RL_STATE(level)
+      .RL_STATE(levelselect)
+      .RL_FIELD(locked)
+      .RL_FIELD(loading)
+      .RL_FIELD(bg)
+      .RL_FIELD(sele)
+      .RL_FIELD(filling)
+      .RL_STATE(isok)
+      .RL_STATE(load)
+      .RL_FIELD(loadingimage)
+      .RL_OP(select)
+      .RL_OP(Play)
+      .RL_OP(next1)
+      .RL_OP(back1)
+      .RL_OP(backlevl)
+      .RL_OP(stop)
+      .RL_OP(stop1)
+      .RL_OP(stop2)
+      .RL_OP(starting)
+      .RL_OP(wait)
+      .RL_OP(fadeIn);
 }
 RUSHLINE_REGISTER(levelselection)
 

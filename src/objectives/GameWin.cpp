@@ -79,26 +79,26 @@ struct StageShow {
   Stage stage;
   int show;     // stops entry activated
   float after;  // seconds until `next`
-  const char* next;
+  void (GameWin::*next)();
 };
 
 const std::array<StageShow, 16> kStageShows{{
-    {1, Stage::any, 1, 3, "wait"},
-    {5, Stage::any, 1, 3, "wait"},
-    {2, Stage::any, 3, 3, "wait"},
-    {3, Stage::first, 5, 3, "unhide1"},
-    {3, Stage::second, 8, 3, "wait"},
-    {4, Stage::any, 10, 4, "wait"},
-    {6, Stage::first, 8, 4, "unhide1"},
-    {8, Stage::first, 8, 4, "unhide1"},
-    {10, Stage::first, 8, 4, "unhide1"},
-    {6, Stage::second, 8, 4, "wait"},
-    {8, Stage::second, 8, 4, "wait"},
-    {10, Stage::second, 8, 4, "wait"},
-    {7, Stage::first, 1, 3, "unhide1"},
-    {7, Stage::second, 3, 4, "wait"},
-    {9, Stage::first, 22, 5, "unhide1"},
-    {9, Stage::second, 1, 3, "wait"},
+    {1, Stage::any, 1, 3, &GameWin::wait},
+    {5, Stage::any, 1, 3, &GameWin::wait},
+    {2, Stage::any, 3, 3, &GameWin::wait},
+    {3, Stage::first, 5, 3, &GameWin::unhide1},
+    {3, Stage::second, 8, 3, &GameWin::wait},
+    {4, Stage::any, 10, 4, &GameWin::wait},
+    {6, Stage::first, 8, 4, &GameWin::unhide1},
+    {8, Stage::first, 8, 4, &GameWin::unhide1},
+    {10, Stage::first, 8, 4, &GameWin::unhide1},
+    {6, Stage::second, 8, 4, &GameWin::wait},
+    {8, Stage::second, 8, 4, &GameWin::wait},
+    {10, Stage::second, 8, 4, &GameWin::wait},
+    {7, Stage::first, 1, 3, &GameWin::unhide1},
+    {7, Stage::second, 3, 4, &GameWin::wait},
+    {9, Stage::first, 22, 5, &GameWin::unhide1},
+    {9, Stage::second, 1, 3, &GameWin::wait},
 }};
 
 // The second stage of the two-stage levels: what `unhide1` swaps in.
@@ -201,7 +201,7 @@ void GameWin::complete(Flag sets) {
   gm.timer += 7;
   this->*sets = true;
   freeze_own_body(true);
-  invoke("wait", 5);
+  invoke(&GameWin::wait, 5);
 }
 
 void GameWin::fade_win(Flag sets) {
@@ -272,9 +272,9 @@ void GameWin::finish_line(Flag sets) {
   }
   if (auto body = platform::require_component<platform::RigidBody>(&object(), "RigidBody"))
     body->set_angular_velocity({0, 0, 2});
-  invoke("wait2", 1);
+  invoke(&GameWin::wait2, 1);
   this->*sets = true;
-  invoke("wait", 6);
+  invoke(&GameWin::wait, 6);
 }
 
 void GameWin::level7_cut(Flag sets) {
@@ -283,7 +283,7 @@ void GameWin::level7_cut(Flag sets) {
   platform::set_active(GameManager::Instance().go_Level7.get(), false);
   shrink_controls();
   flow::set_pause_button_visible(world(), false);
-  invoke("wait", 0.5f);
+  invoke(&GameWin::wait, 0.5f);
 }
 
 // ---- HUD ----
@@ -461,33 +461,33 @@ void GameWin::set_camera_enabled(bool on) {
 Object* GameWin::stop(int index) { return platform::require(stops, index, *this, "stops"); }
 
 void GameWin::reflect(platform::TypeBuilder<GameWin>& t) {
-  t.field("tranparancy", &GameWin::tranparancy)
-      .field("tranparancy1", &GameWin::tranparancy1)
-      .field("fadeImg", &GameWin::fadeImg)
-      .field("controls", &GameWin::controls)
-      .field("map", &GameWin::map)
-      .field("timer", &GameWin::timer)
-      .field("man", &GameWin::man)
-      .field("carcamer", &GameWin::carcamer)
-      .field("bar", &GameWin::bar)
-      .field("liftcontrol", &GameWin::liftcontrol)
-      .field("stops", &GameWin::stops)
-      .state("check", &GameWin::check)
-      .state("check1", &GameWin::check1)
-      .state("check2", &GameWin::check2)
-      .state("check3", &GameWin::check3)
-      .state("check4", &GameWin::check4)
-      .field("anima", &GameWin::anima)
-      .field("chart", &GameWin::chart)
-      .field("camers", &GameWin::camers)
-      .op("hide", &GameWin::hide)
-      .op("hide1", &GameWin::hide1)
-      .op("unhide1", &GameWin::unhide1)
-      .op("animation", &GameWin::animation)
-      .op("wait", &GameWin::wait)
-      .op("wait2", &GameWin::wait2)
-      .op("fadeOut", &GameWin::fadeOut)
-      .op("fadeIn", &GameWin::fadeIn);
+  t.RL_FIELD(tranparancy)
+      .RL_FIELD(tranparancy1)
+      .RL_FIELD(fadeImg)
+      .RL_FIELD(controls)
+      .RL_FIELD(map)
+      .RL_FIELD(timer)
+      .RL_FIELD(man)
+      .RL_FIELD(carcamer)
+      .RL_FIELD(bar)
+      .RL_FIELD(liftcontrol)
+      .RL_FIELD(stops)
+      .RL_STATE(check)
+      .RL_STATE(check1)
+      .RL_STATE(check2)
+      .RL_STATE(check3)
+      .RL_STATE(check4)
+      .RL_FIELD(anima)
+      .RL_FIELD(chart)
+      .RL_FIELD(camers)
+      .RL_OP(hide)
+      .RL_OP(hide1)
+      .RL_OP(unhide1)
+      .RL_OP(animation)
+      .RL_OP(wait)
+      .RL_OP(wait2)
+      .RL_OP(fadeOut)
+      .RL_OP(fadeIn);
 }
 RUSHLINE_REGISTER(GameWin)
 

@@ -25,14 +25,14 @@ void Animation::awake() {
 }
 
 void Animation::reflect(TypeBuilder<Animation>& t) {
-  t.field("clip", &Animation::clip)
-      .field("play_automatically", &Animation::play_automatically)
+  t.RL_FIELD(clip)
+      .RL_FIELD(play_automatically)
       .state("playing", &Animation::playing_)
       .state("last_played", &Animation::last_played_)
       .state("plays", &Animation::plays_)
       .op("play", &Animation::play_default)
       .op("play_clip", &Animation::play_named)
-      .op("stop", &Animation::stop);
+      .RL_OP(stop);
 }
 RUSHLINE_REGISTER(Animation)
 

@@ -25,16 +25,16 @@ void AudioSource::awake() {
 }
 
 void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
-  t.field("pitch", &AudioSource::pitch)
-      .field("volume", &AudioSource::volume)
-      .field("loop", &AudioSource::loop)
-      .field("play_on_awake", &AudioSource::play_on_awake)
+  t.RL_FIELD(pitch)
+      .RL_FIELD(volume)
+      .RL_FIELD(loop)
+      .RL_FIELD(play_on_awake)
       .property("playing", &AudioSource::playing, &AudioSource::set_playing)
       .state("plays", &AudioSource::plays_)
       .state("one_shots", &AudioSource::one_shots_)
-      .op("play", &AudioSource::play)
-      .op("play_one_shot", &AudioSource::play_one_shot)
-      .op("stop", &AudioSource::stop);
+      .RL_OP(play)
+      .RL_OP(play_one_shot)
+      .RL_OP(stop);
 }
 RUSHLINE_REGISTER(AudioSource)
 

@@ -54,8 +54,22 @@ class Behaviour : public Component {
   bool started() const { return started_; }
 
  protected:
-  // Runs the named operation of this behaviour after `delay` seconds of scaled time.
-  void invoke(std::string operation, float delay);
+  // Runs an operation of this behaviour after `delay` seconds of scaled time, named by its
+  // member (`invoke(&GameWin::wait, 5)`; with its argument `invoke(&X::select, 3, 0.1f)`) or by
+  // its registered name. An unknown name, a member never registered or an operation that needs
+  // an argument it was not given schedules nothing, with a warning once per call site.
+  void invoke(std::string_view operation, float delay,
+              std::source_location site = std::source_location::current());
+  template <class R, class B>
+  void invoke(R (B::*member)(), float delay,
+              std::source_location site = std::source_location::current()) {
+    invoke_member(MemberKey::of(member), {}, delay, site);
+  }
+  template <class R, class B, class A>
+  void invoke(R (B::*member)(A), std::remove_cvref_t<A> argument, float delay,
+              std::source_location site = std::source_location::current()) {
+    invoke_member(MemberKey::of(member), Codec<std::remove_cvref_t<A>>::to(argument), delay, site);
+  }
   void cancel_invoke(std::string_view operation = {});
   bool is_invoking(std::string_view operation) const;
   // Runs a timed routine owned by this behaviour, at once up to its first wait.
@@ -68,6 +82,9 @@ class Behaviour : public Component {
 
  private:
   friend class World;
+  void invoke_member(const MemberKey& member, Value argument, float delay,
+                     std::source_location site);
+
   bool started_ = false;
   bool runs_ = false;  // started and live: receives per-frame and physics-step hooks
   bool queued_for_start_ = false;

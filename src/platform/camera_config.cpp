@@ -3,9 +3,9 @@
 namespace platform {
 
 void CarCameraConfig::reflect(TypeBuilder<CarCameraConfig>& t) {
-  t.field("camera", &CarCameraConfig::camera)
-      .field("height", &CarCameraConfig::height)
-      .field("distance", &CarCameraConfig::distance);
+  t.RL_FIELD(camera)
+      .RL_FIELD(height)
+      .RL_FIELD(distance);
 }
 RUSHLINE_REGISTER(CarCameraConfig)
 

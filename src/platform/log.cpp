@@ -29,4 +29,15 @@ void warning_once(std::string_view subject, std::string_view text, std::source_l
   if (seen.insert(std::move(key)).second) warning(text);
 }
 
+std::string where(const std::source_location& site) {
+  std::string_view file = site.file_name();
+  // Sources are named from the project's own folders, wherever the tree was built.
+  for (std::string_view folder : {"/src/", "/tests/", "/bench/"})
+    if (auto at = file.rfind(folder); at != std::string_view::npos) {
+      file.remove_prefix(at + 1);
+      break;
+    }
+  return std::string(file) + ":" + std::to_string(site.line());
+}
+
 }  // namespace platform::log

@@ -2,11 +2,11 @@
 
 namespace platform {
 
-void MiniMap::reflect(TypeBuilder<MiniMap>& t) { t.field("target", &MiniMap::target); }
+void MiniMap::reflect(TypeBuilder<MiniMap>& t) { t.RL_FIELD(target); }
 RUSHLINE_REGISTER(MiniMap)
 
 void MapIcon::reflect(TypeBuilder<MapIcon>& t) {
-  t.field("visible", &MapIcon::visible).field("color", &MapIcon::color);
+  t.RL_FIELD(visible).RL_FIELD(color);
 }
 RUSHLINE_REGISTER(MapIcon)
 

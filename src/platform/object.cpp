@@ -207,7 +207,7 @@ Component* Object::get(std::string_view type_name) const {
   return nullptr;
 }
 
-int Object::send(std::string_view operation, const Value& argument) {
+int Object::send(std::string_view operation, const Value& argument, std::source_location site) {
   // Operations may add or remove components: walk a snapshot of ids, kept on the stack for
   // the usual handful of components so that a tween completion costs no allocation.
   constexpr std::size_t kInline = 16;
@@ -222,18 +222,47 @@ int Object::send(std::string_view operation, const Value& argument) {
   }
   for (std::size_t i = 0; i < components_.size(); ++i) ids[i] = components_[i]->id();
   int handled = 0;
+  std::string problem;
   for (std::uint64_t id : ids) {
     Component* c = world_.component(id);
     if (!c) continue;
     const TypeInfo* t = c->type();
     const OpInfo* op = t ? t->op(operation) : nullptr;
     if (!op) continue;
+    if (problem = op->argument_problem(argument); !problem.empty()) {
+      problem = t->name + "." + std::string(operation) + " " + problem;
+      continue;
+    }
     op->call(*c, argument);
     ++handled;
   }
-  if (handled == 0 && log::debug_enabled())
-    log::debug("no operation '" + std::string(operation) + "' on " + path() + "; ignored");
+  if (handled == 0) {
+    if (problem.empty()) problem = "no operation " + std::string(operation) + " on " + operation_owners();
+    log::warning_once(operation, path() + ": " + problem + "; call skipped (" + log::where(site) + ")",
+                      site);
+  }
   return handled;
+}
+
+bool Object::has_operation(std::string_view operation) const {
+  for (const auto& c : components_)
+    if (const TypeInfo* t = c->type(); t && t->op(operation)) return true;
+  return false;
+}
+
+const OpInfo* Object::operation(const MemberKey& member) const {
+  for (const auto& c : components_)
+    if (const TypeInfo* t = c->type())
+      if (const OpInfo* op = t->op(member)) return op;
+  return nullptr;
+}
+
+std::string Object::operation_owners() const {
+  std::string classes;
+  for (const auto& c : components_)
+    if (const TypeInfo* t = c->type(); t && !t->ops.empty())
+      classes += (classes.empty() ? "" : ", ") + t->name;
+  return classes.empty() ? path() : classes;
 }
 
 // ---- ObjRef ----

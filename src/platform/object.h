@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,9 +172,18 @@ class Object : public std::enable_shared_from_this<Object> {
   Component* get(std::string_view type_name) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  // Calls the named operation on every component of this object that has it. Returns the
-  // number of components that had it; an unknown name is ignored with a debug line.
-  int send(std::string_view operation, const Value& argument = {});
+  // Calls the named operation on every component of this object that has it, and returns how
+  // many took it. A name no component has, or an argument that does not suit the operation, is
+  // a warning once per call site and name.
+  int send(std::string_view operation, const Value& argument = {},
+           std::source_location site = std::source_location::current());
+  // Whether some component of the object has the named operation.
+  bool has_operation(std::string_view operation) const;
+  // The operation one of the object's components registered for that member, or null.
+  const OpInfo* operation(const MemberKey& member) const;
+  // The classes of the components that have operations ("GameController, controlshide"), or
+  // the object's path when none has: who a missing operation was looked for on.
+  std::string operation_owners() const;
 
  private:
   friend class World;

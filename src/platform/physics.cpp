@@ -949,21 +949,21 @@ bool RigidBody::is_sleeping() const {
 
 void RigidBody::reflect(TypeBuilder<RigidBody>& t) {
   t.property("kinematic", &RigidBody::kinematic, &RigidBody::set_kinematic)
-      .field("use_gravity", &RigidBody::use_gravity)
-      .field("mass", &RigidBody::mass)
-      .field("drag", &RigidBody::drag)
-      .field("angular_drag", &RigidBody::angular_drag)
-      .field("freeze_position_x", &RigidBody::freeze_position_x)
-      .field("freeze_position_y", &RigidBody::freeze_position_y)
-      .field("freeze_position_z", &RigidBody::freeze_position_z)
-      .field("freeze_rotation_x", &RigidBody::freeze_rotation_x)
-      .field("freeze_rotation_y", &RigidBody::freeze_rotation_y)
-      .field("freeze_rotation_z", &RigidBody::freeze_rotation_z)
+      .RL_FIELD(use_gravity)
+      .RL_FIELD(mass)
+      .RL_FIELD(drag)
+      .RL_FIELD(angular_drag)
+      .RL_FIELD(freeze_position_x)
+      .RL_FIELD(freeze_position_y)
+      .RL_FIELD(freeze_position_z)
+      .RL_FIELD(freeze_rotation_x)
+      .RL_FIELD(freeze_rotation_y)
+      .RL_FIELD(freeze_rotation_z)
       .property("velocity", &RigidBody::velocity, &RigidBody::set_velocity)
       .property("angular_velocity", &RigidBody::angular_velocity, &RigidBody::set_angular_velocity)
-      .op("clear_constraints", &RigidBody::clear_constraints)
-      .op("sleep", &RigidBody::sleep)
-      .op("wake_up", &RigidBody::wake_up);
+      .RL_OP(clear_constraints)
+      .RL_OP(sleep)
+      .RL_OP(wake_up);
 }
 RUSHLINE_REGISTER(RigidBody)
 
@@ -993,7 +993,7 @@ ShapeParams BoxCollider::shape_params() const {
 
 void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
   reflect_common(t);
-  t.field("size", &BoxCollider::size);
+  t.RL_FIELD(size);
 }
 RUSHLINE_REGISTER(BoxCollider)
 
@@ -1007,7 +1007,7 @@ ShapeParams SphereCollider::shape_params() const {
 
 void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
   reflect_common(t);
-  t.field("radius", &SphereCollider::radius);
+  t.RL_FIELD(radius);
 }
 RUSHLINE_REGISTER(SphereCollider)
 
@@ -1023,9 +1023,9 @@ ShapeParams CapsuleCollider::shape_params() const {
 
 void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
   reflect_common(t);
-  t.field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
-      .field("direction", &CapsuleCollider::direction);
+  t.RL_FIELD(radius)
+      .RL_FIELD(height)
+      .RL_FIELD(direction);
 }
 RUSHLINE_REGISTER(CapsuleCollider)
 
@@ -1044,12 +1044,12 @@ ShapeParams MeshCollider::shape_params() const {
 
 void MeshCollider::reflect(TypeBuilder<MeshCollider>& t) {
   reflect_common(t);
-  t.field("convex", &MeshCollider::convex);
+  t.RL_FIELD(convex);
 }
 RUSHLINE_REGISTER(MeshCollider)
 
 void Mesh::reflect(TypeBuilder<Mesh>& t) {
-  t.field("vertices", &Mesh::vertices).field("triangles", &Mesh::triangles);
+  t.RL_FIELD(vertices).RL_FIELD(triangles);
 }
 RUSHLINE_REGISTER(Mesh)
 

@@ -152,7 +152,7 @@ class Collider : public Component {
   template <class T>
   static void reflect_common(TypeBuilder<T>& t) {
     t.property("is_trigger", &Collider::is_trigger, &Collider::set_is_trigger)
-        .field("center", &Collider::center);
+        .RL_FIELD(center);
   }
 
  private:

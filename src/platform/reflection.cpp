@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/world.h"
+
 namespace platform {
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
@@ -13,6 +15,39 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
 const OpInfo* TypeInfo::op(std::string_view n) const {
   auto it = ops.find(n);
   return it == ops.end() ? nullptr : &it->second;
+}
+
+const OpInfo* TypeInfo::op(const MemberKey& member) const {
+  for (const auto& [name, o] : ops)
+    if (o.member == member) return &o;
+  return nullptr;
+}
+
+const char* arg_kind_name(ArgKind k) {
+  switch (k) {
+    case ArgKind::none: return "no";
+    case ArgKind::integer: return "an int";
+    case ArgKind::real: return "a float";
+    case ArgKind::text: return "a string";
+  }
+  return "no";
+}
+
+std::string OpInfo::argument_problem(const Value& argument) const {
+  bool fits = false;
+  switch (arg) {
+    case ArgKind::none: fits = argument.empty(); break;
+    case ArgKind::integer: fits = argument.is<int>(); break;
+    case ArgKind::real: fits = argument.is<int>() || argument.is<float>(); break;
+    case ArgKind::text: fits = argument.is<std::string>(); break;
+  }
+  if (fits) return {};
+  return arg == ArgKind::none ? "takes no argument"
+                              : std::string("needs ") + arg_kind_name(arg) + " argument";
+}
+
+void start_routine_of(Component& owner, Routine routine) {
+  owner.world().start_routine(owner, std::move(routine));
 }
 
 Registry& Registry::instance() {

@@ -14,6 +14,8 @@
 // The same table serves scene files (setting fields), buttons and scene events, tween
 // completions and delayed calls (operations by name), session scripts and the inspector.
 
+#include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/routine.h"
 #include "platform/value.h"
 
 namespace platform {
@@ -37,15 +40,52 @@ struct FieldInfo {
   bool scene = true;          // set from the scene (false: a state field of the script)
   std::function<Value(const Component&)> get;
   std::function<bool(Component&, const Value&)> set;
+  // A text field naming an operation: it is sent to the object of the reference field
+  // `receiver` (the component's own object when that is unset), with the text field `argument`
+  // (if any) as its argument. Scene files are checked against the receiver's operations.
+  std::string receiver;
+  std::string argument;
+  bool names_operation = false;
 };
 
 enum class ArgKind { none, integer, real, text };
 
+// Identifies a member function (of any signature) so that code can name an operation by its
+// member (`invoke(&GameWin::wait, 5)`) and find the name it was registered under.
+class MemberKey {
+ public:
+  MemberKey() = default;
+  template <class M>
+    requires std::is_member_function_pointer_v<M>
+  static MemberKey of(M member) {
+    static_assert(sizeof(M) <= sizeof(bytes_));
+    MemberKey k;
+    k.type_ = &typeid(M);
+    std::memcpy(k.bytes_.data(), &member, sizeof(M));
+    return k;
+  }
+  bool operator==(const MemberKey& o) const {
+    return type_ && o.type_ && *type_ == *o.type_ && bytes_ == o.bytes_;
+  }
+
+ private:
+  const std::type_info* type_ = nullptr;
+  std::array<unsigned char, 2 * sizeof(void*)> bytes_{};
+};
+
 struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::none;
+  bool routine = false;  // returns a timed routine, started as a routine of its behaviour
+  MemberKey member;
   std::function<void(Component&, const Value&)> call;
+
+  // Empty when `argument` suits the operation (no argument is an empty value), else what it
+  // needs ("needs an int argument").
+  std::string argument_problem(const Value& argument) const;
 };
+
+const char* arg_kind_name(ArgKind k);
 
 struct TypeInfo {
   std::string name;
@@ -60,6 +100,8 @@ struct TypeInfo {
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
+  // The operation registered for that member function, or null.
+  const OpInfo* op(const MemberKey& member) const;
 };
 
 class Registry {
@@ -76,10 +118,8 @@ class Registry {
   std::unordered_map<std::type_index, TypeInfo*> by_type_;
 };
 
-namespace detail {
-template <class R, class T, class... A>
-R result_of_member(R (T::*)(A...));
-}  // namespace detail
+// Starts `routine` as a routine of the behaviour `owner` (an operation that returns one).
+void start_routine_of(Component& owner, Routine routine);
 
 template <class T>
 class TypeBuilder {
@@ -115,32 +155,47 @@ class TypeBuilder {
     return *this;
   }
 
+  // Operations: no argument, or one int, float or string. One that returns a Routine starts it
+  // as a routine of its behaviour. Other results are dropped.
   template <class R, class Base>
   TypeBuilder& op(const char* name, R (Base::*fn)()) {
-    return add_op(name, ArgKind::none, [fn](T& self, const Value&) { (self.*fn)(); });
+    return add_op<R>(name, ArgKind::none, fn, [fn](T& self, const Value&) { return (self.*fn)(); });
   }
   template <class R, class Base>
   TypeBuilder& op(const char* name, R (Base::*fn)(int)) {
-    return add_op(name, ArgKind::integer,
-                  [fn](T& self, const Value& v) { (self.*fn)(static_cast<int>(v.number())); });
+    return add_op<R>(name, ArgKind::integer, fn, [fn](T& self, const Value& v) {
+      return (self.*fn)(static_cast<int>(v.number()));
+    });
   }
   template <class R, class Base>
   TypeBuilder& op(const char* name, R (Base::*fn)(float)) {
-    return add_op(name, ArgKind::real, [fn](T& self, const Value& v) { (self.*fn)(v.number()); });
+    return add_op<R>(name, ArgKind::real, fn,
+                     [fn](T& self, const Value& v) { return (self.*fn)(v.number()); });
   }
   template <class R, class Base>
   TypeBuilder& op(const char* name, R (Base::*fn)(std::string)) {
-    return add_op(name, ArgKind::text, [fn](T& self, const Value& v) {
+    return add_op<R>(name, ArgKind::text, fn, [fn](T& self, const Value& v) {
       auto s = v.as<std::string>();
-      (self.*fn)(s ? *s : std::string{});
+      return (self.*fn)(s ? *s : std::string{});
     });
   }
   template <class R, class Base>
   TypeBuilder& op(const char* name, R (Base::*fn)(const std::string&)) {
-    return add_op(name, ArgKind::text, [fn](T& self, const Value& v) {
+    return add_op<R>(name, ArgKind::text, fn, [fn](T& self, const Value& v) {
       auto s = v.as<std::string>();
-      (self.*fn)(s ? *s : std::string{});
+      return (self.*fn)(s ? *s : std::string{});
     });
+  }
+
+  // The text field registered last names an operation of the object in the reference field
+  // `receiver` ("" for the component's own object), taking the text field `argument` ("" for
+  // none); scene files that name an operation the receiver lacks are refused.
+  TypeBuilder& names_operation(const char* receiver, const char* argument = "") {
+    FieldInfo& f = info_.fields.back();
+    f.names_operation = true;
+    f.receiver = receiver;
+    f.argument = argument;
+    return *this;
   }
 
  private:
@@ -161,11 +216,21 @@ class TypeBuilder {
     return *this;
   }
 
-  TypeBuilder& add_op(const char* name, ArgKind arg, std::function<void(T&, const Value&)> fn) {
+  template <class R, class M, class F>
+  TypeBuilder& add_op(const char* name, ArgKind arg, M member, F fn) {
     OpInfo o;
     o.name = name;
     o.arg = arg;
-    o.call = [fn = std::move(fn)](Component& c, const Value& v) { fn(static_cast<T&>(c), v); };
+    o.member = MemberKey::of(member);
+    if constexpr (std::is_same_v<R, Routine>) {
+      static_assert(std::is_base_of_v<Behaviour, T>, "only a behaviour runs routines");
+      o.routine = true;
+      o.call = [fn](Component& c, const Value& v) {
+        start_routine_of(c, fn(static_cast<T&>(c), v));
+      };
+    } else {
+      o.call = [fn](Component& c, const Value& v) { fn(static_cast<T&>(c), v); };
+    }
     info_.ops[o.name] = std::move(o);
     return *this;
   }

@@ -15,6 +15,7 @@
 #include <simdjson.h>
 
 #include "platform/log.h"
+#include "platform/ui.h"
 
 #ifndef RUSHLINE_CONTENT_DIR
 #define RUSHLINE_CONTENT_DIR "content"
@@ -508,9 +509,12 @@ class Builder {
  public:
   Builder(World& world, const SceneData& data) : world_(world), data_(data) {}
 
-  // Every reference must name an object of the scene or one already in the world.
+  // Every reference must name an object of the scene or one already in the world, and every
+  // operation a field names must be one its receiver has.
   void resolve(std::vector<SceneError>& errors) {
     for (const auto& root : data_.roots) resolve_node(*root, errors);
+    if (errors.empty())
+      for (const auto& root : data_.roots) check_operations(*root, errors);
   }
 
   std::size_t build() {
@@ -540,6 +544,59 @@ class Builder {
           if (t.node) referenced_.emplace(t.node, nullptr);
         }
     for (const auto& child : node.children) resolve_node(*child, errors);
+  }
+
+  static const FieldData* given(const ComponentData& c, std::string_view field) {
+    for (const auto& f : c.fields)
+      if (f.field->name == field) return &f;
+    return nullptr;
+  }
+
+  // The operation of that name on the receiver's components, with their class names.
+  template <class Node>
+  static const OpInfo* operation_on(const Node& receiver, std::string_view name) {
+    if constexpr (std::is_same_v<Node, NodeData>) {
+      for (const auto& c : receiver.components)
+        if (const OpInfo* op = c.type->op(name)) return op;
+    } else {
+      for (const auto& c : receiver.components())
+        if (const TypeInfo* t = c->type(); t && t->op(name)) return t->op(name);
+    }
+    return nullptr;
+  }
+
+  static std::string owners(const NodeData& receiver) {
+    std::string classes;
+    for (const auto& c : receiver.components)
+      if (!c.type->ops.empty()) classes += (classes.empty() ? "" : ", ") + c.type->name;
+    return classes.empty() ? receiver.path : classes;
+  }
+
+  void check_operations(const NodeData& node, std::vector<SceneError>& errors) {
+    for (const auto& c : node.components)
+      for (const auto& f : c.fields) {
+        if (!f.field->names_operation) continue;
+        const std::string* name = f.value.as<std::string>();
+        if (!name || name->empty()) continue;
+        const FieldData* receiver = given(c, f.field->receiver);
+        const std::string path = receiver && !receiver->refs.empty() ? receiver->refs.front() : "";
+        const RefTarget target = path.empty() ? RefTarget{&node, nullptr} : targets_.at(path);
+        const OpInfo* op = target.node ? operation_on(*target.node, *name)
+                                       : operation_on(*target.existing, *name);
+        if (!op) {
+          errors.push_back({*c.file, node.path,
+                            "no operation " + *name + " on " +
+                                (target.node ? owners(*target.node)
+                                             : target.existing->operation_owners())});
+          continue;
+        }
+        const FieldData* argument = f.field->argument.empty() ? nullptr : given(c, f.field->argument);
+        const std::string* text = argument ? argument->value.as<std::string>() : nullptr;
+        const Value value = text ? parse_argument(*text) : Value{};
+        if (const std::string problem = op->argument_problem(value); !problem.empty())
+          errors.push_back({*c.file, node.path, "operation " + *name + " " + problem});
+      }
+    for (const auto& child : node.children) check_operations(*child, errors);
   }
 
   Object& create(const NodeData& node, Object* parent) {

@@ -5,7 +5,7 @@
 namespace platform {
 
 void Sprite::reflect(TypeBuilder<Sprite>& t) {
-  t.field("frame", &Sprite::frame).field("color", &Sprite::color);
+  t.RL_FIELD(frame).RL_FIELD(color);
 }
 RUSHLINE_REGISTER(Sprite)
 
@@ -18,16 +18,16 @@ void ClippedSprite::set_clip(float x, float y, float width, float height) {
 }
 
 void ClippedSprite::reflect(TypeBuilder<ClippedSprite>& t) {
-  t.field("clip_x", &ClippedSprite::clip_x)
-      .field("clip_y", &ClippedSprite::clip_y)
-      .field("clip_width", &ClippedSprite::clip_width)
-      .field("clip_height", &ClippedSprite::clip_height)
-      .field("color", &ClippedSprite::color);
+  t.RL_FIELD(clip_x)
+      .RL_FIELD(clip_y)
+      .RL_FIELD(clip_width)
+      .RL_FIELD(clip_height)
+      .RL_FIELD(color);
 }
 RUSHLINE_REGISTER(ClippedSprite)
 
 void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
-  t.field("text", &TextMesh::text).field("color", &TextMesh::color);
+  t.RL_FIELD(text).RL_FIELD(color);
 }
 RUSHLINE_REGISTER(TextMesh)
 
@@ -41,9 +41,9 @@ void SpriteAnimator::awake() {
 }
 
 void SpriteAnimator::reflect(TypeBuilder<SpriteAnimator>& t) {
-  t.field("clip", &SpriteAnimator::clip)
-      .field("play_on_start", &SpriteAnimator::play_on_start)
-      .state("playing", &SpriteAnimator::playing)
+  t.RL_FIELD(clip)
+      .RL_FIELD(play_on_start)
+      .RL_STATE(playing)
       .op("Play", &SpriteAnimator::play)
       .op("PlayClip", &SpriteAnimator::play_clip)
       .op("Stop", &SpriteAnimator::stop);

@@ -81,14 +81,36 @@ TweenBuilder& TweenBuilder::ping_pong() {
   return *this;
 }
 
-TweenBuilder& TweenBuilder::then(std::string operation, Object& receiver) {
+TweenBuilder& TweenBuilder::then(std::string operation, Object& receiver,
+                                 std::source_location site) {
+  const OpInfo* op = nullptr;
+  for (const auto& c : receiver.components())
+    if (const TypeInfo* t = c->type(); t && (op = t->op(operation))) break;
+  if (!op || op->arg != ArgKind::none)
+    log::warning_once(operation, "tween completion '" + operation + "' on " + receiver.path() +
+                                     ": " + (op ? "it takes an argument" : "no operation " + operation +
+                                                 " on " + receiver.operation_owners()) +
+                                     "; it will do nothing (" + log::where(site) + ")",
+                      site);
   request_.on_complete = std::move(operation);
   request_.receiver = ObjRef(receiver);
+  request_.site = {site};
   return *this;
 }
 
-TweenBuilder& TweenBuilder::then(std::string operation) {
-  return then(std::move(operation), object_);
+TweenBuilder& TweenBuilder::then(std::string operation, std::source_location site) {
+  return then(std::move(operation), object_, site);
+}
+
+TweenBuilder& TweenBuilder::then_member(const MemberKey& member, Object& receiver,
+                                        std::source_location site) {
+  if (const OpInfo* op = receiver.operation(member)) return then(op->name, receiver, site);
+  log::warning_once("tween completion member",
+                    "tween completion on " + receiver.path() + ": the member is no registered "
+                    "operation of " + receiver.operation_owners() + "; none set (" +
+                        log::where(site) + ")",
+                    site);
+  return *this;
 }
 
 bool TweenBuilder::start() { return tweens_.start(object_, request_); }
@@ -223,7 +245,7 @@ void Tweens::late_phase(float dt) {
   // Completions may request, stop or destroy: they run once the motion list is settled.
   for (Completion& c : completions_) {
     if (Object* receiver = c.receiver.get())
-      receiver->send(c.operation);
+      receiver->send(c.operation, {}, c.site);
     else
       log::debug("tween completion '" + c.operation + "': receiver is gone; skipped");
   }
@@ -233,7 +255,7 @@ void Tweens::late_phase(float dt) {
 void Tweens::finish(std::uint32_t index) {
   TweenRequest& r = setups_[index].request;
   if (!r.on_complete.empty())
-    completions_.push_back({std::move(r.receiver), std::move(r.on_complete)});
+    completions_.push_back({std::move(r.receiver), std::move(r.on_complete), r.site.where});
 }
 
 // True when the motion's single pass has ended.

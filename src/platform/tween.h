@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,13 @@ enum class Repeat : std::uint8_t { none, loop, ping_pong };
 std::string_view tween_kind_name(TweenKind kind);
 std::string_view repeat_name(Repeat repeat);
 
+// Where code asked for a completion; it names the warning when the operation is missing and
+// never counts towards a request's identity.
+struct RequestSite {
+  std::source_location where;
+  bool operator==(const RequestSite&) const { return true; }
+};
+
 // One motion request. Defaults: world space, 1 s, no delay, linear, one pass, no completion.
 struct TweenRequest {
   TweenKind kind = TweenKind::move;
@@ -51,6 +59,7 @@ struct TweenRequest {
   Repeat repeat = Repeat::none;
   std::string on_complete;  // operation sent to `receiver` when the pass ends (repeat none only)
   ObjRef receiver;
+  RequestSite site;
 
   void set_axis(int axis, float value);
   bool operator==(const TweenRequest&) const = default;
@@ -85,9 +94,18 @@ class TweenBuilder {
   TweenBuilder& ease(Ease e);
   TweenBuilder& loop();
   TweenBuilder& ping_pong();
-  // Sends `operation` to the behaviours of `receiver` (default: the moved object) when it ends.
-  TweenBuilder& then(std::string operation, Object& receiver);
-  TweenBuilder& then(std::string operation);
+  // Sends an operation to the behaviours of `receiver` (default: the moved object) when it
+  // ends, named by its member (`then(&GameController::ads1, obj)`) or by name. A name no
+  // behaviour of the receiver has (or one that needs an argument) warns once per call site.
+  TweenBuilder& then(std::string operation, Object& receiver,
+                     std::source_location site = std::source_location::current());
+  TweenBuilder& then(std::string operation,
+                     std::source_location site = std::source_location::current());
+  template <class R, class B>
+  TweenBuilder& then(R (B::*member)(), Object& receiver,
+                     std::source_location site = std::source_location::current()) {
+    return then_member(MemberKey::of(member), receiver, site);
+  }
   // False when the request was ignored (identical to the running motion, or invalid).
   bool start();
 
@@ -95,6 +113,7 @@ class TweenBuilder {
 
  private:
   TweenBuilder& axis(int axis, float value);
+  TweenBuilder& then_member(const MemberKey& member, Object& receiver, std::source_location site);
 
   Tweens& tweens_;
   Object& object_;
@@ -157,6 +176,7 @@ class Tweens : public Service {
   struct Completion {
     ObjRef receiver;
     std::string operation;
+    std::source_location site;
   };
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   using Slots = std::array<std::uint32_t, 3>;  // index into motions_ per kind

@@ -7,26 +7,26 @@
 
 namespace platform {
 
-void Renderer::reflect(TypeBuilder<Renderer>& t) { t.field("color", &Renderer::color); }
+void Renderer::reflect(TypeBuilder<Renderer>& t) { t.RL_FIELD(color); }
 RUSHLINE_REGISTER(Renderer)
 
 void Canvas::reflect(TypeBuilder<Canvas>&) {}
 RUSHLINE_REGISTER(Canvas)
 
 void Text::reflect(TypeBuilder<Text>& t) {
-  t.field("text", &Text::text).field("color", &Text::color);
+  t.RL_FIELD(text).RL_FIELD(color);
 }
 RUSHLINE_REGISTER(Text)
 
 void Image::set_fill_amount(float f) { fill_amount_ = std::clamp(f, 0.0f, 1.0f); }
 
 void Image::reflect(TypeBuilder<Image>& t) {
-  t.field("color", &Image::color).property("fill", &Image::fill_amount, &Image::set_fill_amount);
+  t.RL_FIELD(color).property("fill", &Image::fill_amount, &Image::set_fill_amount);
 }
 RUSHLINE_REGISTER(Image)
 
 void Slider::reflect(TypeBuilder<Slider>& t) {
-  t.field("value", &Slider::value).field("min", &Slider::min).field("max", &Slider::max);
+  t.RL_FIELD(value).RL_FIELD(min).RL_FIELD(max);
 }
 RUSHLINE_REGISTER(Slider)
 
@@ -52,10 +52,11 @@ bool Button::click() {
 }
 
 void Button::reflect(TypeBuilder<Button>& t) {
-  t.field("target", &Button::target)
-      .field("operation", &Button::operation)
-      .field("argument", &Button::argument)
-      .op("click", &Button::click);
+  t.RL_FIELD(target)
+      .RL_FIELD(operation)
+      .names_operation("target", "argument")
+      .RL_FIELD(argument)
+      .RL_OP(click);
 }
 RUSHLINE_REGISTER(Button)
 

@@ -3,14 +3,14 @@
 namespace platform {
 
 void CarController::reflect(TypeBuilder<CarController>& t) {
-  t.field("current_speed", &CarController::current_speed);
+  t.RL_FIELD(current_speed);
 }
 RUSHLINE_REGISTER(CarController)
 
 void CarCamera::reflect(TypeBuilder<CarCamera>& t) {
-  t.field("target", &CarCamera::target)
-      .field("height", &CarCamera::height)
-      .field("distance", &CarCamera::distance);
+  t.RL_FIELD(target)
+      .RL_FIELD(height)
+      .RL_FIELD(distance);
 }
 RUSHLINE_REGISTER(CarCamera)
 

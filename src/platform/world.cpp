@@ -37,8 +37,21 @@ void Time::begin_frame(float unscaled) {
 
 // ---- Behaviour and collision helpers ----
 
-void Behaviour::invoke(std::string operation, float delay) {
-  world().invoke(*this, std::move(operation), delay);
+void Behaviour::invoke(std::string_view operation, float delay, std::source_location site) {
+  world().invoke(*this, operation, delay, {}, site);
+}
+
+void Behaviour::invoke_member(const MemberKey& member, Value argument, float delay,
+                              std::source_location site) {
+  const OpInfo* op = type() ? type()->op(member) : nullptr;
+  if (!op) {
+    log::warning_once("invoke of an unregistered member",
+                      "delayed call on " + object().path() + ": the member is no registered "
+                      "operation of " + type_name() + "; nothing scheduled (" + log::where(site) + ")",
+                      site);
+    return;
+  }
+  world().invoke(*this, *op, delay, std::move(argument));
 }
 void Behaviour::cancel_invoke(std::string_view operation) { world().cancel_invoke(*this, operation); }
 bool Behaviour::is_invoking(std::string_view operation) const {
@@ -388,9 +401,25 @@ void World::run_updates() {
     if (Behaviour* b = update_list_[i]; b && b->runs_) b->update();
 }
 
-void World::invoke(Component& target, std::string operation, float delay) {
+void World::invoke(Component& target, const OpInfo& op, float delay, Value argument) {
   delayed_.push(Delayed{time_.now_precise() + std::max(0.0f, delay), delayed_order_++,
-                        target.id(), std::move(operation)});
+                        target.id(), &op, std::move(argument)});
+}
+
+bool World::invoke(Component& target, std::string_view operation, float delay, Value argument,
+                   std::source_location site) {
+  const OpInfo* op = target.type() ? target.type()->op(operation) : nullptr;
+  const std::string problem = !op ? target.type_name() + " has no such operation"
+                                  : op->argument_problem(argument);
+  if (!problem.empty()) {
+    log::warning_once(operation, "delayed call '" + std::string(operation) + "' on " +
+                                     target.object().path() + ": " + problem +
+                                     "; nothing scheduled (" + log::where(site) + ")",
+                      site);
+    return false;
+  }
+  invoke(target, *op, delay, std::move(argument));
+  return true;
 }
 
 void World::cancel_invoke(const Component& target, std::string_view operation) {
@@ -398,7 +427,7 @@ void World::cancel_invoke(const Component& target, std::string_view operation) {
   while (!delayed_.empty()) {
     Delayed d = delayed_.top();
     delayed_.pop();
-    if (d.target != target.id() || (!operation.empty() && d.operation != operation))
+    if (d.target != target.id() || (!operation.empty() && d.op->name != operation))
       kept.push_back(std::move(d));
   }
   for (auto& d : kept) delayed_.push(std::move(d));
@@ -407,7 +436,7 @@ void World::cancel_invoke(const Component& target, std::string_view operation) {
 bool World::is_invoking(const Component& target, std::string_view operation) const {
   auto copy = delayed_;
   while (!copy.empty()) {
-    if (copy.top().target == target.id() && copy.top().operation == operation) return true;
+    if (copy.top().target == target.id() && copy.top().op->name == operation) return true;
     copy.pop();
   }
   return false;
@@ -418,15 +447,7 @@ void World::run_delayed() {
   while (!delayed_.empty() && delayed_.top().due <= now + kStepEpsilon) {
     Delayed d = delayed_.top();
     delayed_.pop();
-    Component* c = component(d.target);
-    if (!c) continue;  // its behaviour is gone
-    const TypeInfo* t = c->type();
-    const OpInfo* op = t ? t->op(d.operation) : nullptr;
-    if (op)
-      op->call(*c, {});
-    else
-      log::debug("delayed call '" + d.operation + "' on " + c->object().path() +
-                 ": no such operation; ignored");
+    if (Component* c = component(d.target)) d.op->call(*c, d.argument);  // else it is gone
   }
 }
 

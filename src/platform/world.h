@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -99,7 +100,13 @@ class World {
   std::uint64_t frame() const { return time_.frame(); }
 
   // Scheduling.
-  void invoke(Component& target, std::string operation, float delay);
+  // Runs `op` (an operation of the target's type) after `delay` seconds of scaled time, with
+  // `argument` for one that takes it.
+  void invoke(Component& target, const OpInfo& op, float delay, Value argument = {});
+  // The same by name. A name the target's type lacks, or an argument that does not suit the
+  // operation, schedules nothing: false, with a warning once per call site.
+  bool invoke(Component& target, std::string_view operation, float delay, Value argument = {},
+              std::source_location site = std::source_location::current());
   void cancel_invoke(const Component& target, std::string_view operation = {});
   bool is_invoking(const Component& target, std::string_view operation) const;
   void start_routine(Component& owner, Routine routine);
@@ -141,7 +148,8 @@ class World {
     double due;
     std::uint64_t order;
     std::uint64_t target;
-    std::string operation;
+    const OpInfo* op;
+    Value argument;
     bool operator>(const Delayed& o) const {
       return due != o.due ? due > o.due : order > o.order;
     }

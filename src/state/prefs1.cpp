@@ -42,12 +42,12 @@ void prefs1::unlock_jetski(int i) {
 void prefs1::unlock_WORLD2() { progress(world()).set_int(WORLD2, 0); }
 
 void prefs1::reflect(platform::TypeBuilder<prefs1>& t) {
-  t.state("JETS", &prefs1::JETS)
-      .op("setFIRST", &prefs1::setFIRST)
-      .op("check_jetski_locked", &prefs1::check_jetski_locked)
-      .op("check_world2", &prefs1::check_world2)
-      .op("unlock_jetski", &prefs1::unlock_jetski)
-      .op("unlock_WORLD2", &prefs1::unlock_WORLD2);
+  t.RL_STATE(JETS)
+      .RL_OP(setFIRST)
+      .RL_OP(check_jetski_locked)
+      .RL_OP(check_world2)
+      .RL_OP(unlock_jetski)
+      .RL_OP(unlock_WORLD2);
 }
 RUSHLINE_REGISTER(prefs1)
 

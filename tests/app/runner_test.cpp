@@ -36,16 +36,16 @@ class Probe : public Behaviour {
   void Say(std::string s) { said = std::move(s); }
 
   static void reflect(TypeBuilder<Probe>& t) {
-    t.field("plane", &Probe::plane)
-        .field("controls", &Probe::controls)
-        .field("speed", &Probe::speed)
-        .state("hits", &Probe::hits)
-        .state("downs", &Probe::downs)
-        .state("keys", &Probe::keys)
-        .state("said", &Probe::said)
-        .op("Hit", &Probe::Hit)
-        .op("Add", &Probe::Add)
-        .op("Say", &Probe::Say);
+    t.RL_FIELD(plane)
+        .RL_FIELD(controls)
+        .RL_FIELD(speed)
+        .RL_STATE(hits)
+        .RL_STATE(downs)
+        .RL_STATE(keys)
+        .RL_STATE(said)
+        .RL_OP(Hit)
+        .RL_OP(Add)
+        .RL_OP(Say);
   }
 };
 RUSHLINE_REGISTER(Probe)

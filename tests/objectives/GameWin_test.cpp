@@ -26,8 +26,8 @@ class OutcomeRecorder : public Behaviour {
   void ShowTimeOver() { ++time_overs; }
   void ShowLevelCompleteDialog() { ++completes; }
   static void reflect(TypeBuilder<OutcomeRecorder>& t) {
-    t.op("ShowTimeOver", &OutcomeRecorder::ShowTimeOver)
-        .op("ShowLevelCompleteDialog", &OutcomeRecorder::ShowLevelCompleteDialog);
+    t.RL_OP(ShowTimeOver)
+        .RL_OP(ShowLevelCompleteDialog);
   }
 };
 RUSHLINE_REGISTER(OutcomeRecorder)

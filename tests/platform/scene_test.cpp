@@ -32,16 +32,19 @@ class SceneProbe : public Behaviour {
     speed_at_awake = speed;
     controls_at_awake = controls.size();
   }
+  void Hit() {}
+  void Add(int n) { count += n; }
   static void reflect(TypeBuilder<SceneProbe>& t) {
-    t.field("flag", &SceneProbe::flag)
-        .field("count", &SceneProbe::count)
-        .field("speed", &SceneProbe::speed)
-        .field("label", &SceneProbe::label)
-        .field("offset", &SceneProbe::offset)
-        .field("tint", &SceneProbe::tint)
-        .field("plane", &SceneProbe::plane)
-        .field("controls", &SceneProbe::controls)
-        .field("steps", &SceneProbe::steps);
+    t.RL_OP(Hit).RL_OP(Add);
+    t.RL_FIELD(flag)
+        .RL_FIELD(count)
+        .RL_FIELD(speed)
+        .RL_FIELD(label)
+        .RL_FIELD(offset)
+        .RL_FIELD(tint)
+        .RL_FIELD(plane)
+        .RL_FIELD(controls)
+        .RL_FIELD(steps);
   }
 };
 RUSHLINE_REGISTER(SceneProbe)
@@ -149,6 +152,18 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
       {R"({"objects": [{"name": ""}]})", "t.json: an object needs a non-empty \"name\""},
       {R"({"include": ["x.json"]})", "t.json: include \"x.json\": includes need a scene file on disk"},
       {R"({"about": 3, "objects": []})", "t.json: \"about\" must be a string"},
+      // Buttons are bound to operations their receiver has, with the argument they take.
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}]},
+          {"name": "B", "components": [{"type": "Button", "fields": {"target": "/A", "operation": "Hitt"}}]}]})",
+       "t.json: /B: no operation Hitt on SceneProbe"},
+      {R"({"objects": [{"name": "B", "components": [{"type": "Button", "fields": {"operation": "Hit"}}]}]})",
+       "t.json: /B: no operation Hit on Button"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}]},
+          {"name": "B", "components": [{"type": "Button", "fields": {"target": "/A", "operation": "Add"}}]}]})",
+       "t.json: /B: operation Add needs an int argument"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}]},
+          {"name": "B", "components": [{"type": "Button", "fields": {"target": "/A", "operation": "Hit", "argument": "3"}}]}]})",
+       "t.json: /B: operation Hit takes no argument"},
   };
   for (const auto& c : cases) {
     World world;
@@ -161,6 +176,17 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
   const auto bad_json = load_scene_text(world, "{\"objects\": [", "t.json");
   ASSERT_FALSE(bad_json.ok());
   EXPECT_TRUE(bad_json.errors.front().reason.starts_with("bad JSON")) << bad_json.errors.front().reason;
+}
+
+TEST(SceneFile, AButtonBoundToAnOperationOfItsTargetLoadsAndClicksThrough) {
+  World world;
+  const auto result = load_scene_text(world, R"({"objects": [
+      {"name": "A", "components": [{"type": "SceneProbe"}]},
+      {"name": "B", "components": [{"type": "Button", "fields": {"target": "/A", "operation": "Add", "argument": "4"}}]}]})",
+                                      "t.json");
+  ASSERT_TRUE(result.ok()) << result.errors.front().text();
+  world.find("B")->get<Button>()->click();
+  EXPECT_EQ(world.find("A")->get<SceneProbe>()->count, 4);
 }
 
 TEST(SceneFile, IncludeCyclesMissingFilesAndEscapesAreRefused) {

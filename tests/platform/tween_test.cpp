@@ -46,10 +46,10 @@ class Receiver : public Behaviour {
   }
 
   static void reflect(TypeBuilder<Receiver>& t) {
-    t.state("done", &Receiver::done)
+    t.RL_STATE(done)
         .op("done", &Receiver::on_done)
-        .op("moveDown", &Receiver::moveDown)
-        .op("startMoving", &Receiver::startMoving);
+        .RL_OP(moveDown)
+        .RL_OP(startMoving);
   }
 };
 RUSHLINE_REGISTER(Receiver)

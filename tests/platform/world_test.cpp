@@ -39,7 +39,7 @@ class Recorder : public Behaviour {
   void later(float delay) { invoke("ping", delay); }
 
   static void reflect(TypeBuilder<Recorder>& t) {
-    t.state("ticks", &Recorder::ticks).field("other", &Recorder::other).op("ping", &Recorder::ping);
+    t.RL_STATE(ticks).RL_FIELD(other).RL_OP(ping);
   }
 };
 RUSHLINE_REGISTER(Recorder)
