@@ -3,7 +3,7 @@
 #include <span>
 
 #include "flow/FlowHelpers.h"
-#include "motion/scale.h"
+#include "motion/TweenedObstacle.h"
 #include "platform/ads.h"
 #include "platform/app.h"
 #include "platform/audio.h"
