@@ -34,8 +34,8 @@ struct Collision {
 
 class Behaviour : public Component {
  public:
-  Behaviour() = default;
-  Behaviour(const Behaviour& o) : Component(o) {}
+  Behaviour() { behaviour_ = true; }
+  Behaviour(const Behaviour& o) : Component(o) { behaviour_ = true; }
 
   // Frame hooks; the order in which the world calls them is written in world.h.
   virtual void start() {}
@@ -89,8 +89,10 @@ class Behaviour : public Component {
   bool runs_ = false;  // started and live: receives per-frame and physics-step hooks
   bool queued_for_start_ = false;
   static constexpr std::size_t kNoSlot = ~std::size_t{0};
-  std::size_t update_slot_ = kNoSlot;  // index in the world's per-frame list
-  std::size_t fixed_slot_ = kNoSlot;   // index in the world's physics-step list
+  // Per frame list of the world (0 per-frame, 1 physics-step): the index in its live list, or in
+  // its joining list while `joining_` is set; kNoSlot in neither.
+  std::size_t slot_[2] = {kNoSlot, kNoSlot};
+  bool joining_[2] = {false, false};
 };
 
 }  // namespace platform

@@ -13,7 +13,10 @@ namespace platform {
 
 World& Component::world() const { return object_->world(); }
 
-const TypeInfo* Component::type() const { return Registry::instance().find(typeid(*this)); }
+void Component::resolve_type() const {
+  type_ = Registry::instance().find(typeid(*this));
+  type_known_ = true;
+}
 
 std::string Component::type_name() const {
   const TypeInfo* t = type();
@@ -123,6 +126,42 @@ void Transform::look_at(Vec3 point, Vec3 world_up) {
   set_rotation(Quat::look_rotation(dir, world_up));
 }
 
+// ---- ObjectList ----
+
+void ObjectList::push_back(std::shared_ptr<Object> object) {
+  // Holes left by removals are closed once they are half the slots, so memory stays bounded.
+  if (holes_ > 8 && holes_ * 2 > items_.size()) compact();
+  object->sibling_index_ = items_.size();
+  items_.push_back(std::move(object));
+}
+
+std::shared_ptr<Object> ObjectList::take(Object& object) {
+  std::shared_ptr<Object> taken = std::move(items_[object.sibling_index_]);
+  if (object.sibling_index_ + 1 == items_.size())
+    items_.pop_back();
+  else
+    ++holes_;
+  return taken;
+}
+
+Object* ObjectList::at(std::size_t index) const {
+  if (holes_) compact();
+  return index < items_.size() ? items_[index].get() : nullptr;
+}
+
+void ObjectList::compact() const {
+  std::erase(items_, nullptr);
+  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->sibling_index_ = i;
+  holes_ = 0;
+  ++generation_;
+}
+
+void ObjectList::clear() {
+  items_.clear();
+  holes_ = 0;
+  ++generation_;
+}
+
 // ---- Object ----
 
 Object::Object(World& world, std::string name, std::uint64_t id)
@@ -165,9 +204,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
   world_.refresh_active(*this);
 }
 
-Object* Object::child(std::size_t index) const {
-  return index < children_.size() ? children_[index].get() : nullptr;
-}
+Object* Object::child(std::size_t index) const { return children_.at(index); }
 
 Object* Object::find_child(std::string_view path) const {
   const Object* at = this;
@@ -175,11 +212,9 @@ Object* Object::find_child(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
     const Object* next = nullptr;
-    for (const auto& c : at->children_)
-      if (!c->destroyed_ && c->name_ == part) {
-        next = c.get();
-        break;
-      }
+    for (std::size_t i = 0; i < at->children_.slot_count() && !next; ++i)
+      if (const Object* c = at->children_.slot(i); c && !c->destroyed_ && c->name_ == part)
+        next = c;
     at = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   }

@@ -7,6 +7,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/math.h"
@@ -31,8 +32,24 @@ class Component {
   World& world() const;
   std::uint64_t id() const { return id_; }
   // The registered type, or null for a type that never registered.
-  const TypeInfo* type() const;
+  const TypeInfo* type() const {
+    if (!type_known_) resolve_type();
+    return type_;
+  }
   std::string type_name() const;
+  // Whether this component is a T (or derives from it). Answered once per registered type and
+  // then remembered with it, so lookups by type cost no dynamic_cast.
+  template <class T>
+  bool is() const {
+    if constexpr (std::is_same_v<T, Component>) {
+      return true;
+    } else if constexpr (std::is_same_v<T, Behaviour>) {
+      return behaviour_;
+    } else {
+      return kind_of(&kind_tag<T>, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    }
+  }
+  bool is_behaviour() const { return behaviour_; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
@@ -48,14 +65,54 @@ class Component {
  private:
   friend class Object;
   friend class World;
+  friend class Behaviour;
+  template <class T>
+  static constexpr char kind_tag = 0;
+  void resolve_type() const;
+  bool kind_of(const void* tag, bool (*test)(const Component&)) const {
+    const TypeInfo* t = type();
+    if (!t) return test(*this);
+    for (const auto& [k, answer] : t->kinds)
+      if (k == tag) return answer;
+    const bool answer = test(*this);
+    t->kinds.emplace_back(tag, answer);
+    return answer;
+  }
+
   Object* object_ = nullptr;
   std::uint64_t id_ = 0;
+  mutable const TypeInfo* type_ = nullptr;
+  mutable bool type_known_ = false;
+  bool behaviour_ = false;
   bool enabled_ = true;
   bool awoken_ = false;
   bool live_ = false;  // enabled, awake and active in the hierarchy, as last told through the hooks
 };
 
 enum class Space { self, world };
+
+// The ordered children of an object (or the world's roots). Removing one leaves a hole that the
+// next read by position closes, so removal costs O(1) and the order of the rest is kept.
+class ObjectList {
+ public:
+  void push_back(std::shared_ptr<Object> object);
+  // Takes `object` (which must be in this list) out.
+  std::shared_ptr<Object> take(Object& object);
+  std::size_t size() const { return items_.size() - holes_; }
+  bool empty() const { return size() == 0; }
+  Object* at(std::size_t index) const;
+  // Slots in order, holes (null) included; `generation` changes whenever they move.
+  std::size_t slot_count() const { return items_.size(); }
+  Object* slot(std::size_t i) const { return items_[i].get(); }
+  std::uint64_t generation() const { return generation_; }
+  void clear();
+
+ private:
+  void compact() const;
+  mutable std::vector<std::shared_ptr<Object>> items_;
+  mutable std::size_t holes_ = 0;
+  mutable std::uint64_t generation_ = 0;
+};
 
 // Position, rotation and scale of an object relative to its parent.
 class Transform {
@@ -150,22 +207,23 @@ class Object : public std::enable_shared_from_this<Object> {
   template <class T>
   T* get() const {
     for (const auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get())) return t;
+      if (c->is<T>()) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
   std::vector<T*> get_all() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (c->is<T>()) out.push_back(static_cast<T*>(c.get()));
     return out;
   }
   // The first component of this type on the object or its descendants (depth first).
   template <class T>
   T* get_in_children() const {
     if (auto t = get<T>()) return t;
-    for (const auto& child : children_)
-      if (auto t = child->get_in_children<T>()) return t;
+    for (std::size_t i = 0; i < children_.slot_count(); ++i)
+      if (Object* child = children_.slot(i))
+        if (auto t = child->get_in_children<T>()) return t;
     return nullptr;
   }
   // A component by registered type name.
@@ -188,6 +246,7 @@ class Object : public std::enable_shared_from_this<Object> {
  private:
   friend class World;
   friend class Transform;
+  friend class ObjectList;
 
   World& world_;
   std::uint64_t id_;
@@ -199,7 +258,8 @@ class Object : public std::enable_shared_from_this<Object> {
   bool keep_across_loads_ = false;
   Transform transform_{*this};
   Object* parent_ = nullptr;
-  std::vector<std::shared_ptr<Object>> children_;
+  ObjectList children_;
+  std::size_t sibling_index_ = 0;  // slot in the parent's children (or the world's roots)
   std::vector<std::unique_ptr<Component>> components_;
 };
 

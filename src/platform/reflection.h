@@ -97,6 +97,8 @@ struct TypeInfo {
   // Whether the type has its own per-frame / physics-step hook; the world only calls those.
   bool has_update = true;
   bool has_fixed_update = true;
+  // Answers of Component::is<T> for this type, by T's tag.
+  mutable std::vector<std::pair<const void*, bool>> kinds;
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;

@@ -12,6 +12,17 @@ namespace {
 // spiral into ever longer frames).
 constexpr double kMaxPhysicsCatchUp = 1.0 / 3.0;
 constexpr double kStepEpsilon = 1e-7;
+
+// Calls `f` on each object of `list` in order. A hook may add or remove objects meanwhile; when
+// the slots move, the walk starts over (`f` must pass over objects it has already seen).
+template <class F>
+void each_object(const ObjectList& list, F&& f) {
+  for (std::size_t i = 0; i < list.slot_count(); ++i) {
+    const std::uint64_t generation = list.generation();
+    if (Object* o = list.slot(i)) f(*o);
+    if (list.generation() != generation) i = ~std::size_t{0};
+  }
+}
 }  // namespace
 
 // ---- Time ----
@@ -79,7 +90,7 @@ World::World() = default;
 World::~World() {
   routines_.clear();
   routines_added_.clear();
-  for (auto& root : std::vector<std::shared_ptr<Object>>(roots_)) destroy_now(*root);
+  tear_down(false);
   services_.clear();
 }
 
@@ -127,9 +138,10 @@ Object* World::find_path(std::string_view path) const {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   const auto slash = path.find('/');
   const std::string_view root_name = path.substr(0, slash);
-  for (const auto& root : roots_) {
-    if (root->destroyed_ || root->name_ != root_name) continue;
-    if (slash == std::string_view::npos) return root.get();
+  for (std::size_t i = 0; i < roots_.slot_count(); ++i) {
+    Object* root = roots_.slot(i);
+    if (!root || root->destroyed_ || root->name_ != root_name) continue;
+    if (slash == std::string_view::npos) return root;
     if (Object* o = root->find_child(path.substr(slash + 1))) return o;
   }
   return nullptr;
@@ -137,8 +149,9 @@ Object* World::find_path(std::string_view path) const {
 
 std::vector<Object*> World::roots() const {
   std::vector<Object*> out;
-  for (const auto& r : roots_)
-    if (!r->destroyed_) out.push_back(r.get());
+  out.reserve(roots_.size());
+  for (std::size_t i = 0; i < roots_.slot_count(); ++i)
+    if (Object* r = roots_.slot(i); r && !r->destroyed_) out.push_back(r);
   return out;
 }
 
@@ -152,12 +165,7 @@ void World::destroy(Object& object, float delay) {
 void World::destroy(Component& component) { pending_removals_.push_back(component.id()); }
 
 std::shared_ptr<Object> World::detach(Object& object) {
-  auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
-  auto it = std::find_if(siblings.begin(), siblings.end(),
-                         [&](const auto& p) { return p.get() == &object; });
-  std::shared_ptr<Object> self = std::move(*it);
-  siblings.erase(it);
-  return self;
+  return (object.parent_ ? object.parent_->children_ : roots_).take(object);
 }
 
 void World::destroy_tree(Object& o) {
@@ -166,27 +174,56 @@ void World::destroy_tree(Object& o) {
   for (auto& c : o.components_) {
     if (c->live_) {
       c->live_ = false;
-      if (auto b = dynamic_cast<Behaviour*>(c.get())) b->runs_ = false;
+      if (c->is_behaviour()) static_cast<Behaviour&>(*c).runs_ = false;
       c->on_disable();
     }
     c->on_destroy();
   }
-  for (auto& child : std::vector<std::shared_ptr<Object>>(o.children_)) destroy_tree(*child);
+  each_object(o.children_, [&](Object& child) {
+    if (!child.destroyed_) destroy_tree(child);
+  });
   for (auto& c : o.components_) {
     components_.erase(c->id_);
     forget_behaviour(*c);
   }
-  unindex_name(o);
+  if (!teardown_) unindex_name(o);
   objects_by_id_.erase(o.id_);
 }
 
 void World::destroy_now(Object& object) {
   if (object.destroyed_) return;
-  std::shared_ptr<Object> keep = object.shared_from_this();
+  std::shared_ptr<Object> self = object.shared_from_this();
   destroy_tree(object);
   detach(object);
+  if (teardown_)
+    teardown_->push_back(std::move(self));
+  else
+    release(object);
+}
+
+void World::release(Object& object) {
   object.components_.clear();
   object.children_.clear();
+}
+
+// Destroys every root (but those kept across loads, when asked) in one linear pass: the name
+// index is swept once at the end rather than once per object.
+void World::tear_down(bool keep_kept) {
+  std::vector<std::shared_ptr<Object>> gone;
+  auto* outer = std::exchange(teardown_, &gone);
+  each_object(roots_, [&](Object& root) {
+    if (!(keep_kept && root.keep_across_loads_)) destroy_now(root);
+  });
+  teardown_ = outer;
+  if (teardown_) {  // nested in another teardown: that one sweeps
+    std::move(gone.begin(), gone.end(), std::back_inserter(*teardown_));
+    return;
+  }
+  for (auto it = objects_by_name_.begin(); it != objects_by_name_.end();) {
+    std::erase_if(it->second, [](const Object* o) { return o->destroyed_; });
+    it = it->second.empty() ? objects_by_name_.erase(it) : std::next(it);
+  }
+  for (auto& o : gone) release(*o);
 }
 
 void World::keep_across_loads(Object& object) {
@@ -194,10 +231,7 @@ void World::keep_across_loads(Object& object) {
   object.keep_across_loads_ = true;
 }
 
-void World::clear_scene() {
-  for (auto& root : std::vector<std::shared_ptr<Object>>(roots_))
-    if (!root->keep_across_loads_) destroy_now(*root);
-}
+void World::clear_scene() { tear_down(true); }
 
 namespace {
 void copy_tree(World& world, const Object& src, Object* parent,
@@ -263,17 +297,6 @@ void World::attach(Object& object, Component& c) {
   c.object_ = &object;
   c.id_ = next_id_++;
   components_[c.id_] = &c;
-  if (auto b = dynamic_cast<Behaviour*>(&c)) {
-    const TypeInfo* t = c.type();
-    if (!t || t->has_update) {
-      b->update_slot_ = update_list_.size();
-      update_list_.push_back(b);
-    }
-    if (!t || t->has_fixed_update) {
-      b->fixed_slot_ = fixed_list_.size();
-      fixed_list_.push_back(b);
-    }
-  }
   if (batch_depth_ > 0) {
     batch_pending_.emplace_back(object);
     return;
@@ -294,7 +317,10 @@ void World::refresh_active(Object& o) {
     batch_pending_.emplace_back(o);
   else
     apply_activation(o);
-  for (auto& child : std::vector<std::shared_ptr<Object>>(o.children_)) refresh_active(*child);
+  each_object(o.children_, [&](Object& child) {
+    std::shared_ptr<Object> keep = child.shared_from_this();  // a hook may destroy it
+    refresh_active(child);
+  });
 }
 
 // An object gone inactive stops its routines; its components' hooks then follow its state.
@@ -305,14 +331,14 @@ void World::apply_activation(Object& o) {
 }
 
 void World::wake(Object& o) {
-  std::vector<std::uint64_t> ids;
-  for (const auto& c : o.components_) ids.push_back(c->id_);
-  for (std::uint64_t id : ids) {
-    Component* c = component(id);
-    if (!c) continue;
+  // Hooks may add components (appended, and woken as they attach) or destroy the object (which
+  // empties its list): index the list afresh after each hook.
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
     if (o.active_in_hierarchy_ && !c->awoken_) {
       c->awoken_ = true;
       c->awake();
+      if (i >= o.components_.size() || o.components_[i].get() != c) continue;
     }
     refresh_live(*c);
   }
@@ -327,16 +353,82 @@ void World::refresh_live(Component& c) {
   const bool live = c.enabled_ && c.awoken_ && o.active_in_hierarchy_ && !o.destroyed_;
   if (live == c.live_) return;
   c.live_ = live;
-  if (auto b = dynamic_cast<Behaviour*>(&c)) b->runs_ = live && b->started_;
+  auto* b = c.is_behaviour() ? static_cast<Behaviour*>(&c) : nullptr;
+  if (b) set_runs(*b, live && b->started_);
   if (live) {
     c.on_enable();
-    if (auto b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->queued_for_start_) {
+    if (b && !b->started_ && !b->queued_for_start_) {
       b->queued_for_start_ = true;
       start_queue_.push_back(b->id());
     }
   } else {
     c.on_disable();
   }
+}
+
+// A behaviour going live joins the frame lists of the hooks its type has; one stopping keeps
+// its slot, skipped, until the list settles.
+void World::set_runs(Behaviour& b, bool on) {
+  if (b.runs_ == on) return;
+  b.runs_ = on;
+  const TypeInfo* t = b.type();
+  const bool hooks[2] = {!t || t->has_update, !t || t->has_fixed_update};
+  FrameList* lists[2] = {&update_list_, &fixed_list_};
+  for (int k = 0; k < 2; ++k) {
+    if (!hooks[k]) continue;
+    if (on)
+      lists[k]->join(b);
+    else if (b.slot_[k] != Behaviour::kNoSlot)
+      lists[k]->holes = true;
+  }
+}
+
+void World::FrameList::join(Behaviour& b) {
+  if (b.slot_[which] != Behaviour::kNoSlot) return;  // still in the list, or already joining
+  b.slot_[which] = joining.size();
+  b.joining_[which] = true;
+  joining.push_back(&b);
+}
+
+void World::FrameList::forget(Behaviour& b) {
+  std::size_t& slot = b.slot_[which];
+  if (slot == Behaviour::kNoSlot) return;
+  (b.joining_[which] ? joining : live)[slot] = nullptr;
+  slot = Behaviour::kNoSlot;
+  b.joining_[which] = false;
+  holes = true;
+}
+
+// Drops what left and merges in what joined, keeping creation order; costs nothing when neither.
+void World::FrameList::settle() {
+  if (joining.empty() && !holes) return;
+  auto drop = [this](Behaviour* b) {
+    if (b && !b->runs_) {
+      b->slot_[which] = Behaviour::kNoSlot;
+      b->joining_[which] = false;
+    }
+    return !b || !b->runs_;
+  };
+  std::erase_if(joining, drop);
+  std::sort(joining.begin(), joining.end(),
+            [](const Behaviour* x, const Behaviour* y) { return x->id() < y->id(); });
+  scratch.clear();
+  scratch.reserve(live.size() + joining.size());
+  auto keep = [this](Behaviour* b) {
+    b->slot_[which] = scratch.size();
+    b->joining_[which] = false;
+    scratch.push_back(b);
+  };
+  std::size_t j = 0;
+  for (Behaviour* b : live) {
+    if (drop(b)) continue;
+    while (j < joining.size() && joining[j]->id() < b->id()) keep(joining[j++]);
+    keep(b);
+  }
+  while (j < joining.size()) keep(joining[j++]);
+  live.swap(scratch);
+  joining.clear();
+  holes = false;
 }
 
 void World::close_batch() {
@@ -372,9 +464,11 @@ void World::run_physics() {
   while (time_.accumulator_ + kStepEpsilon >= step) {
     time_.accumulator_ -= step;
     time_.in_fixed_step_ = true;
-    const std::size_t n = fixed_list_.size();
+    fixed_list_.settle();
+    const auto& live = fixed_list_.live;
+    const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i)
-      if (Behaviour* b = fixed_list_[i]; b && b->runs_) b->fixed_update();
+      if (Behaviour* b = live[i]; b && b->runs_) b->fixed_update();
     for (Service* s : service_order_) s->physics_step(static_cast<float>(step));
     time_.in_fixed_step_ = false;
   }
@@ -383,12 +477,13 @@ void World::run_physics() {
 void World::run_starts() {
   // Starts may enable further behaviours; they start in this same pass.
   for (std::size_t i = 0; i < start_queue_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(component(start_queue_[i]));
-    if (!b) continue;
+    Component* c = component(start_queue_[i]);
+    if (!c || !c->is_behaviour()) continue;
+    auto* b = static_cast<Behaviour*>(c);
     b->queued_for_start_ = false;
     if (b->live_ && !b->started_) {
       b->started_ = true;
-      b->runs_ = true;
+      set_runs(*b, true);
       b->start();
     }
   }
@@ -396,9 +491,11 @@ void World::run_starts() {
 }
 
 void World::run_updates() {
-  const std::size_t n = update_list_.size();
+  update_list_.settle();
+  const auto& live = update_list_.live;
+  const std::size_t n = live.size();
   for (std::size_t i = 0; i < n; ++i)
-    if (Behaviour* b = update_list_[i]; b && b->runs_) b->update();
+    if (Behaviour* b = live[i]; b && b->runs_) b->update();
 }
 
 void World::invoke(Component& target, const OpInfo& op, float delay, Value argument) {
@@ -535,24 +632,16 @@ void World::end_frame() {
   }
   for (const ObjRef& r : std::exchange(pending_destroys_, {}))
     if (Object* o = r.get()) destroy_now(*o);
-  if (lists_have_holes_) compact_lists();
+  update_list_.settle();
+  fixed_list_.settle();
   for (Service* s : service_order_) s->end_of_frame();
 }
 
 void World::forget_behaviour(Component& c) {
-  auto b = dynamic_cast<Behaviour*>(&c);
-  if (!b) return;
-  if (b->update_slot_ != Behaviour::kNoSlot) update_list_[b->update_slot_] = nullptr;
-  if (b->fixed_slot_ != Behaviour::kNoSlot) fixed_list_[b->fixed_slot_] = nullptr;
-  lists_have_holes_ = true;
-}
-
-void World::compact_lists() {
-  std::erase(update_list_, nullptr);
-  std::erase(fixed_list_, nullptr);
-  for (std::size_t i = 0; i < update_list_.size(); ++i) update_list_[i]->update_slot_ = i;
-  for (std::size_t i = 0; i < fixed_list_.size(); ++i) fixed_list_[i]->fixed_slot_ = i;
-  lists_have_holes_ = false;
+  if (!c.is_behaviour()) return;
+  auto& b = static_cast<Behaviour&>(c);
+  update_list_.forget(b);
+  fixed_list_.forget(b);
 }
 
 void World::report(std::string_view text) const {

@@ -8,6 +8,8 @@
 //      step (simulation and contact hooks);
 //   3. start: behaviours that became enabled and active since the last frame run start;
 //   4. per-frame hooks of started, enabled, active behaviours, in creation order;
+//      (only live behaviours are in the frame lists: one that goes live during a pass of hooks
+//      joins from the next pass, so dormant behaviours cost nothing per frame)
 //   5. delayed calls that fall due, in order of due time;
 //   6. timed routines that fall due;
 //   7. tweens (the services' late phase);
@@ -170,6 +172,7 @@ class World {
   void apply_activation(Object& object);
   void wake(Object& object);
   void refresh_live(Component& component);
+  void set_runs(Behaviour& behaviour, bool on);
   void close_batch();
   void run_physics();
   void run_starts();
@@ -178,23 +181,39 @@ class World {
   void run_routines();
   void end_frame();
   void destroy_tree(Object& object);
+  void release(Object& object);
   void forget_behaviour(Component& component);
-  void compact_lists();
   void schedule_routine(Running running);
   std::shared_ptr<Object> detach(Object& object);
 
   Time time_;
   Random random_;
   std::uint64_t next_id_ = 1;
-  std::vector<std::shared_ptr<Object>> roots_;
+  ObjectList roots_;
   std::unordered_map<std::uint64_t, Object*> objects_by_id_;
   std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>> objects_by_name_;
   std::unordered_map<std::uint64_t, Component*> components_;
-  // Behaviours whose type has a per-frame / physics-step hook, in creation order; destroyed
-  // ones leave a null until the end of the frame.
-  std::vector<Behaviour*> update_list_;
-  std::vector<Behaviour*> fixed_list_;
-  bool lists_have_holes_ = false;
+  // The live behaviours whose type has one kind of hook, in creation order (component ids grow
+  // with creation). One that stops being live keeps its slot, skipped, until the list settles;
+  // one that goes live waits in `joining` and is merged in by id when the list settles (before
+  // each pass and at the end of the frame). Destroyed ones leave a null.
+  struct FrameList {
+    explicit FrameList(int index) : which(index) {}
+    int which;  // index into Behaviour::slot_
+    std::vector<Behaviour*> live;
+    std::vector<Behaviour*> joining;
+    std::vector<Behaviour*> scratch;
+    bool holes = false;
+    void join(Behaviour& b);
+    void forget(Behaviour& b);
+    void settle();
+  };
+  FrameList update_list_{0};
+  FrameList fixed_list_{1};
+  // While the scene is cleared: destroyed objects are kept here, unfreed and still in the name
+  // index, and swept in one pass at the end.
+  std::vector<std::shared_ptr<Object>>* teardown_ = nullptr;
+  void tear_down(bool keep_kept);
   std::vector<std::uint64_t> start_queue_;
   std::vector<ObjRef> pending_destroys_;
   std::vector<std::pair<double, ObjRef>> timed_destroys_;

@@ -44,6 +44,15 @@ class Recorder : public Behaviour {
 };
 RUSHLINE_REGISTER(Recorder)
 
+// Writes its object's name into a shared log each frame.
+class NameLogger : public Behaviour {
+ public:
+  std::string* log = nullptr;
+  void update() override { *log += object().name(); }
+  static void reflect(TypeBuilder<NameLogger>&) {}
+};
+RUSHLINE_REGISTER(NameLogger)
+
 constexpr float kFrame = 1.0f / 60.0f;
 
 }  // namespace
@@ -93,6 +102,71 @@ TEST(Lifecycle, ADisabledBehaviourStartsTheFirstTimeItIsEnabled) {
   world.step(kFrame);
   EXPECT_EQ(log, (std::vector<std::string>{"disable", "enable", "start", "update", "disable",
                                            "enable", "update"}));
+}
+
+// Dormant behaviours leave the frame lists and come back in creation order, however level
+// activation, disabling and destroying interleave.
+TEST(Lifecycle, PerFrameHooksKeepCreationOrderAcrossActivation) {
+  World world;
+  std::string log;
+  Object& level = world.create("Level");
+  level.set_active(false);
+  auto add = [&](const char* name, Object* parent) -> NameLogger& {
+    auto& b = world.create(name, parent).add<NameLogger>();
+    b.log = &log;
+    return b;
+  };
+  add("A", nullptr);
+  NameLogger& b = add("B", &level);
+  NameLogger& c = add("C", nullptr);
+  add("D", &level);
+  add("E", nullptr);
+  auto frame = [&] {
+    log.clear();
+    world.step(kFrame);
+    return log;
+  };
+  EXPECT_EQ(frame(), "ACE");
+  level.set_active(true);
+  EXPECT_EQ(frame(), "ABCDE");
+  c.set_enabled(false);
+  level.set_active(false);
+  EXPECT_EQ(frame(), "AE");
+  level.set_active(true);
+  c.set_enabled(true);
+  EXPECT_EQ(frame(), "ABCDE");
+  c.set_enabled(false);
+  c.set_enabled(true);
+  EXPECT_EQ(frame(), "ABCDE");
+  world.destroy(b.object());
+  EXPECT_EQ(frame(), "ABCDE");
+  EXPECT_EQ(frame(), "ACDE");
+}
+
+// Removing objects anywhere keeps the order of the rest, by position and by path.
+TEST(Objects, RemovalKeepsTheOrderOfChildrenAndRoots) {
+  World world;
+  Object& parent = world.create("Parent");
+  for (const char* n : {"a", "b", "c", "d"}) world.create(n, &parent);
+  world.destroy_now(*parent.child(1));
+  world.create("e", &parent);
+  parent.child(0)->set_parent(nullptr);
+  std::string names;
+  for (std::size_t i = 0; i < parent.child_count(); ++i) names += parent.child(i)->name();
+  EXPECT_EQ(names, "cde");
+  EXPECT_EQ(parent.child(3), nullptr);
+
+  Object& kept = world.create("Kept");
+  world.keep_across_loads(kept);
+  world.create("Gone").add<Recorder>();
+  world.clear_scene();
+  ASSERT_EQ(world.roots().size(), 1u);
+  EXPECT_EQ(world.roots()[0], &kept);
+  EXPECT_EQ(world.find("c"), nullptr);
+  EXPECT_EQ(world.find("Kept"), &kept);
+  EXPECT_EQ(world.object_count(), 1u);
+  world.create("Gone");
+  EXPECT_EQ(world.find_path("/Gone"), world.find("Gone"));
 }
 
 TEST(Objects, FindByNameSeesOnlyActiveObjects) {
