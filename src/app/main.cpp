@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "app/script.h"
+#include "platform/scene.h"
 
 #ifndef RUSHLINE_CONTENT_DIR
 #define RUSHLINE_CONTENT_DIR "content"
@@ -30,6 +31,8 @@ Options:
   --frame-time S   unscaled frame time in seconds (default 1/60)
   --quiet          print only failed expectations and dumps
   --content DIR    content directory (scenes/, sessions/)
+  --selection NAME the selection screen of build index 1: selection (default), selection_world2,
+                   selection_cards or selection_map
 )";
 
 int usage_error(const std::string& message) {
@@ -58,6 +61,12 @@ std::optional<app::Options> parse_options(int argc, char** argv, bool takes_file
         o.store = v;
       else
         o.content = v;
+    } else if (arg == "--selection") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      if (!platform::Scenes::is_scene_name(v))
+        return error = "--selection takes a scene name", std::nullopt;
+      o.selection_scene = v;
     } else if (arg == "--seed") {
       const char* v = value();
       if (!v) return std::nullopt;

@@ -285,6 +285,17 @@ Resolved PathResolver::resolve(std::string_view path) const {
                    return v.empty() ? store_.delete_key(key) : store_.set(key, v);
                  }},
             {}};
+  if (head == "build") {
+    // The scene each build index opens: `set build.1 "selection_map"` swaps the selection screen.
+    const int index = rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9' ? rest[0] - '0' : -1;
+    if (!Scenes::file_name(index)) return {{}, "no build index '" + key + "' (0, 1 or 2)"};
+    return {Slot{[this, index] { return Value(scenes_.build_scene_name(index)); },
+                 [this, index](const Value& v) {
+                   auto name = v.as<std::string>();
+                   return name && scenes_.set_build_scene_name(index, *name);
+                 }},
+            {}};
+  }
   if (head == "count" && !rest.empty())
     return {read_only([this, key] { return Value(world_.counter(key)); }), {}};
   if (Records::instance().fields(head)) {

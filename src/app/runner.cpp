@@ -127,6 +127,7 @@ class Session {
     world_.random().seed(options.seed);
     world_.service<Prefs>().attach(store);
     if (!options.content.empty()) scenes_.set_content_dir(options.content);
+    if (!options.selection_scene.empty()) scenes_.set_build_scene_name(1, options.selection_scene);
     world_.on_report = [this](std::string_view text) { event(text); };
     world_.time().on_scale_changed = [this](float s) { event("time scale " + format_value(s)); };
   }
@@ -142,7 +143,7 @@ class Session {
       if (!check_verb(line)) return malformed(line.number);
     if (lines.empty() || lines.front().tokens[0].text != "load")
       if (!scenes_.open(0)) {
-        out_.error(label_ + ": " + scene_failure(0));
+        out_.error(label_ + ": " + scene_failure("0"));
         return kMalformed;
       }
     for (const Line& line : lines) {
@@ -214,8 +215,8 @@ class Session {
 
   void step_frame() { world_.step(frame_time_); }
 
-  std::string scene_failure(int index) const {
-    std::string text = "scene " + std::to_string(index) + " failed to load";
+  std::string scene_failure(const std::string& scene) const {
+    std::string text = "scene " + scene + " failed to load";
     for (const auto& e : scenes_.last_errors()) text += "\n  " + e.text();
     return text;
   }
@@ -228,11 +229,17 @@ class Session {
 
   // ---- commands ----
 
+  // `load N` opens build index N; `load NAME` opens the scene file of that name.
   Status load(const Line& line) {
-    auto n = parse_count(line.tokens[1].text);
-    if (!n || !Scenes::file_name(*n))
-      return malformed_because("no scene with build index '" + line.tokens[1].text + "'");
-    if (!scenes_.open(*n)) return malformed_because(scene_failure(*n));
+    const std::string& scene = line.tokens[1].text;
+    if (auto n = parse_count(scene)) {
+      if (!Scenes::file_name(*n)) return malformed_because("no scene with build index '" + scene + "'");
+      if (!scenes_.open(*n)) return malformed_because(scene_failure(scene));
+      return kPassed;
+    }
+    if (!Scenes::is_scene_name(scene) || !std::filesystem::is_regular_file(scenes_.scene_file(scene)))
+      return malformed_because("no scene named '" + scene + "'");
+    if (!scenes_.open(scene)) return malformed_because(scene_failure(scene));
     return kPassed;
   }
 

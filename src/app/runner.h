@@ -19,6 +19,7 @@ struct Options {
   float frame_time = 1.0f / 60.0f;
   bool quiet = false;
   std::filesystem::path content;
+  std::string selection_scene;  // the scene of build index 1, when not the default
 };
 
 // Where a run's lines go. The plain form (run) stamps engine events with the scaled time; the

@@ -10,6 +10,7 @@
 // objects with the same name at the same place are one object, so several files can add to it.
 // A file with any error is refused as a whole and every error names file, object and reason.
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -76,12 +77,21 @@ class Scenes : public Service {
   static constexpr int kSceneCount = 3;
   // "main_menu.json", "selection.json", "gameplay.json"; null for an index out of range.
   static const char* file_name(int index);
+  // A scene is named by its file in content/scenes without ".json": a plain word of letters,
+  // digits and '_', never a path.
+  static bool is_scene_name(std::string_view name);
 
   explicit Scenes(World& world);
 
   void set_content_dir(std::filesystem::path dir) { content_dir_ = std::move(dir); }
   const std::filesystem::path& content_dir() const { return content_dir_; }
   std::filesystem::path scene_file(int index) const;
+  std::filesystem::path scene_file(std::string_view name) const;
+
+  // The scene that build index `index` opens: "main_menu", "selection", "gameplay" unless set
+  // (an alternative selection screen stands in for build index 1). False for a bad index or name.
+  const std::string& build_scene_name(int index) const;
+  bool set_build_scene_name(int index, std::string name);
 
   // Loads at the end of this frame.
   void load(int index);
@@ -89,6 +99,8 @@ class Scenes : public Service {
   std::shared_ptr<const SceneLoading> load_async(int index);
   // Replaces the scene at once (how the engine opens its first scene). True when it loaded.
   bool open(int index);
+  // Opens a scene file by name; its build index is the one it stands for, or -1 for none.
+  bool open(std::string_view name);
   // Build index of the scene in place; -1 before the first load.
   int loaded_index() const { return loaded_index_; }
   // The errors of the last load that failed.
@@ -103,12 +115,16 @@ class Scenes : public Service {
     bool read = false;
   };
   std::shared_ptr<const SceneData> read(int index);
-  bool replace(int index, const SceneData& data);
-  void fail(int index);
+  std::shared_ptr<const SceneData> read(const std::string& name);
+  // `label` tells the scene in reports: its build index, or its name when it has none.
+  bool replace(int index, const std::string& label, const SceneData& data);
+  void fail(const std::string& label);
+  int index_of(std::string_view name) const;
   void cancel_pending();
 
   World& world_;
   std::filesystem::path content_dir_;
+  std::array<std::string, kSceneCount> build_;
   int loaded_index_ = -1;
   std::optional<int> load_now_;
   std::optional<Pending> pending_;

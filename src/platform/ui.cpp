@@ -30,6 +30,65 @@ void Slider::reflect(TypeBuilder<Slider>& t) {
 }
 RUSHLINE_REGISTER(Slider)
 
+void RectLayout::reflect(TypeBuilder<RectLayout>& t) { t.RL_FIELD(width).RL_FIELD(height); }
+RUSHLINE_REGISTER(RectLayout)
+
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of `s` and its code point; 0 when invalid.
+std::size_t utf8_sequence(std::string_view s, char32_t& code) {
+  const auto lead = static_cast<unsigned char>(s[0]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                       : lead >= 0xF0 && lead < 0xF5                 ? 4
+                                                                     : 0;
+  if (length == 0 || length > s.size()) return 0;
+  code = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(s[k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and code points past the last plane are not text.
+  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[length] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return 0;
+  return length;
+}
+
+bool printable(char32_t code) { return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0); }
+
+}  // namespace
+
+void InputField::set_text(std::string typed) {
+  text_.clear();
+  type(typed);
+}
+
+void InputField::type(const std::string& typed) {
+  std::size_t characters = 0;
+  for (std::size_t k = 0; k < text_.size(); ++k)
+    if ((static_cast<unsigned char>(text_[k]) & 0xC0) != 0x80) ++characters;
+  std::string_view rest = typed;
+  while (!rest.empty()) {
+    char32_t code = 0;
+    const std::size_t length = utf8_sequence(rest, code);
+    if (length == 0) {  // a stray byte is dropped, the text after it kept
+      rest.remove_prefix(1);
+      continue;
+    }
+    if (printable(code)) {
+      if (character_limit > 0 && characters >= static_cast<std::size_t>(character_limit)) return;
+      text_.append(rest.substr(0, length));
+      ++characters;
+    }
+    rest.remove_prefix(length);
+  }
+}
+
+void InputField::reflect(TypeBuilder<InputField>& t) {
+  t.RL_FIELD(character_limit).property("text", &InputField::text, &InputField::set_text).RL_OP(type);
+}
+RUSHLINE_REGISTER(InputField)
+
 Value parse_argument(const std::string& text) {
   if (text.empty()) return {};
   const char* end = text.data() + text.size();

@@ -63,6 +63,31 @@ class Button : public Component {
   static void reflect(TypeBuilder<Button>& t);
 };
 
+// A rectangle of the canvas layout: its size; the object's local position places it.
+class RectLayout : public Component {
+ public:
+  float width = 100;
+  float height = 100;
+  static void reflect(TypeBuilder<RectLayout>& t);
+};
+
+// A text input field of the canvas: what the player typed. Only printable text is kept (valid
+// UTF-8 without control characters), and at most `character_limit` characters (0: no limit).
+class InputField : public Component {
+ public:
+  int character_limit = 0;
+
+  std::string text() const { return text_; }
+  // Replaces the text with the printable part of `typed`, cut at the limit.
+  void set_text(std::string typed);
+  // Appends what the player typed, as far as the limit allows.
+  void type(const std::string& typed);
+  static void reflect(TypeBuilder<InputField>& t);
+
+ private:
+  std::string text_;
+};
+
 // Parses a button or script argument: an int, a float, or else the text itself.
 Value parse_argument(const std::string& text);
 

@@ -3,6 +3,7 @@
 // field values, operation arguments and the results of reading a field by name.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -136,6 +137,19 @@ struct Codec<ObjRef> {
     if (auto r = v.as<ObjRef>()) return out = *r, true;
     if (v.empty()) return out = ObjRef{}, true;
     return false;
+  }
+};
+// A value that may be absent: absent reads as an empty value, and an empty value makes it absent.
+template <class T>
+struct Codec<std::optional<T>> {
+  static constexpr Kind kind = Codec<T>::kind;
+  static Value to(const std::optional<T>& x) { return x ? Codec<T>::to(*x) : Value{}; }
+  static bool from(const Value& v, std::optional<T>& out) {
+    if (v.empty()) return out.reset(), true;
+    T x{};
+    if (!Codec<T>::from(v, x)) return false;
+    out = std::move(x);
+    return true;
   }
 };
 template <class T>
