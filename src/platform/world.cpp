@@ -170,7 +170,7 @@ std::shared_ptr<Object> World::detach(Object& object) {
 
 void World::destroy_tree(Object& o) {
   o.destroyed_ = true;
-  for (Service* s : service_order_) s->object_destroyed(o);
+  each_service([&](Service& s) { s.object_destroyed(o); });
   for (auto& c : o.components_) {
     if (c->live_) {
       c->live_ = false;
@@ -312,7 +312,7 @@ void World::refresh_active(Object& o) {
   const bool want = o.active_self_ && (!o.parent_ || o.parent_->active_in_hierarchy_);
   if (want == o.active_in_hierarchy_) return;
   o.active_in_hierarchy_ = want;
-  for (Service* s : service_order_) s->object_active_changed(o, want);
+  each_service([&](Service& s) { s.object_active_changed(o, want); });
   if (batch_depth_ > 0)
     batch_pending_.emplace_back(o);
   else
@@ -448,13 +448,13 @@ Component* World::component(std::uint64_t id) const {
 
 void World::step(float unscaled_delta) {
   time_.begin_frame(unscaled_delta);
-  for (Service* s : service_order_) s->input_phase();
+  each_service([&](Service& s) { s.input_phase(); });
   run_physics();
   run_starts();
   run_updates();
   run_delayed();
   run_routines();
-  for (Service* s : service_order_) s->late_phase(time_.delta_);
+  each_service([&](Service& s) { s.late_phase(time_.delta_); });
   end_frame();
 }
 
@@ -469,7 +469,7 @@ void World::run_physics() {
     const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i)
       if (Behaviour* b = live[i]; b && b->runs_) b->fixed_update();
-    for (Service* s : service_order_) s->physics_step(static_cast<float>(step));
+    each_service([&](Service& s) { s.physics_step(static_cast<float>(step)); });
     time_.in_fixed_step_ = false;
   }
 }
@@ -634,7 +634,7 @@ void World::end_frame() {
     if (Object* o = r.get()) destroy_now(*o);
   update_list_.settle();
   fixed_list_.settle();
-  for (Service* s : service_order_) s->end_of_frame();
+  each_service([&](Service& s) { s.end_of_frame(); });
 }
 
 void World::forget_behaviour(Component& c) {

@@ -165,6 +165,12 @@ class World {
     void wait_from(double now, std::uint64_t frame);
   };
 
+  // Calls `f` on every service in creation order; a service created during the pass (a scene
+  // load whose scripts first ask for it) joins the pass.
+  template <class F>
+  void each_service(F f) {
+    for (std::size_t i = 0; i < service_order_.size(); ++i) f(*service_order_[i]);
+  }
   void attach(Object& object, Component& component);
   void index_name(Object& object);
   void unindex_name(Object& object);

@@ -371,3 +371,31 @@ TEST(Random, DrawsStayInsideClosedRangesAndRepeatWithTheSeed) {
   }
   EXPECT_TRUE(saw_lo && saw_hi);
 }
+
+namespace {
+// A service that, at the end of a frame, brings many others into being (as a scene load whose
+// scripts first ask for them does); each of those counts its own ends of frame.
+template <int N>
+struct Counted : Service {
+  explicit Counted(World&) {}
+  void end_of_frame() override { ++ends; }
+  int ends = 0;
+};
+struct Spawner : Service {
+  explicit Spawner(World& w) : world(w) {}
+  void end_of_frame() override { spawn(std::make_integer_sequence<int, 32>{}); }
+  template <int... N>
+  void spawn(std::integer_sequence<int, N...>) {
+    (world.service<Counted<N>>(), ...);
+  }
+  World& world;
+};
+}  // namespace
+
+TEST(Services, OnesCreatedDuringAPassJoinIt) {
+  World world;
+  world.service<Spawner>();
+  world.step(1.0f / 60);
+  EXPECT_EQ(world.service<Counted<0>>().ends, 1);
+  EXPECT_EQ(world.service<Counted<31>>().ends, 1);
+}
