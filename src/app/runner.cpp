@@ -167,7 +167,8 @@ class Session {
         {"load", 1, 1, &Session::load},         {"frames", 1, 1, &Session::frames},
         {"seconds", 1, 1, &Session::seconds},   {"frametime", 1, 1, &Session::frametime},
         {"press", 1, 1, &Session::press},       {"down", 1, 1, &Session::pointer_event},
-        {"up", 1, 1, &Session::pointer_event},  {"call", 2, 3, &Session::call},
+        {"up", 1, 1, &Session::pointer_event},  {"hold", 2, 2, &Session::hold},
+        {"call", 2, 3, &Session::call},
         {"key", 2, 2, &Session::key},           {"pointer", 2, 2, &Session::pointer},
         {"mouse", 2, 2, &Session::mouse},       {"place", 2, 4, &Session::place},
         {"set", 2, 2, &Session::set},           {"unset", 1, 1, &Session::unset},
@@ -253,14 +254,18 @@ class Session {
   Status seconds(const Line& line) {
     auto s = parse_number(line.tokens[1].text);
     if (!s || *s < 0) return malformed_because("'" + line.tokens[1].text + "' is not a duration");
-    const double until = world_.time().real() + static_cast<double>(*s);
+    run_seconds(*s);
+    return kPassed;
+  }
+
+  void run_seconds(float s) {
+    const double until = world_.time().real() + static_cast<double>(s);
     // Whole frames until the unscaled clock reaches the mark (a hair of rounding forgiven).
     double elapsed = world_.time().real();
     while (elapsed + 1e-6 < until) {
       step_frame();
       elapsed += frame_time_;
     }
-    return kPassed;
   }
 
   Status frametime(const Line& line) {
@@ -291,8 +296,20 @@ class Session {
   }
 
   Status pointer_event(const Line& line) {
-    const bool down = line.tokens[0].text == "down";
-    const Token& name = line.tokens[1];
+    return send_pointer(line.tokens[0].text == "down", line.tokens[1]);
+  }
+
+  // Pointer down on TARGET, SECONDS of frames, pointer up: a pedal held for a while.
+  Status hold(const Line& line) {
+    auto s = parse_number(line.tokens[2].text);
+    if (!s || *s < 0) return malformed_because("'" + line.tokens[2].text + "' is not a duration");
+    if (const Status st = send_pointer(true, line.tokens[1]); st != kPassed) return st;
+    run_seconds(*s);
+    return send_pointer(false, line.tokens[1]);
+  }
+
+  Status send_pointer(bool down, const Token& name) {
+    const std::string verb = down ? "down" : "up";
     Targets t = targets(name);
     if (!t.ok()) return kMalformed;
     std::vector<std::uint64_t> ids;
@@ -301,13 +318,13 @@ class Session {
     } else {
       Object& o = *t.objects.front();
       if (!o.active_in_hierarchy()) {
-        event(line.tokens[0].text + " " + name.text + " ignored: " + o.path() + " is inactive");
+        event(verb + " " + name.text + " ignored: " + o.path() + " is inactive");
         return kPassed;
       }
       for (auto* b : o.get_all<Behaviour>())
         if (b->enabled()) ids.push_back(b->id());
     }
-    event(line.tokens[0].text + " " + name.text);
+    event(verb + " " + name.text);
     // A handler may destroy its neighbours: look each one up again.
     for (std::uint64_t id : ids)
       if (auto* b = dynamic_cast<Behaviour*>(world_.component(id)))

@@ -808,7 +808,10 @@ void Physics::physics_step(float step) {
     im.sync_poses();
     im.apply_settings_and_forces(step);
   });
-  timed(profile_.simulate, [&] { im.dynamics.stepSimulation(step, 0, step); });
+  timed(profile_.simulate, [&] {
+    for (PhysicsAction* action : actions_) action->before_simulate(step);
+    im.dynamics.stepSimulation(step, 0, step);
+  });
   timed(profile_.write_back, [&] { im.write_back(); });
   timed(profile_.contacts, [&] {
     im.collect_touches();
@@ -842,6 +845,23 @@ void Physics::sync_transforms() {
   impl_->sync_poses();
   impl_->dynamics.updateAabbs();
 }
+
+btDiscreteDynamicsWorld& Physics::bullet_world() { return impl_->dynamics; }
+
+btRigidBody* Physics::bullet_body(const RigidBody& body) {
+  return body.slot_.value ? body.slot_.value->bt.get() : nullptr;
+}
+
+void Physics::add_action(PhysicsAction& action) {
+  if (std::find(actions_.begin(), actions_.end(), &action) != actions_.end()) return;
+  actions_.insert(std::upper_bound(actions_.begin(), actions_.end(), &action,
+                                   [](const PhysicsAction* a, const PhysicsAction* b) {
+                                     return a->order < b->order;
+                                   }),
+                  &action);
+}
+
+void Physics::remove_action(PhysicsAction& action) { std::erase(actions_, &action); }
 
 std::size_t Physics::body_count() const { return impl_->bodies.size(); }
 std::size_t Physics::collider_count() const { return impl_->colliders.size(); }

@@ -31,6 +31,9 @@
 #include "platform/object.h"
 #include "platform/world.h"
 
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
 namespace platform {
 
 class Mesh;
@@ -211,6 +214,15 @@ struct RaycastHit {
 
 enum class TriggerHits { include, ignore };
 
+// Something an engine kit runs inside every physics step, after the sync and right before Bullet
+// simulates (the vehicles: wheel rays, engine, buoyancy). Actions run in order of `order`.
+class PhysicsAction {
+ public:
+  virtual ~PhysicsAction() = default;
+  virtual void before_simulate(float step) = 0;
+  std::uint64_t order = 0;
+};
+
 class Physics : public Service {
  public:
   explicit Physics(World& world);
@@ -249,6 +261,14 @@ class Physics : public Service {
   std::size_t body_count() const;
   std::size_t collider_count() const;
 
+  // Bullet itself, for engine kits built on its facilities (the vehicle kits add their actions
+  // to the world and act on their bodies); game code never reaches these.
+  btDiscreteDynamicsWorld& bullet_world();
+  // The body's Bullet body while it is in the physics world, else null.
+  static btRigidBody* bullet_body(const RigidBody& body);
+  void add_action(PhysicsAction& action);
+  void remove_action(PhysicsAction& action);
+
   // Called by the components as they go live and stop being live.
   void add(RigidBody& body);
   void remove(RigidBody& body);
@@ -260,6 +280,7 @@ class Physics : public Service {
   Vec3 gravity_{0, -9.81f, 0};
   bool profiling_ = false;
   Profile profile_;
+  std::vector<PhysicsAction*> actions_;  // by order
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,25 +1,8 @@
 #pragma once
-// The parts of the car-physics kit the game reads and sets: the vehicle controller and its
-// following camera.
+// The car kit as the game reaches it: the vehicle controller, its pedals, its following camera
+// and its AI driver.
 
-#include "platform/object.h"
-
-namespace platform {
-
-// Drives a road vehicle or vessel from its pedal controllers.
-class CarController : public Component {
- public:
-  float current_speed = 0;  // km/h
-  static void reflect(TypeBuilder<CarController>& t);
-};
-
-// Follows `target` from behind at `distance`, `height` above it.
-class CarCamera : public Component {
- public:
-  ObjRef target;
-  float height = 5;
-  float distance = 8;
-  static void reflect(TypeBuilder<CarCamera>& t);
-};
-
-}  // namespace platform
+#include "platform/vehicles/car_ai_driver.h"
+#include "platform/vehicles/car_camera.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_pedal.h"

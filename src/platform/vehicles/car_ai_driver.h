@@ -1,0 +1,40 @@
+#pragma once
+// The car kit's AI driver: while enabled it drives the CarController on its object along an
+// ordered list of waypoint objects (round and round when `loop`), steering for the next
+// waypoint, holding `target_speed` on the straights and slowing for sharp corners.
+
+#include <vector>
+
+#include "platform/behaviour.h"
+
+namespace platform {
+
+class CarController;
+
+class CarAIDriver : public Behaviour {
+ public:
+  std::vector<ObjRef> waypoints;
+  bool loop = true;
+  float target_speed = 40;    // km/h
+  float corner_speed = 18;    // km/h through a right-angle corner
+  float arrival_radius = 4;   // m: a waypoint this near counts as reached
+  float slow_distance = 18;   // m before a corner where slowing starts
+
+  int index = 0;    // the waypoint driven for
+  int laps = 0;     // times the list was completed
+  bool finished = false;  // not looping and the last waypoint reached: it stops there
+
+  struct Inputs {
+    float throttle = 0, brake = 0, steering = 0;
+  };
+  // The inputs for this step; called by the controller while the driver is enabled.
+  Inputs drive(const CarController& car);
+
+  static void reflect(TypeBuilder<CarAIDriver>& t);
+
+ private:
+  Object* waypoint(int i) const;
+  float corner_angle(int i) const;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/vehicles/car_camera.h"
+
+#include <cmath>
+
+#include "platform/world.h"
+
+namespace platform {
+
+Vec3 CarCamera::wanted_position() const {
+  const Transform& t = target->transform();
+  Vec3 back = t.forward();
+  back.y = 0;
+  const float m = back.magnitude();
+  back = m > 1e-4f ? back / m : Vec3::forward();
+  return t.position() - back * distance + Vec3::up() * height;
+}
+
+void CarCamera::update() {
+  if (!target) return;
+  Transform& self = object().transform();
+  const float dt = world().time().delta();
+  const float keep = smoothing > 0 ? std::exp(-smoothing * dt) : 0.0f;
+  self.set_position(lerp(wanted_position(), self.position(), keep));
+  const Vec3 aim = target->transform().position();
+  if (platform::distance(aim, self.position()) > 1e-4f) self.look_at(aim);
+}
+
+void CarCamera::snap() {
+  if (!target) return;
+  object().transform().set_position(wanted_position());
+  object().transform().look_at(target->transform().position());
+}
+
+void CarCamera::reflect(TypeBuilder<CarCamera>& t) {
+  t.RL_FIELD(target).RL_FIELD(height).RL_FIELD(distance).RL_FIELD(smoothing).RL_OP(snap);
+}
+RUSHLINE_REGISTER(CarCamera)
+
+}  // namespace platform

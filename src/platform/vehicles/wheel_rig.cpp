@@ -1,0 +1,181 @@
+#include "platform/vehicles/wheel_rig.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <array>
+
+namespace platform::detail {
+
+namespace {
+
+btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+// Wheel rays see every solid thing but the vehicle's own body and trigger volumes.
+class OwnRaycaster : public btVehicleRaycaster {
+ public:
+  OwnRaycaster(btDiscreteDynamicsWorld& world, const btRigidBody& self) : world_(world), self_(self) {}
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    Callback cb(from, to, &self_);
+    world_.rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    // The vehicle only asks whether something was hit; it rests on a fixed body of its own.
+    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+  }
+
+ private:
+  struct Callback : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* self;
+    Callback(const btVector3& from, const btVector3& to, const btCollisionObject* s)
+        : ClosestRayResultCallback(from, to), self(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+      return ClosestRayResultCallback::needsCollision(proxy);
+    }
+  };
+  btDiscreteDynamicsWorld& world_;
+  const btRigidBody& self_;
+};
+
+}  // namespace
+
+struct WheelRig::Impl {
+  btRigidBody* body = nullptr;
+  std::unique_ptr<OwnRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::array<WheelSpec, kMaxWheels> wheels{};
+  int count = 0;
+  WheelTuning tuning;
+
+  bool same_layout(const WheelSpec* w, int n, const WheelTuning& t) const {
+    if (n != count || !(t == tuning)) return false;
+    for (int i = 0; i < n; ++i)
+      if (!(w[i].mount == wheels[i].mount) || w[i].front != wheels[i].front) return false;
+    return true;
+  }
+};
+
+WheelRig::WheelRig() : impl_(std::make_unique<Impl>()) {}
+WheelRig::~WheelRig() = default;
+
+void WheelRig::fit(btDiscreteDynamicsWorld& world, btRigidBody& body, const WheelSpec* wheels,
+                   int count, const WheelTuning& tuning) {
+  Impl& im = *impl_;
+  count = std::min(count, kMaxWheels);
+  if (im.body == &body && im.same_layout(wheels, count, tuning)) return;
+  im.body = &body;
+  im.count = count;
+  im.tuning = tuning;
+  for (int i = 0; i < count; ++i) im.wheels[i] = wheels[i];
+  im.raycaster = std::make_unique<OwnRaycaster>(world, body);
+  btRaycastVehicle::btVehicleTuning t;
+  t.m_suspensionStiffness = tuning.stiffness;
+  t.m_suspensionCompression = tuning.compression;
+  t.m_suspensionDamping = tuning.relaxation;
+  t.m_frictionSlip = tuning.grip;
+  t.m_maxSuspensionTravelCm = tuning.rest_length * 100;
+  // The spring is never cut short: a hard landing pushes back as hard as it must.
+  t.m_maxSuspensionForce = 1e9f;
+  im.vehicle = std::make_unique<btRaycastVehicle>(t, &body, im.raycaster.get());
+  im.vehicle->setCoordinateSystem(0, 1, 2);
+  for (int i = 0; i < count; ++i) {
+    btWheelInfo& w = im.vehicle->addWheel(to_bt(wheels[i].mount), btVector3(0, -1, 0),
+                                          btVector3(-1, 0, 0), tuning.rest_length, tuning.radius,
+                                          t, wheels[i].front);
+    w.m_rollInfluence = tuning.roll_influence;
+  }
+  im.vehicle->resetSuspension();
+}
+
+bool WheelRig::fitted_to(const btRigidBody* body) const { return body && impl_->body == body; }
+
+void WheelRig::clear() {
+  impl_->vehicle.reset();
+  impl_->raycaster.reset();
+  impl_->body = nullptr;
+  impl_->count = 0;
+}
+
+void WheelRig::set_steering(int wheel, float radians) {
+  if (impl_->vehicle) impl_->vehicle->setSteeringValue(radians, wheel);
+}
+
+void WheelRig::set_engine_force(int wheel, float newtons) {
+  if (impl_->vehicle) impl_->vehicle->applyEngineForce(newtons, wheel);
+}
+
+void WheelRig::set_brake(int wheel, float newtons, float step) {
+  // Bullet's brake is the largest impulse a wheel may take in one step.
+  if (impl_->vehicle) impl_->vehicle->setBrake(newtons * step, wheel);
+}
+
+void WheelRig::update(float step) {
+  if (impl_->vehicle) impl_->vehicle->updateVehicle(step);
+}
+
+void WheelRig::reset() {
+  btRaycastVehicle* v = impl_->vehicle.get();
+  if (!v) return;
+  v->resetSuspension();
+  for (int i = 0; i < v->getNumWheels(); ++i) {
+    btWheelInfo& w = v->getWheelInfo(i);
+    w.m_rotation = w.m_deltaRotation = 0;
+    w.m_engineForce = w.m_brake = w.m_steering = 0;
+    w.m_raycastInfo.m_isInContact = false;
+    w.m_wheelsSuspensionForce = 0;
+  }
+}
+
+int WheelRig::wheel_count() const { return impl_->vehicle ? impl_->vehicle->getNumWheels() : 0; }
+
+int WheelRig::grounded_count() const {
+  int n = 0;
+  for (int i = 0; i < wheel_count(); ++i) n += grounded(i);
+  return n;
+}
+
+bool WheelRig::grounded(int wheel) const {
+  return impl_->vehicle && impl_->vehicle->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
+}
+
+float WheelRig::rotation(int wheel) const {
+  return impl_->vehicle ? impl_->vehicle->getWheelInfo(wheel).m_rotation : 0;
+}
+
+float WheelRig::load(int wheel) const {
+  return impl_->vehicle ? impl_->vehicle->getWheelInfo(wheel).m_wheelsSuspensionForce : 0;
+}
+
+Vec3 linear_velocity(const btRigidBody& body) { return from_bt(body.getLinearVelocity()); }
+Vec3 angular_velocity(const btRigidBody& body) { return from_bt(body.getAngularVelocity()); }
+Vec3 velocity_at(const btRigidBody& body, Vec3 world_point) {
+  return from_bt(body.getVelocityInLocalPoint(to_bt(world_point) - body.getCenterOfMassPosition()));
+}
+Quat orientation(const btRigidBody& body) {
+  const btQuaternion q = body.getWorldTransform().getRotation();
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+Vec3 origin(const btRigidBody& body) { return from_bt(body.getWorldTransform().getOrigin()); }
+void apply_impulse(btRigidBody& body, Vec3 impulse, Vec3 world_point) {
+  body.applyImpulse(to_bt(impulse), to_bt(world_point) - body.getCenterOfMassPosition());
+}
+void change_velocity(btRigidBody& body, Vec3 linear, Vec3 angular) {
+  body.setLinearVelocity(body.getLinearVelocity() + to_bt(linear) * body.getLinearFactor());
+  body.setAngularVelocity(body.getAngularVelocity() + to_bt(angular) * body.getAngularFactor());
+}
+void set_velocity(btRigidBody& body, Vec3 linear, Vec3 angular) {
+  body.setLinearVelocity(to_bt(linear));
+  body.setAngularVelocity(to_bt(angular));
+}
+float mass_of(const btRigidBody& body) {
+  const float inv = body.getInvMass();
+  return inv > 0 ? 1.0f / inv : 0.0f;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,62 @@
+#pragma once
+// A flat test ground and the truck of the car kit on it, stepped at the game's fixed step.
+
+#include <cmath>
+#include <string>
+
+#include "platform/physics.h"
+#include "platform/vehicle.h"
+#include "platform/world.h"
+
+namespace kit_test {
+
+using namespace platform;
+
+inline constexpr float kFixedStep = 0.03f;  // the gameplay scene's physics step
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class Ground {
+ public:
+  World world;
+
+  explicit Ground(float size = 600) {
+    world.time().set_fixed_step(kFixedStep);
+    Object& ground = world.create("Ground");
+    ground.transform().set_position({0, -0.5f, 0});
+    ground.add<BoxCollider>().size = {size, 1, size};
+  }
+
+  void run(float seconds) {
+    const int frames = static_cast<int>(std::lround(seconds / kFrame));
+    for (int i = 0; i < frames; ++i) world.step(kFrame);
+  }
+
+  CarPedal& pedal(const std::string& name) {
+    Object* o = world.find(name);
+    if (!o) o = &world.create(name);
+    if (auto* p = o->get<CarPedal>()) return *p;
+    return o->add<CarPedal>();
+  }
+
+  // The truck: 1500 kg on four wheels, its box body riding above them.
+  CarController& truck(Vec3 at = {0, 1.2f, 0}, float heading = 0, const std::string& name = "Truck") {
+    Object& o = world.create(name);
+    o.transform().set_position(at);
+    o.transform().set_euler_angles({0, heading, 0});
+    o.add<RigidBody>().mass = 1500;
+    BoxCollider& box = o.add<BoxCollider>();
+    box.size = {2.2f, 1.4f, 5.5f};
+    box.center = {0, 0.7f, 0};
+    CarController& car = o.add<CarController>();
+    car.gas_pedal = pedal("Gas").object();
+    car.brake_pedal = pedal("Brake").object();
+    car.left_pedal = pedal("SteerLeft").object();
+    car.right_pedal = pedal("SteerRight").object();
+    car.handbrake_pedal = pedal("Handbrake").object();
+    return car;
+  }
+};
+
+inline Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+}  // namespace kit_test
