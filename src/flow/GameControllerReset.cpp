@@ -72,7 +72,7 @@ void GameController::resetcar() {
   if (rings < 1 || rings > 5) return;
   flow::set_kinematic(vehicle, true);  // stays frozen until something releases it
   vehicle->transform().set_position(gm.poistion + Vec3{0, kLiftAboveCheckpoint, 0});
-  if (auto* car = vehicle_controller()) car->set_current_speed(0);
+  if (auto* car = vehicle_controller()) car->current_speed = 0;
   if (auto heading = reset_heading(gm.i_CurrentLevel, rings))
     vehicle->transform().set_euler_angles({0, *heading, 0});
 }

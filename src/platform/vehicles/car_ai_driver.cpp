@@ -44,7 +44,7 @@ CarAIDriver::Inputs CarAIDriver::drive(const CarController& car) {
   Inputs in;
   const int n = static_cast<int>(waypoints.size());
   const Transform& self = object().transform();
-  const float kmh = car.current_speed();
+  const float kmh = car.current_speed;
   Object* target = finished ? nullptr : waypoint(index);
   if (!target) {
     in.brake = std::fabs(kmh) > 1 ? 1.0f : 0.0f;

@@ -66,13 +66,14 @@ float CarController::speed_of(const btRigidBody& body) const {
   return dot(detail::linear_velocity(body), forward) * kKmh;
 }
 
-float CarController::current_speed() const {
+float CarController::body_speed() const {
   const RigidBody* rb = object().get<RigidBody>();
   if (!rb || rb->kinematic()) return 0;
   return dot(rb->velocity(), object().transform().forward()) * kKmh;
 }
 
 void CarController::set_current_speed(float kmh) {
+  current_speed = published_speed_ = kmh;
   RigidBody* rb = object().get<RigidBody>();
   if (!rb) return;
   if (kmh == 0) {
@@ -82,6 +83,12 @@ void CarController::set_current_speed(float kmh) {
   }
   const Vec3 v = rb->velocity();
   rb->set_velocity(object().transform().forward() * (kmh / kKmh) + Vec3{0, v.y, 0});
+}
+
+void CarController::fixed_update() {
+  if (!object().get<RigidBody>()) return;  // no body: the field keeps what was written
+  if (current_speed != published_speed_) set_current_speed(current_speed);
+  current_speed = published_speed_ = body_speed();
 }
 
 bool CarController::ai_driver() const {
@@ -328,7 +335,7 @@ void CarController::on_collision_enter(const Collision& c) {
 }
 
 void CarController::reflect(TypeBuilder<CarController>& t) {
-  t.property("current_speed", &CarController::current_speed, &CarController::set_current_speed)
+  t.RL_FIELD(current_speed)
       .property("ai_driver", &CarController::ai_driver, &CarController::set_ai_driver)
       .RL_FIELD(top_speed).RL_FIELD(reverse_speed).RL_FIELD(engine_force).RL_FIELD(brake_force)
       .RL_FIELD(handbrake_force).RL_FIELD(max_steer_angle).RL_FIELD(high_speed_steer_angle)

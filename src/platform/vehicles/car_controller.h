@@ -81,9 +81,10 @@ class CarController : public Behaviour, public PhysicsAction {
   int gear = 1;           // 0 reversing, 1..5 forward by speed
   int grounded_wheels = 0;
 
-  // Forward speed in km/h (negative backwards); writing it sets the body moving at that speed
-  // along its heading, and writing 0 stops it (spin included).
-  float current_speed() const;
+  // Forward speed in km/h (negative backwards), as of the start of the physics step. Writing it
+  // sets the body moving at that speed along its heading (at once through set_current_speed, at
+  // the next physics step when the field is written), and writing 0 stops it, spin included.
+  float current_speed = 0;
   void set_current_speed(float kmh);
   // The AI driver enable flag: the CarAIDriver on this object drives while it is on.
   bool ai_driver() const;
@@ -105,6 +106,7 @@ class CarController : public Behaviour, public PhysicsAction {
   void on_enable() override;
   void on_disable() override;
   void on_collision_enter(const Collision& c) override;
+  void fixed_update() override;
   void before_simulate(float step) override;
   static void reflect(TypeBuilder<CarController>& t);
 
@@ -114,12 +116,14 @@ class CarController : public Behaviour, public PhysicsAction {
   void drive_vessel(btRigidBody& body, float step);
   float drive_force(float kmh, float limit) const;
   float speed_of(const btRigidBody& body) const;
+  float body_speed() const;
   void update_sound(float kmh);
 
   detail::WheelRig& rig() { return rig_.value; }
 
   detail::Uncopied<detail::WheelRig> rig_;
   bool was_frozen_ = false;
+  float published_speed_ = 0;  // what current_speed said last; anything else there was written
   detail::Uncopied<bool> registered_;
 };
 

@@ -16,11 +16,11 @@ namespace {
 
 // Runs for `seconds`, returning the highest speed seen.
 float drive(Ground& g, CarController& car, float seconds) {
-  float highest = car.current_speed();
+  float highest = car.current_speed;
   const int frames = static_cast<int>(std::lround(seconds / kFrame));
   for (int i = 0; i < frames; ++i) {
     g.world.step(kFrame);
-    highest = std::max(highest, car.current_speed());
+    highest = std::max(highest, car.current_speed);
   }
   return highest;
 }
@@ -28,7 +28,7 @@ float drive(Ground& g, CarController& car, float seconds) {
 // Seconds until the speed reaches `kmh` (or -1 within `limit`).
 float time_to(Ground& g, CarController& car, float kmh, float limit) {
   for (float t = 0; t < limit; t += kFrame) {
-    if (car.current_speed() >= kmh) return t;
+    if (car.current_speed >= kmh) return t;
     g.world.step(kFrame);
   }
   return -1;
@@ -48,7 +48,7 @@ TEST(CarKit, FullGasReachesTopSpeedAndHoldsIt) {
     const float reached = time_to(g, car, 0.98f * top, 7);
     EXPECT_GE(reached, 0) << top;
     EXPECT_LE(drive(g, car, 20), top * 1.02f) << top;
-    EXPECT_GE(car.current_speed(), 0.98f * top) << top;
+    EXPECT_GE(car.current_speed, 0.98f * top) << top;
   }
 }
 
@@ -57,14 +57,14 @@ TEST(CarKit, LoweringTheTopSpeedSlowsToIt) {
   CarController& car = g.truck();
   g.pedal("Gas").pressed = true;
   g.run(8);
-  ASSERT_GT(car.current_speed(), 68);
+  ASSERT_GT(car.current_speed, 68);
   car.top_speed = 30;  // the ship lever's writes come any time
   g.run(5);
-  EXPECT_NEAR(car.current_speed(), 30, 0.6f);
+  EXPECT_NEAR(car.current_speed, 30, 0.6f);
   EXPECT_LE(drive(g, car, 5), 30 * 1.02f);
   car.top_speed = 45;
   g.run(5);
-  EXPECT_NEAR(car.current_speed(), 45, 0.9f);
+  EXPECT_NEAR(car.current_speed, 45, 0.9f);
 }
 
 // Full brake from 60 km/h stops within 22 m (about 8 m/s^2 once the pedal is down).
@@ -74,12 +74,12 @@ TEST(CarKit, FullBrakeFromSixtyStopsWithinTwentyTwoMetres) {
   car.top_speed = 60;
   g.pedal("Gas").pressed = true;
   g.run(8);
-  ASSERT_NEAR(car.current_speed(), 60, 1.2f);
+  ASSERT_NEAR(car.current_speed, 60, 1.2f);
   g.pedal("Gas").pressed = false;
   g.pedal("Brake").pressed = true;
   const Vec3 from = car.object().transform().position();
   float t = 0;
-  while (car.current_speed() > 0.5f && t < 10) {
+  while (car.current_speed > 0.5f && t < 10) {
     g.world.step(kFrame);
     t += kFrame;
   }
@@ -89,7 +89,7 @@ TEST(CarKit, FullBrakeFromSixtyStopsWithinTwentyTwoMetres) {
   EXPECT_GT(distance, 10);  // brakes, not a wall
   // Held at a standstill, "Brake" then backs the truck up.
   g.run(3);
-  EXPECT_LT(car.current_speed(), -5);
+  EXPECT_LT(car.current_speed, -5);
   EXPECT_EQ(car.gear, 0);
 }
 
@@ -102,7 +102,7 @@ TEST(CarKit, FullLockCirclesAtThePredictedRadius) {
     g.pedal("Gas").pressed = true;
     g.pedal(side).pressed = true;
     g.run(12);
-    ASSERT_NEAR(car.current_speed(), 20, 0.5f);
+    ASSERT_NEAR(car.current_speed, 20, 0.5f);
     // One lap's positions: the circle's centre is their mean, its radius their mean distance.
     const float predicted = car.predicted_turn_radius(20);
     const float lap = 2 * kPi * predicted / (20 / 3.6f);
@@ -130,15 +130,17 @@ TEST(CarKit, WritingCurrentSpeedSetsTheBodyMovingAndZeroStopsIt) {
   ASSERT_TRUE(speed);
   speed->set(car, Value(36.0f));
   g.run(0.1f);
-  EXPECT_NEAR(car.current_speed(), 36, 2);
+  EXPECT_NEAR(car.current_speed, 36, 2);
   g.pedal("Gas").pressed = true;
   g.run(3);
   g.pedal("Gas").pressed = false;
   g.pedal("SteerLeft").pressed = true;
   g.run(0.5f);
-  speed->set(car, Value(0.0f));
-  EXPECT_EQ(car.current_speed(), 0);
-  EXPECT_EQ(car.object().get<RigidBody>()->angular_velocity(), Vec3{});
+  ASSERT_GT(car.current_speed, 20);
+  speed->set(car, Value(0.0f));  // takes effect at the next physics step
+  g.run(0.05f);
+  EXPECT_NEAR(car.current_speed, 0, 0.3f);
+  EXPECT_LT(car.object().get<RigidBody>()->angular_velocity().magnitude(), 0.2f);  // only the springs settling
   const Vec3 at = car.object().transform().position();
   g.run(1);
   EXPECT_LT(flat(car.object().transform().position() - at).magnitude(), 0.1f);
@@ -161,7 +163,7 @@ TEST(CarKit, ResetPlacesAndClearsAllMotion) {
   EXPECT_NEAR(p.x, 50, 0.05f);
   EXPECT_NEAR(p.z, 50, 0.05f);
   EXPECT_NEAR(car.object().transform().euler_angles().y, 90, 0.5f);
-  EXPECT_NEAR(car.current_speed(), 0, 0.1f);
+  EXPECT_NEAR(car.current_speed, 0, 0.1f);
   EXPECT_EQ(car.grounded_wheels, 4);
 }
 
@@ -177,13 +179,13 @@ TEST(CarKit, FreezeHoldsTheBodyAndReleaseResumesPhysics) {
   const Vec3 held = car.object().transform().position();
   g.run(1);
   EXPECT_EQ(car.object().transform().position(), held);
-  EXPECT_EQ(car.current_speed(), 0);
+  EXPECT_EQ(car.current_speed, 0);
   car.release();
   g.world.step(kFrame);
   g.world.step(kFrame);
-  EXPECT_LT(car.current_speed(), 3);  // from rest, not from the speed it was frozen at
+  EXPECT_LT(car.current_speed, 3);  // from rest, not from the speed it was frozen at
   g.run(2);
-  EXPECT_GT(car.current_speed(), 20);
+  EXPECT_GT(car.current_speed, 20);
   EXPECT_GT(flat(car.object().transform().position() - held).magnitude(), 5);
 }
 
