@@ -27,12 +27,12 @@ bool open_gameplay(platform::World& world, platform::Store& store) {
 
 void BM_OpenGameplayAndStartLevel(benchmark::State& state) {
   platform::Store store(":memory:");
-  game::GameManager::Instance().i_CurrentLevel = 12;
   for (auto _ : state) {
     platform::World world;
+    game::GameManager::Instance(world).i_CurrentLevel = 12;
     if (!open_gameplay(world, store)) return state.SkipWithError("gameplay scene did not load");
     world.step(kFrame);
-    benchmark::DoNotOptimize(game::GameManager::Instance().timer);
+    benchmark::DoNotOptimize(game::GameManager::Instance(world).timer);
   }
 }
 BENCHMARK(BM_OpenGameplayAndStartLevel)->Unit(benchmark::kMicrosecond);
@@ -40,12 +40,12 @@ BENCHMARK(BM_OpenGameplayAndStartLevel)->Unit(benchmark::kMicrosecond);
 void BM_PlayFrame(benchmark::State& state) {
   platform::Store store(":memory:");
   platform::World world;
-  game::GameManager::Instance().i_CurrentLevel = 3;
+  game::GameManager::Instance(world).i_CurrentLevel = 3;
   if (!open_gameplay(world, store)) return state.SkipWithError("gameplay scene did not load");
   world.step(kFrame);
   for (auto _ : state) {
     // Keep the countdown in its normal range so every frame does the same work.
-    game::GameManager::Instance().timer = 100;
+    game::GameManager::Instance(world).timer = 100;
     world.step(kFrame);
   }
 }

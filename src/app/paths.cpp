@@ -168,6 +168,12 @@ void collect_behaviours(Object& o, std::string_view type, std::vector<Behaviour*
   for (std::size_t i = 0; i < o.child_count(); ++i) collect_behaviours(*o.child(i), type, out);
 }
 
+int count_named(const Object& o, std::string_view name) {
+  int n = o.name() == name ? 1 : 0;
+  for (std::size_t i = 0; i < o.child_count(); ++i) n += count_named(*o.child(i), name);
+  return n;
+}
+
 std::string format_float(float f) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f == 0 ? 0.0f : f));
@@ -298,12 +304,22 @@ Resolved PathResolver::resolve(std::string_view path) const {
   }
   if (head == "count" && !rest.empty())
     return {read_only([this, key] { return Value(world_.counter(key)); }), {}};
+  if (head == "objects" && !rest.empty())
+    return {read_only([this, key] {
+              int n = 0;
+              for (const Object* root : world_.roots()) n += count_named(*root, key);
+              return Value(n);
+            }),
+            {}};
   if (Records::instance().fields(head)) {
     const auto [field, more] = next_segment(rest);
     const RecordField* f = Records::instance().find(head, field);
     if (!f)
       return {{}, "record '" + std::string(head) + "' has no field '" + std::string(field) + "'"};
-    return walk_value(Slot{f->get, f->set}, more, std::string(head) + "." + std::string(field));
+    World& w = world_;
+    return walk_value(Slot{[f, &w] { return f->get(w); },
+                           [f, &w](const Value& v) { return f->set(w, v); }},
+                      more, std::string(head) + "." + std::string(field));
   }
   return resolve_object(path);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What a session script can name: paths to values (scene, frame, time.*, store.KEY, count.EVENT,
-// RECORD.FIELD, OBJECT.PROPERTY, OBJECT.Class.FIELD...) and targets (objects and behaviours).
+// objects.NAME, RECORD.FIELD, OBJECT.PROPERTY, OBJECT.Class.FIELD...) and targets (objects and behaviours).
 // Everything goes through the registry and the records, so the runner knows no game class.
 
 #include <functional>

@@ -480,7 +480,7 @@ class Session {
     return kPassed;
   }
 
-  json everything() const {
+  json everything() {
     json j;
     j["scene"] = scenes_.loaded_index();
     j["frame"] = world_.frame();
@@ -489,7 +489,7 @@ class Session {
                  {"scale", number_json(world_.time().scale())}};
     for (const auto& name : Records::instance().names())
       if (const auto* fields = Records::instance().fields(name))
-        for (const auto& f : *fields) j["records"][name][f.name] = value_json(f.get());
+        for (const auto& f : *fields) j["records"][name][f.name] = value_json(f.get(world_));
     json store = json::object();
     for (const auto& [key, value] : store_.all()) store[key] = value_json(value);
     j["store"] = std::move(store);

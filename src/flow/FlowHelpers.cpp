@@ -40,7 +40,7 @@ platform::Object* find_hud(platform::World& world, std::string_view name,
                            std::source_location site) {
   platform::Object* o = world.find(name);
   if (!o)
-    platform::log::warning_once(name, "no active HUD object named '" + std::string(name) +
+    world.warn_once(name, "no active HUD object named '" + std::string(name) +
                                           "'; step skipped",
                                 site);
   return o;

@@ -18,8 +18,9 @@ using platform::Object;
 using platform::ObjRef;
 using platform::Vec3;
 
-bool GameController::gameover = false;
-bool GameController::levelcomplet = false;
+GameController::Shared& GameController::shared() const {
+  return world().run_state<Shared>();
+}
 
 namespace {
 
@@ -73,11 +74,11 @@ void reset_level_state(GameManager& gm) {
 float GameController::level_countdown(int level) { return in_levels(level) ? kCountdowns[level - 1] : 0; }
 
 void GameController::start() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   reset_level_state(gm);
   adscheck = false;
   set_audio_paused(false);
-  guiWidth = static_cast<float>(platform::Screen::instance().size().width / 2 - 200);
+  guiWidth = static_cast<float>(world().service<platform::Screen>().size().width / 2 - 200);
 
   flow::set_clock_and_pause_visible(world(), true);
 
@@ -103,7 +104,7 @@ void GameController::start() {
 }
 
 void GameController::GetLevels() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   // Only active objects are found; a missing one leaves the reference empty.
   auto look_up = [this](const std::string& name) { return ObjRef(find(name)); };
   gm.charCamera = look_up("M_Camera");
@@ -120,14 +121,14 @@ void GameController::GetLevels() {
 }
 
 void GameController::SetLevels() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   for (int level = 1; level <= 15; ++level) platform::set_active(gm.level_root(level)->get(), false);
   for (int number = 1; number <= 7; ++number)
     platform::set_active(gm.level_camera(number)->get(), false);
 }
 
 void GameController::OnStartLevel() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (!start_) {
     if (in_levels(gm.i_CurrentLevel)) gm.timer = level_countdown(gm.i_CurrentLevel);
     gm.b_IsDialogOpened = false;
@@ -139,7 +140,7 @@ void GameController::OnStartLevel() {
 }
 
 void GameController::checking() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (gm.i_GameMode != 1) {
     flow::activate(gm.go_Timer, false, *this, "go_Timer");
     return;
@@ -150,7 +151,7 @@ void GameController::checking() {
 }
 
 void GameController::okbtn() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   flow::activate(panel, false, *this, "panel");
   if (gm.i_CurrentLevel >= 1 && gm.i_CurrentLevel <= 10)
     if (Object* icon = platform::require(mapicon, gm.i_CurrentLevel - 1, *this, "mapicon"))
@@ -164,7 +165,7 @@ void GameController::okbtn() {
 void GameController::indicat() { flow::activate(indicate, false, *this, "indicate"); }
 
 void GameController::ShowNewLevelInstructions() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   const int level = gm.i_CurrentLevel;
   if (level >= 1 && level <= 10) flow::activate(*gm.level_root(level), false, *this, "level root");
   if (level >= 1 && level <= 9)

@@ -29,8 +29,7 @@ class GameController : public platform::Behaviour {
   platform::ObjRef plane;  // root of the player's vehicle, placed at level start
   bool over = false;
   bool win = false;  // the level-complete operation has run in this scene
-  static bool gameover;
-  static bool levelcomplet;
+  // "gameover" and "levelcomplet": one pair for every controller of the run (see shared()).
   bool start_ = false;  // "start": the level's countdown has been set since the last restart
   platform::ObjRef position;  // the vehicle's physics body
   platform::ObjRef cam;
@@ -138,10 +137,16 @@ class GameController : public platform::Behaviour {
   void end_cut_scene(int level);
   void resume_after_cut_scene();
 
-  bool get_gameover() const { return gameover; }
-  void set_gameover(bool on) { gameover = on; }
-  bool get_levelcomplet() const { return levelcomplet; }
-  void set_levelcomplet(bool on) { levelcomplet = on; }
+  // The flags that every controller of the run shares; they last as long as the world.
+  struct Shared {
+    bool gameover = false;
+    bool levelcomplet = false;
+  };
+  Shared& shared() const;
+  bool get_gameover() const { return shared().gameover; }
+  void set_gameover(bool on) { shared().gameover = on; }
+  bool get_levelcomplet() const { return shared().levelcomplet; }
+  void set_levelcomplet(bool on) { shared().levelcomplet = on; }
 };
 
 }  // namespace game

@@ -19,7 +19,7 @@ using platform::Ease;
 using platform::Object;
 
 void GameController::update() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   world().service<platform::App>().set_orientation(platform::Orientation::landscape_left);
   if (gm.gameover) flow::activate(bar, false, *this, "bar");
   check_outcome();
@@ -39,7 +39,7 @@ void GameController::set_play_time(bool frozen) {
 void GameController::load_scene(int index) { world().service<platform::Scenes>().load(index); }
 
 void GameController::PauseBtnUp() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (gm.gameover || gm.timeover) return;
   flow::activate(bar, false, *this, "bar");
   set_body_frozen(true);
@@ -59,7 +59,7 @@ void GameController::PauseBtnUp() {
 }
 
 void GameController::ResumeBtnUp() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   gm.pause = false;
   flow::set_scale(ta, 1, *this, "ta");
   flow::activate(bar1, true, *this, "bar1");
@@ -77,7 +77,7 @@ void GameController::ResumeBtnUp() {
 }
 
 void GameController::clear_outcome_flags() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   gm.i = 1;
   gm.a = 1;
   gm.gameover = gm.gamewin = gm.pause = gm.time = false;
@@ -87,9 +87,9 @@ void GameController::clear_outcome_flags() {
 void GameController::ReplayBtnUp() {
   set_audio_paused(true);
   clear_outcome_flags();
-  GameManager::Instance().check1 = 0;
-  gameover = false;
-  levelcomplet = false;
+  GameManager::Instance(world()).check1 = 0;
+  set_gameover(false);
+  set_levelcomplet(false);
   set_time_scale(1);
   load_scene(scene_index::kGameplay);
 }
@@ -102,18 +102,18 @@ void GameController::NextLevelBtnUp() {
 }
 
 void GameController::NextBtnActive() {
-  gameover = false;
+  set_gameover(false);
   set_audio_paused(true);
   clear_outcome_flags();
   set_time_scale(1);
-  ++GameManager::Instance().i_CurrentLevel;
+  ++GameManager::Instance(world()).i_CurrentLevel;
   load_scene(scene_index::kSelection);
 }
 
 void GameController::MenuBtnUp() {
   set_audio_paused(true);
   clear_outcome_flags();
-  GameManager::Instance().b_IsDialogOpened = false;
+  GameManager::Instance(world()).b_IsDialogOpened = false;
   set_time_scale(1);
   start_routine(waitforload());
 }
@@ -127,7 +127,7 @@ platform::Routine GameController::waitforload() {
 }
 
 void GameController::FreeLevelUp() {
-  GameManager::Instance().i_GameMode = 2;
+  GameManager::Instance(world()).i_GameMode = 2;
   load_scene(scene_index::kGameplay);
 }
 
@@ -136,7 +136,7 @@ void GameController::times1() { set_play_time(true); }
 void GameController::DisableTimeScale() { set_play_time(false); }
 void GameController::times11() { set_play_time(false); }
 
-void GameController::timeing() { GameManager::Instance().timer += 10; }
+void GameController::timeing() { GameManager::Instance(world()).timer += 10; }
 
 void GameController::rateus() {
   auto& app = world().service<platform::App>();

@@ -85,7 +85,7 @@ int level_complete_camera(int level) {
   return 0;
 }
 
-platform::ObjRef& camera_ref(int number) { return *GameManager::Instance().level_camera(number); }
+platform::ObjRef& camera_ref(GameManager& gm, int number) { return *gm.level_camera(number); }
 
 }  // namespace
 
@@ -105,7 +105,7 @@ const std::vector<int>& GameController::control_entries(ControlStep step, int i)
 }
 
 void GameController::set_controls_scale(ControlStep step, float scale) {
-  for (int entry : control_entries(step, GameManager::Instance().i))
+  for (int entry : control_entries(step, GameManager::Instance(world()).i))
     if (Object* control = platform::require(controls, entry, *this, "controls"))
       control->transform().set_local_scale({scale, scale, scale});
 }
@@ -140,7 +140,7 @@ GameController* GameController::gameplay_controller() {
 }
 
 void GameController::ShowLevelCompleteDialog() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (!win && !gm.b_IsGameOver) {
     flow::activate(cambtn, false, *this, "cambtn");
     flow::activate(truck, false, *this, "truck");
@@ -150,7 +150,7 @@ void GameController::ShowLevelCompleteDialog() {
 
     const int level = gm.i_CurrentLevel;
     if (int number = level_complete_camera(level))
-      flow::activate(camera_ref(number), false, *this, "cut-scene camera");
+      flow::activate(camera_ref(gm, number), false, *this, "cut-scene camera");
     if (level == 9) flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
     flow::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
 
@@ -169,7 +169,7 @@ void GameController::ShowLevelCompleteDialog() {
 }
 
 void GameController::show_loss(Loss loss) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   flow::activate(bar1, false, *this, "bar1");
   flow::set_scale(crashed, 0, *this, "crashed");
   set_body_frozen(true);
@@ -204,7 +204,7 @@ void GameController::ads() { freeze_play(); }
 void GameController::ads1() { freeze_play(); }
 
 void GameController::check_outcome() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (!gm.pause && gm.gamewin && gm.check1 == 2)
     if (GameController* controller = gameplay_controller()) controller->ShowLevelCompleteDialog();
   if (gm.timer >= 1 || !gm.b_IsTimeEnable) return;
@@ -226,7 +226,7 @@ void GameController::check_outcome() {
 }
 
 void GameController::ShowAnimation() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   const CutScene* scene = cut_scene(gm.i_CurrentLevel);
   if (!scene) return;
   const int camera = scene->camera ? scene->camera : level8_camera(gm.i);
@@ -235,7 +235,7 @@ void GameController::ShowAnimation() {
     return;
   }
   if (scene->scale == CutSceneScale::first) set_time_scale(1);
-  flow::activate(camera_ref(camera), true, *this, "cut-scene camera");
+  flow::activate(camera_ref(gm, camera), true, *this, "cut-scene camera");
   flow::activate(gm.go_MainCamera, false, *this, "go_MainCamera");
   if (scene->scale == CutSceneScale::after_cameras) set_time_scale(1);
   if (auto* clip = platform::require_component<platform::Animation>(find(scene->animation),
@@ -245,14 +245,14 @@ void GameController::ShowAnimation() {
 }
 
 platform::Routine GameController::DialogTimer() {
-  const CutScene* scene = cut_scene(GameManager::Instance().i_CurrentLevel);
+  const CutScene* scene = cut_scene(GameManager::Instance(world()).i_CurrentLevel);
   if (!scene) co_return;
   co_await platform::seconds(scene->wait);
-  end_cut_scene(GameManager::Instance().i_CurrentLevel);
+  end_cut_scene(GameManager::Instance(world()).i_CurrentLevel);
 }
 
 void GameController::end_cut_scene(int level) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   auto show_hud_camera = [&] { flow::activate(gm.go_HudCamera, true, *this, "go_HudCamera"); };
   if (level == 1) {
     show_hud_camera();
@@ -264,12 +264,12 @@ void GameController::end_cut_scene(int level) {
   } else if (level == 8) {
     set_time_scale(1);
     if (gm.i == 1) {
-      flow::activate(camera_ref(6), false, *this, "go_Level6Camera");
+      flow::activate(camera_ref(gm, 6), false, *this, "go_Level6Camera");
       flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
       flow::activate(gm.go_Level8, false, *this, "go_Level8");
       gm.i = 2;
     } else if (gm.a == 2) {
-      flow::activate(camera_ref(4), false, *this, "go_Level4Camera");
+      flow::activate(camera_ref(gm, 4), false, *this, "go_Level4Camera");
       flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
       gm.i = 3;
     } else {
@@ -282,7 +282,7 @@ void GameController::end_cut_scene(int level) {
     resume_after_cut_scene();
   } else if (level == 9 || level == 10) {
     set_time_scale(1);
-    flow::activate(camera_ref(level == 9 ? 6 : 5), false, *this, "cut-scene camera");
+    flow::activate(camera_ref(gm, level == 9 ? 6 : 5), false, *this, "cut-scene camera");
     flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
     if (level == 9) {
       flow::set_kinematic(find("Model_Trucks_Flatbed"), false);
@@ -294,7 +294,7 @@ void GameController::end_cut_scene(int level) {
 
 // Level 8 goes on after its cut-scene: the driving HUD, the countdown and the guide arrows.
 void GameController::resume_after_cut_scene() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (auto* canvas =
           platform::require_component<platform::Canvas>(find("DrvCanvas"), "Canvas"))
     canvas->set_enabled(true);

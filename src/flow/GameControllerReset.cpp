@@ -54,7 +54,7 @@ std::optional<float> reset_heading(int level, int rings) {
 }  // namespace
 
 void GameController::resetcar() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   gm.popcheck = 0;
   if (Object* truck_hud = platform::require(truck, *this, "truck"))
     world().service<platform::Tweens>().pause(*truck_hud);
@@ -88,7 +88,7 @@ void GameController::camer() { invoke(&GameController::waitg, 1.5f); }
 void GameController::camer11() { invoke(&GameController::waitg, 1.5f); }
 
 void GameController::camercc() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   flow::activate(gm.go_Level4, true, *this, "go_Level4");
   if (Object* body = platform::require(position, *this, "position"))
     body->transform().set_local_position({325.1f, -61.8f, 936.3f});

@@ -41,7 +41,7 @@ void TimeHandler::set_clock_color(Color color) {
 }
 
 void TimeHandler::update() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (!gm.b_IsTimeEnable || gm.b_IsGameOver) return;
 
   gm.timer -= world().time().delta();
@@ -69,7 +69,7 @@ void TimeHandler::update() {
 }
 
 void TimeHandler::leave_warning() {
-  GameManager::Instance().blink = false;
+  GameManager::Instance(world()).blink = false;
   if (Object* pulse = platform::require(time, *this, "time")) {
     world().service<platform::Tweens>().pause(*pulse);
     pulse->transform().set_local_scale({kNormalScale, kNormalScale, kNormalScale});
@@ -90,13 +90,13 @@ void TimeHandler::enter_warning() {
         .ping_pong()
         .start();
   }
-  GameManager::Instance().blink = true;
+  GameManager::Instance(world()).blink = true;
   start_routine(blinkEffect());
   check = true;
 }
 
 platform::Routine TimeHandler::blinkEffect() {
-  if (!GameManager::Instance().blink) co_return;
+  if (!GameManager::Instance(world()).blink) co_return;
   if (auto* sound = beep()) sound->play();
   set_clock_color(Color::red());
   co_await platform::seconds(2);

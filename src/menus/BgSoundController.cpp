@@ -4,9 +4,8 @@
 
 namespace game {
 
-platform::ObjRef BgSoundController::instance;
-
 void BgSoundController::awake() {
+  platform::ObjRef& instance = world().run_state<Keeper>().instance;
   platform::Object* keeper = instance.get();
   if (keeper && keeper != &object()) {
     // Switched off at once and gone at the end of the frame: destroying an object from inside

@@ -7,13 +7,16 @@ namespace game {
 
 class BgSoundController : public platform::Behaviour {
  public:
-  // The surviving keeper, shared by the whole program; empty until one is created.
-  static platform::ObjRef instance;
-
   // Runs when the object is created, before any start step: a second keeper switches its own
   // object off at once and destroys it, so returning to the menu keeps the first music playing.
   void awake() override;
   static void reflect(platform::TypeBuilder<BgSoundController>& t);
+
+ private:
+  // "instance": the surviving keeper, one per run; empty until one is created.
+  struct Keeper {
+    platform::ObjRef instance;
+  };
 };
 
 }  // namespace game

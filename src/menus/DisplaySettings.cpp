@@ -14,7 +14,7 @@ using platform::Screen;
 void FullScreenOption::update() {
   // Pressed, not held: one toggle per press however long the key stays down.
   if (!world().service<platform::Input>().key_pressed("f5")) return;
-  Screen& screen = Screen::instance();
+  Screen& screen = world().service<Screen>();
   if (screen.full_screen()) {
     screen.set_resolution(Screen::kDefaultWindow, false);
   } else {
@@ -33,9 +33,9 @@ void SetFPS::start() { world().service<platform::App>().set_target_frame_rate(kF
 void SetFPS::reflect(platform::TypeBuilder<SetFPS>&) {}
 RUSHLINE_REGISTER(SetFPS)
 
-void CursorLockHide::start() { Screen::instance().set_cursor_visible(false); }
+void CursorLockHide::start() { world().service<Screen>().set_cursor_visible(false); }
 
-void CursorLockHide::update() { Screen::instance().set_cursor_locked(true); }
+void CursorLockHide::update() { world().service<Screen>().set_cursor_locked(true); }
 
 void CursorLockHide::reflect(platform::TypeBuilder<CursorLockHide>&) {}
 RUSHLINE_REGISTER(CursorLockHide)

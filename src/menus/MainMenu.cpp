@@ -85,7 +85,7 @@ void MainMenu::start() {
   check = false;
   truck_num = 1;
   current_Screen = 1;
-  GameManager::Instance().current_Color = 1;
+  GameManager::Instance(world()).current_Color = 1;
 
   world().service<platform::AudioPause>().set_paused(false);
   auto& app = world().service<platform::App>();
@@ -163,7 +163,7 @@ void MainMenu::show_menu_panels(bool on) {
 }
 
 void MainMenu::pick_vehicle(int number) {
-  GameManager::Instance().bus_Number = number;
+  GameManager::Instance(world()).bus_Number = number;
   world().service<platform::Scenes>().load(scene_index::kSelection);
 }
 

@@ -58,7 +58,7 @@ void levelselection::set_frame(int frame) {
 }
 
 void levelselection::start() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   flow::activate(bg, true, *this, "bg");
   load = 1;
   flow::activate(loading, false, *this, "loading");
@@ -117,7 +117,7 @@ void levelselection::select(int pNum) {
 }
 
 void levelselection::Play() {
-  GameManager::Instance().i_CurrentLevel = level;
+  GameManager::Instance(world()).i_CurrentLevel = level;
   show_loading();
   flow::activate(play1, false, *this, "play1");
   flow::activate(loading, true, *this, "loading");
@@ -128,7 +128,7 @@ void levelselection::Play() {
 }
 
 void levelselection::wait() {
-  GameManager::Instance().i_CurrentLevel = levelselect;
+  GameManager::Instance(world()).i_CurrentLevel = levelselect;
   bar = world().service<platform::Scenes>().load_async(scene_index::kGameplay);
 }
 

@@ -178,7 +178,7 @@ const std::vector<GameWin::Finish>& GameWin::finishes() {
 }
 
 void GameWin::on_trigger_enter(platform::Collider& other) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   gm.b_IsDialogOpened = false;
   const Object& trigger = other.object();
   if (trigger.tag() != kMissionTag) return;
@@ -193,7 +193,7 @@ void GameWin::on_trigger_enter(platform::Collider& other) {
 // ---- actions ----
 
 void GameWin::complete(Flag sets) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   hide();
   gm.gamewin = true;
   flow::activate(carcamer, true, *this, "carcamer");
@@ -205,7 +205,7 @@ void GameWin::complete(Flag sets) {
 }
 
 void GameWin::fade_win(Flag sets) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   freeze_own_body(true);
   hide();
   gm.gamewin = true;
@@ -226,7 +226,7 @@ void GameWin::map_icon_fade(Flag sets) {
 }
 
 void GameWin::immediate_win(Flag sets) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   hide();
   freeze_own_body(true);
   this->*sets = true;
@@ -250,7 +250,7 @@ void GameWin::truck_stop(Flag sets) {
 }
 
 void GameWin::finish_line(Flag sets) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   hide();
   if (Object* line = stop(0)) {
     line->set_active(true);
@@ -280,7 +280,7 @@ void GameWin::finish_line(Flag sets) {
 void GameWin::level7_cut(Flag sets) {
   freeze_truck();
   this->*sets = true;
-  platform::set_active(GameManager::Instance().go_Level7.get(), false);
+  platform::set_active(GameManager::Instance(world()).go_Level7.get(), false);
   shrink_controls();
   flow::set_pause_button_visible(world(), false);
   invoke(&GameWin::wait, 0.5f);
@@ -311,7 +311,7 @@ platform::AudioSource* GameWin::timer_sound() {
 }
 
 void GameWin::unhide1() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   world().service<platform::AudioPause>().set_paused(false);
   tranparancy = 0;
   tranparancy1 = 1;
@@ -337,7 +337,7 @@ void GameWin::unhide1() {
 }
 
 void GameWin::hide1() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   gm.i = 2;
   shrink_controls();
   for (const LifterPlace& place : kLifterPlaces) {
@@ -352,7 +352,7 @@ void GameWin::hide1() {
 // ---- the dialog ----
 
 void GameWin::wait() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   Object* controller = find("GamePlay");
   if (gm.gameover || gm.time || gm.pause) {
     if (gm.check1 == 1) {
@@ -396,7 +396,7 @@ platform::Routine GameWin::fade_in_steps() {
     fadeIn();
     co_return;
   }
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (!gm.FadeProcess) {
     gm.FadeProcess = true;
     tranparancy = 0;
@@ -413,7 +413,7 @@ void GameWin::set_fade_alpha(float alpha) {
 }
 
 void GameWin::stage_step() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   const StageStep* step = find_row(kStageSteps, gm.i_CurrentLevel, gm.count);
   if (!step) return;  // levels 11 to 15: the stage stays, and so does the camera
   if (step->reset) {
@@ -435,7 +435,7 @@ void GameWin::stage_step() {
 }
 
 void GameWin::animation() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   if (gm.i_CurrentLevel < 1 || gm.i_CurrentLevel > kLastStagedLevel) return;
   auto& t = object().transform();
   const Vec3 at = t.position();

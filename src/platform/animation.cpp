@@ -1,12 +1,12 @@
 #include "platform/animation.h"
 
-#include "platform/log.h"
+#include "platform/world.h"
 
 namespace platform {
 
 bool Animation::play() {
   if (clip.empty()) {
-    log::warning_once(object().path() + "#clip",
+    world().warn_once(object().path() + "#clip",
                       object().path() + " has no default animation clip; nothing played");
     return false;
   }

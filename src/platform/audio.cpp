@@ -5,10 +5,11 @@
 namespace platform {
 
 namespace {
-bool audio_paused = false;
-
+// Written through set_paused, so that a script setting the record is told like the game.
 [[maybe_unused]] const bool audio_record_published = [] {
-  Records::instance().add("audio", "paused", &audio_paused);
+  Records::instance().add(
+      "audio", "paused", [](World& w) { return w.service<AudioPause>().paused(); },
+      [](World& w, bool on) { w.service<AudioPause>().set_paused(on); });
   return true;
 }();
 }  // namespace
@@ -38,11 +39,9 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
 }
 RUSHLINE_REGISTER(AudioSource)
 
-bool AudioPause::paused() { return audio_paused; }
-
 void AudioPause::set_paused(bool on) {
-  if (audio_paused == on) return;
-  audio_paused = on;
+  if (paused_ == on) return;
+  paused_ = on;
   world_.report(on ? "audio paused" : "audio resumed");
 }
 

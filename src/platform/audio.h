@@ -35,18 +35,19 @@ class AudioSource : public Component {
   int one_shots_ = 0;
 };
 
-// The global audio pause: one switch for the whole process (record "audio", field "paused"),
+// The global audio pause: one switch for the whole run (record "audio", field "paused"),
 // changed through the world so that every change is told.
 class AudioPause : public Service {
  public:
   explicit AudioPause(World& world) : world_(world) {}
 
-  static bool paused();
+  bool paused() const { return paused_; }
   // Reports "audio paused" / "audio resumed" when the switch actually changes.
   void set_paused(bool on);
 
  private:
   World& world_;
+  bool paused_ = false;
 };
 
 }  // namespace platform

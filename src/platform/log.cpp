@@ -1,7 +1,5 @@
 #include "platform/log.h"
 
-#include <set>
-
 namespace platform::log {
 namespace {
 Sink& sink() {
@@ -20,13 +18,6 @@ void debug(std::string_view text) {
 
 void warning(std::string_view text) {
   if (sink()) sink()(Level::warning, text);
-}
-
-void warning_once(std::string_view subject, std::string_view text, std::source_location site) {
-  static std::set<std::string> seen;
-  std::string key = std::string(site.file_name()) + ":" + std::to_string(site.line()) + ":" +
-                    std::string(subject);
-  if (seen.insert(std::move(key)).second) warning(text);
 }
 
 std::string where(const std::source_location& site) {

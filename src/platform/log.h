@@ -18,9 +18,6 @@ void set_sink(Sink sink);
 bool debug_enabled();
 void debug(std::string_view text);
 void warning(std::string_view text);
-// A warning shown once per call site and subject (a missing scene object, say).
-void warning_once(std::string_view subject, std::string_view text,
-                  std::source_location site = std::source_location::current());
 // "src/objectives/GameWin.cpp:204": a call site as a warning names it.
 std::string where(const std::source_location& site);
 

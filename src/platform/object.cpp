@@ -273,7 +273,7 @@ int Object::send(std::string_view operation, const Value& argument, std::source_
   }
   if (handled == 0) {
     if (problem.empty()) problem = "no operation " + std::string(operation) + " on " + operation_owners();
-    log::warning_once(operation, path() + ": " + problem + "; call skipped (" + log::where(site) + ")",
+    world().warn_once(operation, path() + ": " + problem + "; call skipped (" + log::where(site) + ")",
                       site);
   }
   return handled;

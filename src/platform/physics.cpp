@@ -219,7 +219,7 @@ struct Physics::Impl {
   static void build_mesh(ColliderSlot& c, const ShapeParams& params, Vec3 scale) {
     const Object& o = c.collider->object();
     if (!params.mesh || params.mesh->vertices.empty()) {
-      log::warning_once(o.path(), "mesh collider on " + o.path() + " has no mesh; it collides with nothing");
+      o.world().warn_once(o.path(), "mesh collider on " + o.path() + " has no mesh; it collides with nothing");
       return;
     }
     const auto& v = params.mesh->vertices;
@@ -240,7 +240,7 @@ struct Physics::Impl {
                         to_bt(platform::scale(v[t[i + 2]], scale)));
     }
     if (data->getNumTriangles() == 0) {
-      log::warning_once(o.path(), "mesh of " + o.path() + " has no valid triangles; it collides with nothing");
+      o.world().warn_once(o.path(), "mesh of " + o.path() + " has no valid triangles; it collides with nothing");
       return;
     }
     c.shape = std::make_unique<btBvhTriangleMeshShape>(data.get(), true);
@@ -829,7 +829,7 @@ void Physics::set_profiling(bool on) {
 
 std::optional<RaycastHit> Physics::raycast_from_screen(const Camera& camera, float x, float y,
                                                        float max_distance) {
-  const Resolution screen = Screen::instance().size();
+  const Resolution screen = impl_->world.service<Screen>().size();
   const Ray ray = camera.screen_point_to_ray(x, y, static_cast<float>(screen.width),
                                              static_cast<float>(screen.height));
   return raycast(ray.origin, ray.direction, max_distance);

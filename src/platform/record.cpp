@@ -7,18 +7,6 @@ Records& Records::instance() {
   return r;
 }
 
-void Records::set_maker(const std::string& record, std::function<void()> make) {
-  makers_[record] = std::move(make);
-}
-
-void Records::make(std::string_view record) const {
-  auto it = makers_.find(record);
-  if (it == makers_.end() || records_.contains(record)) return;
-  auto make = std::move(it->second);
-  makers_.erase(it);
-  make();
-}
-
 const RecordField* Records::find(std::string_view record, std::string_view field) const {
   const auto* list = fields(record);
   if (!list) return nullptr;
@@ -28,7 +16,6 @@ const RecordField* Records::find(std::string_view record, std::string_view field
 }
 
 const std::vector<RecordField>* Records::fields(std::string_view record) const {
-  make(record);
   auto it = records_.find(record);
   return it == records_.end() ? nullptr : &it->second;
 }
@@ -36,8 +23,6 @@ const std::vector<RecordField>* Records::fields(std::string_view record) const {
 std::vector<std::string> Records::names() const {
   std::vector<std::string> out;
   for (const auto& [name, fields] : records_) out.push_back(name);
-  for (const auto& [name, make] : makers_)
-    if (!records_.contains(name)) out.push_back(name);
   return out;
 }
 

@@ -6,7 +6,7 @@ Object* require(const ObjRef& ref, const Component& owner, std::string_view what
                 std::source_location site) {
   if (Object* o = ref.get()) return o;
   const std::string subject = owner.object().path() + "." + std::string(what);
-  log::warning_once(subject, subject + " is not set or is gone; step skipped", site);
+  owner.world().warn_once(subject, subject + " is not set or is gone; step skipped", site);
   return nullptr;
 }
 
@@ -16,7 +16,7 @@ Object* require(const std::vector<ObjRef>& list, int index, const Component& own
     if (Object* o = list[static_cast<std::size_t>(index)].get()) return o;
   const std::string subject =
       owner.object().path() + "." + std::string(what) + "[" + std::to_string(index) + "]";
-  log::warning_once(subject, subject + " is not set or is gone; step skipped", site);
+  owner.world().warn_once(subject, subject + " is not set or is gone; step skipped", site);
   return nullptr;
 }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
 #include "platform/object.h"
+#include "platform/world.h"
 
 namespace platform {
 
@@ -26,7 +26,7 @@ T* require_component(Object* object, std::string_view what,
                      std::source_location site = std::source_location::current()) {
   if (!object) return nullptr;
   if (T* c = object->get<T>()) return c;
-  log::warning_once(object->path() + "#" + std::string(what),
+  object->world().warn_once(object->path() + "#" + std::string(what),
                     object->path() + " has no " + std::string(what) + "; step skipped", site);
   return nullptr;
 }

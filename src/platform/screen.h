@@ -1,7 +1,9 @@
 #pragma once
 // The display and the mouse pointer: full-screen flag, window size, the display's own resolution,
-// pointer visibility and lock. One display per process, published as record "screen"
-// ("screen.full_screen", "screen.width", ...).
+// pointer visibility and lock. One display per run (a service of the world), published as record
+// "screen" ("screen.full_screen", "screen.width", ...).
+
+#include "platform/world.h"
 
 namespace platform {
 
@@ -10,9 +12,9 @@ struct Resolution {
   int height = 0;
 };
 
-class Screen {
+class Screen : public Service {
  public:
-  static Screen& instance();
+  explicit Screen(World&) {}
 
   // The game opens in a window of this size.
   static constexpr Resolution kDefaultWindow{1280, 720};
@@ -33,11 +35,8 @@ class Screen {
   bool cursor_locked() const { return cursor_locked_; }
   void set_cursor_locked(bool on) { cursor_locked_ = on; }
 
-  // Back to the state the game opens in (tests start from it).
-  void reset();
-
  private:
-  Screen();
+  friend struct ScreenRecord;
 
   bool full_screen_ = false;
   int width_ = kDefaultWindow.width;

@@ -87,7 +87,7 @@ TweenBuilder& TweenBuilder::then(std::string operation, Object& receiver,
   for (const auto& c : receiver.components())
     if (const TypeInfo* t = c->type(); t && (op = t->op(operation))) break;
   if (!op || op->arg != ArgKind::none)
-    log::warning_once(operation, "tween completion '" + operation + "' on " + receiver.path() +
+    receiver.world().warn_once(operation, "tween completion '" + operation + "' on " + receiver.path() +
                                      ": " + (op ? "it takes an argument" : "no operation " + operation +
                                                  " on " + receiver.operation_owners()) +
                                      "; it will do nothing (" + log::where(site) + ")",
@@ -105,7 +105,7 @@ TweenBuilder& TweenBuilder::then(std::string operation, std::source_location sit
 TweenBuilder& TweenBuilder::then_member(const MemberKey& member, Object& receiver,
                                         std::source_location site) {
   if (const OpInfo* op = receiver.operation(member)) return then(op->name, receiver, site);
-  log::warning_once("tween completion member",
+  receiver.world().warn_once("tween completion member",
                     "tween completion on " + receiver.path() + ": the member is no registered "
                     "operation of " + receiver.operation_owners() + "; none set (" +
                         log::where(site) + ")",

@@ -56,7 +56,7 @@ void Behaviour::invoke_member(const MemberKey& member, Value argument, float del
                               std::source_location site) {
   const OpInfo* op = type() ? type()->op(member) : nullptr;
   if (!op) {
-    log::warning_once("invoke of an unregistered member",
+    world().warn_once("invoke of an unregistered member",
                       "delayed call on " + object().path() + ": the member is no registered "
                       "operation of " + type_name() + "; nothing scheduled (" + log::where(site) + ")",
                       site);
@@ -74,7 +74,7 @@ void Behaviour::stop_routines() { world().stop_routines(*this); }
 Object* Behaviour::find(std::string_view name, std::source_location site) const {
   Object* o = world().find(name);
   if (!o)
-    log::warning_once(name, "no active object named '" + std::string(name) + "' (" + type_name() +
+    world().warn_once(name, "no active object named '" + std::string(name) + "' (" + type_name() +
                                 " on " + object().path() + "); step skipped",
                       site);
   return o;
@@ -92,6 +92,13 @@ World::~World() {
   routines_added_.clear();
   tear_down(false);
   services_.clear();
+  run_state_.clear();
+}
+
+void World::warn_once(std::string_view subject, std::string_view text, std::source_location site) {
+  std::string key = std::string(site.file_name()) + ":" + std::to_string(site.line()) + ":" +
+                    std::string(subject);
+  if (warned_.insert(std::move(key)).second) log::warning(text);
 }
 
 Object& World::create(std::string name, Object* parent) {
@@ -509,7 +516,7 @@ bool World::invoke(Component& target, std::string_view operation, float delay, V
   const std::string problem = !op ? target.type_name() + " has no such operation"
                                   : op->argument_problem(argument);
   if (!problem.empty()) {
-    log::warning_once(operation, "delayed call '" + std::string(operation) + "' on " +
+    warn_once(operation, "delayed call '" + std::string(operation) + "' on " +
                                      target.object().path() + ": " + problem +
                                      "; nothing scheduled (" + log::where(site) + ")",
                       site);

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <set>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -134,6 +135,20 @@ class World {
     return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
   }
 
+  // What lasts for this run and belongs to no scene object: the game's state record, the fields
+  // a script shares among all its copies. Made (default-constructed) on first use, dropped with
+  // the world; two worlds never share one. A type with a private constructor befriends World.
+  template <class T>
+  T& run_state() {
+    auto& slot = run_state_[typeid(T)];
+    if (!slot) slot = std::shared_ptr<T>(new T());
+    return *static_cast<T*>(slot.get());
+  }
+
+  // A warning shown once per call site and subject in this run (a missing scene object, say).
+  void warn_once(std::string_view subject, std::string_view text,
+                 std::source_location site = std::source_location::current());
+
   // Engine events worth telling (scene loaded, store written, a service asked...).
   std::function<void(std::string_view)> on_report;
   void report(std::string_view text) const;
@@ -234,6 +249,8 @@ class World {
   std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
   std::vector<Service*> service_order_;
   std::map<std::string, int> counters_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> run_state_;
+  std::set<std::string, std::less<>> warned_;
 };
 
 }  // namespace platform

@@ -1,29 +1,26 @@
 #include "state/GameManager.h"
 
 #include "platform/record.h"
+#include "platform/world.h"
 
 namespace game {
 
-GameManager* GameManager::instance = nullptr;
-
 namespace {
-// The record is still made on first use; a lookup by name ("state.timer") is a use.
-[[maybe_unused]] const bool state_record_known = [] {
-  platform::Records::instance().set_maker("state", [] { GameManager::Instance(); });
+// Each field by name ("state.timer"), read from the record of the run asked about; looking a
+// field up makes the record, as any first use does.
+[[maybe_unused]] const bool state_record_published = [] {
+  auto& records = platform::Records::instance();
+#define RUSHLINE_PUBLISH_STATE_FIELD(type, name, initial) \
+  records.add("state", #name,                              \
+              [](platform::World& w) -> type& { return GameManager::Instance(w).name; });
+  RUSHLINE_GAME_STATE_FIELDS(RUSHLINE_PUBLISH_STATE_FIELD)
+#undef RUSHLINE_PUBLISH_STATE_FIELD
   return true;
 }();
 }  // namespace
 
-GameManager& GameManager::Instance() {
-  if (!instance) instance = new GameManager();  // lives until the process ends
-  return *instance;
-}
-
-GameManager::GameManager() {
-  auto& records = platform::Records::instance();
-#define RUSHLINE_PUBLISH_STATE_FIELD(type, name, initial) records.add("state", #name, &name);
-  RUSHLINE_GAME_STATE_FIELDS(RUSHLINE_PUBLISH_STATE_FIELD)
-#undef RUSHLINE_PUBLISH_STATE_FIELD
+GameManager& GameManager::Instance(platform::World& world) {
+  return world.run_state<GameManager>();
 }
 
 platform::ObjRef* GameManager::level_root(int level) {

@@ -1,9 +1,15 @@
 #pragma once
 // The state record shared by every script of every scene: created on first use, kept for the
-// whole process, never saved. Fields are read and written directly by name.
+// whole run (it survives every scene load), never saved. Fields are read and written directly
+// by name. The run is the world: a script reaches the record through its own world
+// (`GameManager::Instance(world())`), and a new world starts a new game from the initial values.
 
 #include "platform/math.h"
 #include "platform/value.h"
+
+namespace platform {
+class World;
+}
 
 namespace game {
 
@@ -105,8 +111,8 @@ namespace game {
 
 class GameManager {
  public:
-  // The single record, constructed with the initial values on the first call.
-  static GameManager& Instance();
+  // The run's single record, constructed with the initial values on the first call.
+  static GameManager& Instance(platform::World& world);
 
 #define RUSHLINE_DECLARE_STATE_FIELD(type, name, initial) type name = initial;
   RUSHLINE_GAME_STATE_FIELDS(RUSHLINE_DECLARE_STATE_FIELD)
@@ -121,8 +127,8 @@ class GameManager {
   GameManager& operator=(const GameManager&) = delete;
 
  private:
-  GameManager();
-  static GameManager* instance;
+  friend class platform::World;  // the world owns the record (World::run_state)
+  GameManager() = default;
 };
 
 }  // namespace game

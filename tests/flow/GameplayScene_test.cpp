@@ -29,9 +29,9 @@ class GameplayScene : public ::testing::Test {
 };
 
 TEST_F(GameplayScene, LoadsAndStartsTheChosenLevel) {
-  GameManager::Instance().i_CurrentLevel = 12;
+  GameManager::Instance(world).i_CurrentLevel = 12;
   frames(1);
-  EXPECT_NEAR(GameManager::Instance().timer, 190 - 1.0f / 60, 1e-3);
+  EXPECT_NEAR(GameManager::Instance(world).timer, 190 - 1.0f / 60, 1e-3);
   for (int level = 1; level <= 15; ++level) {
     auto* root = world.find_any("Level" + std::to_string(level));
     ASSERT_NE(root, nullptr);

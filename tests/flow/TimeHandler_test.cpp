@@ -31,9 +31,8 @@ TEST(TimeHandler, PassingZeroEndsTheLevelAndStopsTheClock) {
   handler.timer = clock;
   handler.time = handler.object();
 
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world);
   gm.b_IsTimeEnable = true;
-  gm.b_IsGameOver = gm.gameover = false;
   gm.timer = 0.02f;
   world.step(1.0f / 60);
   EXPECT_FALSE(gm.b_IsGameOver);

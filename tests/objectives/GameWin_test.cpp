@@ -37,11 +37,8 @@ constexpr float kFrame = 0.02f;
 class GameWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameManager& gm = GameManager::Instance();
-    gm.gamewin = gm.gameover = gm.time = gm.pause = gm.FadeProcess = false;
-    gm.check1 = 0;
+    GameManager& gm = GameManager::Instance(world);
     gm.count = 1;
-    gm.i_CurrentLevel = 1;
     gm.b_IsDialogOpened = true;
     controller = &world.create("GamePlay").add<OutcomeRecorder>();
     Object& vehicle = world.create("Model_Truck");
@@ -90,7 +87,7 @@ TEST_F(GameWinTest, WaitOpensTimeOverOnlyWhenTheControllerAlreadyMarkedTheTimeOu
       {false, false, true, 3, 0, 1, 2},
   };
   for (const Case& c : cases) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = GameManager::Instance(world);
     gm.gameover = c.gameover;
     gm.time = c.time;
     gm.pause = c.pause;
@@ -105,15 +102,15 @@ TEST_F(GameWinTest, WaitOpensTimeOverOnlyWhenTheControllerAlreadyMarkedTheTimeOu
 
 TEST_F(GameWinTest, OnlyMissionCollidersCount) {
   win->on_trigger_enter(trigger("CompleteLevel", "Untagged"));
-  EXPECT_FALSE(GameManager::Instance().b_IsDialogOpened);
-  EXPECT_FALSE(GameManager::Instance().gamewin);
+  EXPECT_FALSE(GameManager::Instance(world).b_IsDialogOpened);
+  EXPECT_FALSE(GameManager::Instance(world).gamewin);
   EXPECT_FALSE(win->check);
   run(6);
   EXPECT_EQ(controller->completes, 0);
 }
 
 TEST_F(GameWinTest, CompleteFreezesAddsTimeAndOpensTheDialogFiveSecondsLater) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world);
   gm.timer = 40;
   win->on_trigger_enter(trigger("CompleteLevel"));
   EXPECT_TRUE(gm.gamewin);
@@ -127,7 +124,7 @@ TEST_F(GameWinTest, CompleteFreezesAddsTimeAndOpensTheDialogFiveSecondsLater) {
 }
 
 TEST_F(GameWinTest, OnLevelTwoTheGuardIsNotTheFlagSoASecondEntryRunsAgain) {
-  GameManager::Instance().i_CurrentLevel = 2;
+  GameManager::Instance(world).i_CurrentLevel = 2;
   Collider& finish = trigger("CompleteLevel");
   win->on_trigger_enter(finish);
   win->on_trigger_enter(finish);
@@ -138,7 +135,7 @@ TEST_F(GameWinTest, OnLevelTwoTheGuardIsNotTheFlagSoASecondEntryRunsAgain) {
 }
 
 TEST_F(GameWinTest, ThirteenCompleteOpensTheDialogAtOnce) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world);
   gm.i_CurrentLevel = 12;
   gm.f_Seconds = 10;
   win->on_trigger_enter(trigger("13complete"));
@@ -151,10 +148,10 @@ TEST_F(GameWinTest, ThirteenCompleteOpensTheDialogAtOnce) {
 }
 
 TEST_F(GameWinTest, FadeOutTakesTenStepsThenTheFadeInTenMore) {
-  GameManager::Instance().i_CurrentLevel = 12;
+  GameManager::Instance(world).i_CurrentLevel = 12;
   const float begun = world.time().now();
   win->fadeOut();
-  EXPECT_TRUE(AudioPause::paused());
+  EXPECT_TRUE(world.service<AudioPause>().paused());
   EXPECT_TRUE(win->fadeImg->active_self());
   // Every change of the fade's alpha, with the time it happened.
   std::vector<std::pair<float, float>> changes;
@@ -176,13 +173,13 @@ TEST_F(GameWinTest, FadeOutTakesTenStepsThenTheFadeInTenMore) {
   }
   EXPECT_FALSE(win->fadeImg->active_self());
   // The first fade-in of the level marks FadeProcess and resets both alphas.
-  EXPECT_TRUE(GameManager::Instance().FadeProcess);
+  EXPECT_TRUE(GameManager::Instance(world).FadeProcess);
   EXPECT_FLOAT_EQ(win->tranparancy, 0);
   EXPECT_FLOAT_EQ(win->tranparancy1, 1);
 }
 
 TEST_F(GameWinTest, ASecondFadeWithoutResetStartsAtFullBlack) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world);
   gm.i_CurrentLevel = 12;
   gm.FadeProcess = true;  // no reset after this fade-in
   win->tranparancy = 1;
@@ -195,7 +192,7 @@ TEST_F(GameWinTest, ASecondFadeWithoutResetStartsAtFullBlack) {
 }
 
 TEST_F(GameWinTest, TwelveCompleteTakesOnlyChartsZeroAndSevenOffTheMap) {
-  GameManager::Instance().i_CurrentLevel = 12;
+  GameManager::Instance(world).i_CurrentLevel = 12;
   std::vector<Object*> charts;
   for (int index = 0; index < 8; ++index) {
     Object& chart = world.create("Chart" + std::to_string(index));
@@ -206,7 +203,7 @@ TEST_F(GameWinTest, TwelveCompleteTakesOnlyChartsZeroAndSevenOffTheMap) {
   win->on_trigger_enter(trigger("12complete"));
   world.step(kFrame);  // components go at the end of the frame
   EXPECT_TRUE(win->check3);
-  EXPECT_FALSE(GameManager::Instance().gamewin);
+  EXPECT_FALSE(GameManager::Instance(world).gamewin);
   EXPECT_TRUE(body->kinematic());
   for (int index = 0; index < 8; ++index)
     EXPECT_EQ(charts[index]->get<MapIcon>() == nullptr, index == 0 || index == 7) << index;
@@ -221,7 +218,7 @@ TEST_F(GameWinTest, Hide1PlacesTheVehicleAtTheLifterOfTheStage) {
   const Vec3 start{1, 2, 3};
   for (const Case& c : {Case{1, {250, 0.513f, 321.57f}, 90}, Case{2, {237.24f, 2.42f, 209.12f}, 180},
                         Case{3, {250, 0.513f, 323.25f}, 90}, Case{4, start, 0}}) {
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = GameManager::Instance(world);
     gm.count = c.count;
     gm.i = 1;
     Object& lift = world.create("LiftControls");

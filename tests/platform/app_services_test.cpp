@@ -60,7 +60,7 @@ TEST(AppServices, AdsCountEveryRequestAndPayOutOneCallback) {
   EXPECT_EQ(world.counter("ads.rewarded"), 3);
 }
 
-TEST(AppServices, AudioPauseIsOneSwitchPublishedAsARecord) {
+TEST(AppServices, AudioPauseIsOneSwitchPerRunPublishedAsARecord) {
   platform::World world;
   Reports told(world);
   auto& pause = world.service<platform::AudioPause>();
@@ -69,8 +69,13 @@ TEST(AppServices, AudioPauseIsOneSwitchPublishedAsARecord) {
   pause.set_paused(true);
   const auto* field = platform::Records::instance().find("audio", "paused");
   ASSERT_NE(field, nullptr);
-  EXPECT_EQ(field->get().number(), 1);
-  pause.set_paused(false);
+  EXPECT_EQ(field->get(world).number(), 1);
+  // Another run starts with the sound on.
+  platform::World other;
+  EXPECT_EQ(field->get(other).number(), 0);
+  // Written by name, the switch changes as the game would change it: told.
+  ASSERT_TRUE(field->set(world, platform::Value(false)));
+  EXPECT_FALSE(pause.paused());
   EXPECT_EQ(told.lines, (std::vector<std::string>{"audio paused", "audio resumed"}));
 }
 

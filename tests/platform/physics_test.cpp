@@ -433,7 +433,7 @@ TEST_F(PhysicsTest, FieldsAreReachableByName) {
 
 TEST(Raycasts, AScreenPointSeenThroughACameraHitsWhatIsUnderIt) {
   platform::World world;
-  platform::Screen::instance().reset();  // the 1280 x 720 window
+  // A new run opens on the 1280 x 720 window.
   auto& eye = world.create("Camera");
   auto& camera = eye.add<platform::Camera>();
   camera.field_of_view = 90;

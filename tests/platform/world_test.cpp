@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/log.h"
 #include "platform/world.h"
 
 using namespace platform;
@@ -37,6 +38,7 @@ class Recorder : public Behaviour {
   }
   void run_counter(int* steps, float wait) { start_routine(counter(steps, wait)); }
   void later(float delay) { invoke("ping", delay); }
+  void look_up(std::string_view name) { find(name); }
 
   static void reflect(TypeBuilder<Recorder>& t) {
     t.RL_STATE(ticks).RL_FIELD(other).RL_OP(ping);
@@ -184,6 +186,27 @@ TEST(Objects, FindByNameSeesOnlyActiveObjects) {
   EXPECT_EQ(world.find("Other"), &b);
   EXPECT_EQ(world.find_path("/Root/Target"), &a);
   EXPECT_EQ(root.find_child("Target"), &a);
+}
+
+TEST(Objects, AMissingObjectIsWarnedOncePerCallSiteAndNameInEachRun) {
+  std::vector<std::string> warnings;
+  log::set_sink([&](log::Level level, std::string_view text) {
+    if (level == log::Level::warning) warnings.emplace_back(text);
+  });
+  auto look_up_twice = [](World& world, const char* name) {
+    Recorder& looker = world.create("Looker").add<Recorder>();
+    for (int i = 0; i < 2; ++i) looker.look_up(name);
+  };
+  World first;
+  look_up_twice(first, "Gone");
+  look_up_twice(first, "Missing");
+  EXPECT_EQ(warnings.size(), 2u);
+  // A new run warns afresh.
+  World second;
+  look_up_twice(second, "Gone");
+  log::set_sink(nullptr);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_NE(warnings[2].find("no active object named 'Gone'"), std::string::npos) << warnings[2];
 }
 
 TEST(Objects, DestroyTakesEffectAtTheEndOfTheFrame) {
