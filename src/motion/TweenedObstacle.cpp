@@ -13,7 +13,7 @@ namespace game {
 using platform::Vec3;
 
 bool TweenedObstacle::run_leg(std::string_view op, platform::Object* moved) {
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(world());
   const family::Leg* leg = family::find(type_name(), op, gm.i_CurrentLevel, gm.count);
   if (!leg) return false;
   if (!leg->moved.empty()) moved = find(leg->moved);
@@ -57,7 +57,7 @@ void moneybox::reflect(platform::TypeBuilder<moneybox>&) {}
 RUSHLINE_REGISTER(moneybox)
 
 void dogdown::start() {
-  if (GameManager::Instance().count == 2) {
+  if (GameManager::Instance(world()).count == 2) {
     const Vec3 facing{-1.5f, 180, 0};
     const std::pair<platform::Object*, Vec3> places[] = {
         {platform::require(dog, *this, "dog"), {2.63f, 2, -10}},
@@ -109,7 +109,7 @@ void moveTOO::start() {
   const int index = axis == "X" || axis == "x" ? 0 : axis == "Y" || axis == "y" ? 1
                   : axis == "Z" || axis == "z" ? 2 : -1;
   if (index < 0 || (timeOrSpeed != "time" && timeOrSpeed != "speed")) {
-    platform::log::warning_once(object().path() + "#moveTOO",
+    world().warn_once(object().path() + "#moveTOO",
                                 object().path() + ": moveTOO needs an axis X, Y or Z and a "
                                 "duration word \"time\" or \"speed\"; nothing turns");
     return;

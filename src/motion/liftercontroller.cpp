@@ -11,7 +11,7 @@ platform::Object* liftercontroller::fork() { return platform::require(up1, *this
 void liftercontroller::up() {
   platform::Object* f = fork();
   if (f) world().service<platform::Tweens>().resume(*f);
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   gm.up = true;
   gm.down = false;
   if (f) run_leg("up", f);
@@ -19,7 +19,7 @@ void liftercontroller::up() {
 
 void liftercontroller::up2() {
   if (platform::Object* f = fork()) world().service<platform::Tweens>().pause(*f);
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world());
   gm.up = false;
   gm.down = false;
 }
@@ -29,11 +29,11 @@ void liftercontroller::down() {
     world().service<platform::Tweens>().resume(*f);
     run_leg("down", f);
   }
-  GameManager::Instance().up = false;
+  GameManager::Instance(world()).up = false;
   invoke("wait", kSettleSeconds);
 }
 
-void liftercontroller::wait() { GameManager::Instance().down = true; }
+void liftercontroller::wait() { GameManager::Instance(world()).down = true; }
 
 void liftercontroller::reflect(platform::TypeBuilder<liftercontroller>& t) {
   t.RL_FIELD(up1).RL_OP(up).RL_OP(up2).RL_OP(down).RL_OP(wait);

@@ -30,14 +30,14 @@ void moveup::stop2() {
   platform::set_active(platform::require(camer, *this, "camer"), false);
   show_pause_button(true);
   release_car(0, true);
-  const int level = GameManager::Instance().i_CurrentLevel;
+  const int level = GameManager::Instance(world()).i_CurrentLevel;
   for (const CarRange& r : kReleasedCars)
     if (r.level == level)
       for (int i = r.first; i <= r.last; ++i) release_car(i, true);
 }
 
 void moveup::Down() {
-  if (GameManager::Instance().i_CurrentLevel == 1) {
+  if (GameManager::Instance(world()).i_CurrentLevel == 1) {
     platform::set_active(platform::require(arrow, *this, "arrow"), true);
     platform::set_active(platform::require(car, 1, *this, "car"), false);
     release_car(1, false);

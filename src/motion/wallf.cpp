@@ -24,7 +24,7 @@ const wallf::Pieces* wallf::pieces_for(int level, int count) {
 }
 
 void wallf::update() {
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(world());
   if (!gm.explor) return;
   const Pieces* pieces = pieces_for(gm.i_CurrentLevel, gm.count);
   if (!pieces) return;
@@ -40,7 +40,7 @@ void wallf::update() {
     if (auto* body = piece->get<platform::RigidBody>())
       body->set_kinematic(false);
     else
-      platform::log::warning_once(name, "wall piece '" + name + "' has no rigid body; skipped");
+      world().warn_once(name, "wall piece '" + name + "' has no rigid body; skipped");
   }
 }
 

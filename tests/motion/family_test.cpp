@@ -55,10 +55,9 @@ TEST(FamilyTable, EveryLegReachesItsTargetAlongItsEasingAndRepeats) {
     SCOPED_TRACE(leg_name(leg));
     const auto [level, count] = where_requested(leg);
     ASSERT_NE(level, 0) << "an earlier row of the same member hides this one";
-    game::GameManager::Instance().i_CurrentLevel = level;
-    game::GameManager::Instance().count = count;
-
     World world;
+    game::GameManager::Instance(world).i_CurrentLevel = level;
+    game::GameManager::Instance(world).count = count;
     // Local legs move a child of an offset parent, so that local and world values differ.
     Object& parent = world.create("Holder");
     parent.transform().set_local_position({5, -3, 2});

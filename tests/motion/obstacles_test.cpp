@@ -26,14 +26,9 @@ class ObstacleTest : public ::testing::Test {
  protected:
   World world;
   Tweens& tweens = world.service<Tweens>();
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(world);
 
-  void SetUp() override {
-    gm.i_CurrentLevel = 1;
-    gm.count = 1;
-    gm.explor = false;
-    gm.up = gm.down = false;
-  }
+  void SetUp() override { gm.count = 1; }
   void run(float seconds) {
     for (int frames = static_cast<int>(std::lround(seconds / kFrame)); frames > 0; --frames)
       world.step(kFrame);
@@ -157,8 +152,8 @@ TEST_F(ObstacleTest, CollisionmoveSnapsItsYawByTheTagItTouches) {
 
 TEST_F(ObstacleTest, DogdownPlacesTheFiguresOnlyAtStageTwo) {
   for (int count : {1, 2}) {
-    gm.count = count;
     World w;
+    GameManager::Instance(w).count = count;
     Object& dog = w.create("Dog");
     Object& dog1 = w.create("Dog1");
     Object& walker = w.create("Walker");
