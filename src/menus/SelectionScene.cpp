@@ -141,7 +141,7 @@ void SelectionScene::finalss() {
 }
 
 void SelectionScene::finalsss() {
-  show(next, GameManager::Instance().i_CurrentLevel != kCards, "next");
+  show(next, GameManager::Instance(world()).i_CurrentLevel != kCards, "next");
   show(back, true, "back");
   show(play, true, "play");
   show(backlev, true, "backlev");
@@ -149,7 +149,7 @@ void SelectionScene::finalsss() {
 
 void SelectionScene::LoadNextlevel() {
   if (is_locked(pNum)) return;
-  GameManager::Instance().i_CurrentLevel = pNum;
+  GameManager::Instance(world()).i_CurrentLevel = pNum;
   show(loading, true, "loading");
   world().service<platform::Scenes>().load_async(scene_index::kGameplay);
   show(play, false, "play");

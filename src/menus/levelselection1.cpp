@@ -55,7 +55,7 @@ void levelselection1::start() {
   isok = false;
   world().service<platform::AudioPause>().set_paused(false);
 
-  const int last = GameManager::Instance().i_CurrentLevel;
+  const int last = GameManager::Instance(world()).i_CurrentLevel;
   if (last >= 2 && last <= 9) jump_to(last - 1, last);
   if (last == 10 || last == 11) jump_to(kLastPage, last);
 
@@ -135,7 +135,7 @@ void levelselection1::Play() {
 }
 
 void levelselection1::wait() {
-  GameManager::Instance().i_CurrentLevel = levelselect;
+  GameManager::Instance(world()).i_CurrentLevel = levelselect;
   world().service<platform::Scenes>().load_async(scene_index::kGameplay);
 }
 

@@ -29,7 +29,7 @@ void textfield::Play() {
   }
   world().service<platform::Prefs>().store().set_string(kNameKey, typed);
   platform::set_active(platform::require(okbutton, *this, "okbutton"), false);
-  GameManager::Instance().playername = true;
+  GameManager::Instance(world()).playername = true;
   world().service<platform::Scenes>().load(scene_index::kGameplay);
 }
 
