@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/log.h"
+#include "platform/world.h"
 #include "platform/vehicles/car_controller.h"
 
 namespace platform {
@@ -25,7 +25,7 @@ Object* CarAIDriver::waypoint(int i) const {
   const int n = static_cast<int>(waypoints.size());
   if (n == 0) return nullptr;
   Object* o = waypoints[static_cast<std::size_t>(((i % n) + n) % n)].get();
-  if (!o) log::warning_once(object().path() + "#waypoint", object().path() +
+  if (!o) world().warn_once(object().path() + "#waypoint", object().path() +
                             ": a waypoint of its AI driver is missing; it stops");
   return o;
 }
