@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/object.h"
 #include "platform/world.h"
 
