@@ -47,6 +47,13 @@ void Output::warning(std::string_view text) {
 
 namespace {
 
+// A handler may destroy its neighbours: each one is looked up again before it hears the event.
+void deliver_pointer(World& world, const std::vector<std::uint64_t>& ids, bool down) {
+  for (std::uint64_t id : ids)
+    if (auto* b = dynamic_cast<Behaviour*>(world.component(id)))
+      down ? b->on_pointer_down() : b->on_pointer_up();
+}
+
 // ---- Values as JSON (dump) ----
 
 json number_json(float f) {
@@ -116,18 +123,17 @@ std::string words(const std::vector<Token>& tokens, std::size_t from) {
 
 class Session {
  public:
-  Session(const std::filesystem::path& file, Store& store, const Options& options, Output& out)
+  Session(World& world, const std::filesystem::path& file, Store& store, const Options& options,
+          Output& out, std::function<bool()> after_frame)
       : label_(file.string()),
         store_(store),
+        world_(world),
         scenes_(world_.service<Scenes>()),
         input_(world_.service<Input>()),
         paths_(world_, store, scenes_),
         frame_time_(options.frame_time),
-        out_(out) {
-    world_.random().seed(options.seed);
-    world_.service<Prefs>().attach(store);
-    if (!options.content.empty()) scenes_.set_content_dir(options.content);
-    if (!options.selection_scene.empty()) scenes_.set_build_scene_name(1, options.selection_scene);
+        out_(out),
+        after_frame_(std::move(after_frame)) {
     world_.on_report = [this](std::string_view text) { event(text); };
     world_.time().on_scale_changed = [this](float s) { event("time scale " + format_value(s)); };
   }
@@ -147,6 +153,7 @@ class Session {
         return kMalformed;
       }
     for (const Line& line : lines) {
+      if (stopped_) break;
       const Status s = (this->*verb(line)->handler)(line);
       if (s == kMalformed) return malformed(line.number);
       if (s == kFailed) failed_ = true;
@@ -214,7 +221,17 @@ class Session {
 
   void event(std::string_view text) { out_.event(world_.time().now_precise(), text); }
 
-  void step_frame() { world_.step(frame_time_); }
+  // False once the caller has stopped the play.
+  bool step_frame() {
+    if (stopped_) return false;
+    world_.step(frame_time_);
+    if (after_frame_ && !after_frame_()) stopped_ = true;
+    return !stopped_;
+  }
+
+  Tell teller() {
+    return [this](std::string_view text) { event(text); };
+  }
 
   std::string scene_failure(const std::string& scene) const {
     std::string text = "scene " + scene + " failed to load";
@@ -247,7 +264,8 @@ class Session {
   Status frames(const Line& line) {
     auto n = parse_count(line.tokens[1].text);
     if (!n) return malformed_because("'" + line.tokens[1].text + "' is not a frame count");
-    for (int i = 0; i < *n; ++i) step_frame();
+    for (int i = 0; i < *n && step_frame(); ++i) {
+    }
     return kPassed;
   }
 
@@ -262,10 +280,7 @@ class Session {
     const double until = world_.time().real() + static_cast<double>(s);
     // Whole frames until the unscaled clock reaches the mark (a hair of rounding forgiven).
     double elapsed = world_.time().real();
-    while (elapsed + 1e-6 < until) {
-      step_frame();
-      elapsed += frame_time_;
-    }
+    while (elapsed + 1e-6 < until && step_frame()) elapsed += frame_time_;
   }
 
   Status frametime(const Line& line) {
@@ -281,16 +296,8 @@ class Session {
     Targets t = targets(name);
     if (!t.ok()) return kMalformed;
     for (Object* o : t.objects) {
-      Button* b = o->get<Button>();
-      if (!b) return malformed_because(o->path() + " has no button");
-      if (!o->active_in_hierarchy())
-        event("press " + name.text + " ignored: " + o->path() + " is inactive");
-      else if (!b->enabled())
-        event("press " + name.text + " ignored: its button is disabled");
-      else {
-        event("press " + name.text + (b->operation.empty() ? "" : " -> " + b->operation));
-        b->click();
-      }
+      if (!o->get<Button>()) return malformed_because(o->path() + " has no button");
+      app::press(*o, name.text, teller());
     }
     return kPassed;
   }
@@ -312,23 +319,14 @@ class Session {
     const std::string verb = down ? "down" : "up";
     Targets t = targets(name);
     if (!t.ok()) return kMalformed;
-    std::vector<std::uint64_t> ids;
-    if (!t.behaviours.empty()) {
-      for (Behaviour* b : t.behaviours) ids.push_back(b->id());
-    } else {
-      Object& o = *t.objects.front();
-      if (!o.active_in_hierarchy()) {
-        event(verb + " " + name.text + " ignored: " + o.path() + " is inactive");
-        return kPassed;
-      }
-      for (auto* b : o.get_all<Behaviour>())
-        if (b->enabled()) ids.push_back(b->id());
+    if (t.behaviours.empty()) {
+      app::pointer(*t.objects.front(), down, name.text, teller());
+      return kPassed;
     }
+    std::vector<std::uint64_t> ids;
+    for (Behaviour* b : t.behaviours) ids.push_back(b->id());
     event(verb + " " + name.text);
-    // A handler may destroy its neighbours: look each one up again.
-    for (std::uint64_t id : ids)
-      if (auto* b = dynamic_cast<Behaviour*>(world_.component(id)))
-        down ? b->on_pointer_down() : b->on_pointer_up();
+    deliver_pointer(world_, ids, down);
     return kPassed;
   }
 
@@ -509,20 +507,64 @@ class Session {
 
   std::string label_;
   Store& store_;
-  World world_;
+  World& world_;
   Scenes& scenes_;
   Input& input_;
   PathResolver paths_;
   float frame_time_;
   Output& out_;
+  std::function<bool()> after_frame_;
   std::string reason_;
   bool failed_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace
 
+void prepare_world(World& world, Store& store, const Options& options) {
+  world.random().seed(options.seed);
+  world.service<Prefs>().attach(store);
+  auto& scenes = world.service<Scenes>();
+  if (!options.content.empty()) scenes.set_content_dir(options.content);
+  if (!options.selection_scene.empty()) scenes.set_build_scene_name(1, options.selection_scene);
+}
+
+void press(Object& object, std::string_view name, const Tell& tell) {
+  const std::string label = "press " + std::string(name);
+  Button* b = object.get<Button>();
+  if (!b) return;
+  if (!object.active_in_hierarchy())
+    tell(label + " ignored: " + object.path() + " is inactive");
+  else if (!b->enabled())
+    tell(label + " ignored: its button is disabled");
+  else {
+    tell(label + (b->operation.empty() ? "" : " -> " + b->operation));
+    b->click();
+  }
+}
+
+void pointer(Object& object, bool down, std::string_view name, const Tell& tell) {
+  const std::string label = std::string(down ? "down " : "up ") + std::string(name);
+  if (!object.active_in_hierarchy()) {
+    tell(label + " ignored: " + object.path() + " is inactive");
+    return;
+  }
+  std::vector<std::uint64_t> ids;
+  for (auto* b : object.get_all<Behaviour>())
+    if (b->enabled()) ids.push_back(b->id());
+  tell(label);
+  deliver_pointer(object.world(), ids, down);
+}
+
 Status run_session(const std::filesystem::path& file, Store& store, const Options& options,
                    Output& out) {
+  World world;
+  prepare_world(world, store, options);
+  return play_session(world, file, store, options, out, nullptr);
+}
+
+Status play_session(World& world, const std::filesystem::path& file, Store& store,
+                    const Options& options, Output& out, std::function<bool()> after_frame) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     out.error(file.string() + ": cannot open the session script");
@@ -537,7 +579,7 @@ Status run_session(const std::filesystem::path& file, Store& store, const Option
     out.error(file.string() + ":" + std::to_string(error_line) + ": " + error);
     return kMalformed;
   }
-  Session session(file, store, options, out);
+  Session session(world, file, store, options, out, std::move(after_frame));
   return session.run(lines);
 }
 

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/object.h"
 #include "platform/store.h"
+#include "platform/world.h"
 
 namespace app {
 
@@ -49,5 +52,22 @@ enum Status { kPassed = 0, kFailed = 1, kMalformed = 2 };
 // Plays one script on a fresh world with `store` as its saved progress.
 Status run_session(const std::filesystem::path& file, platform::Store& store,
                    const Options& options, Output& out);
+
+// Sets up a fresh world as every session starts it: the seed, saved progress, the content folder.
+void prepare_world(platform::World& world, platform::Store& store, const Options& options);
+
+// Plays one script on a world the caller owns (set up by prepare_world); `after_frame` runs
+// after every frame the script runs and ends the play early by returning false.
+Status play_session(platform::World& world, const std::filesystem::path& file,
+                    platform::Store& store, const Options& options, Output& out,
+                    std::function<bool()> after_frame);
+
+// How a player's actions are told ("press BtnPlay -> PlayBtnUp").
+using Tell = std::function<void(std::string_view)>;
+// A click on the object's button, as `press NAME` does: ignored (and told) when the object is
+// inactive or its button disabled.
+void press(platform::Object& object, std::string_view name, const Tell& tell);
+// Pointer down or up on the object's enabled behaviours, as `down NAME` / `up NAME` do.
+void pointer(platform::Object& object, bool down, std::string_view name, const Tell& tell);
 
 }  // namespace app
