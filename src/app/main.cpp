@@ -1,6 +1,7 @@
 // rushline: the game's command line (headless runner, demo, scene validator).
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,9 @@
 #include "app/commands.h"
 #include "app/script.h"
 #include "platform/scene.h"
+#ifdef RUSHLINE_PLAYER
+#include "player/player.h"
+#endif
 
 #ifndef RUSHLINE_CONTENT_DIR
 #define RUSHLINE_CONTENT_DIR "content"
@@ -22,6 +26,12 @@ Commands:
                  1 when one failed, 2 when a script is malformed
   demo           play the shipped demo session and tell what happens
   validate       load every scene file and report problems (exit 0 when clean)
+  play           the game in a window (when built with the player):
+                   --frames N          stop after N frames
+                   --screenshot FILE   write the last frame as a PNG (draws offscreen)
+                   --session FILE      drive the frames by a session script
+                   --record FILE       write the player's input as a session script
+                   --size WxH          window size (default 1280x720)
   --help         show this text
 
 Options:
@@ -40,9 +50,13 @@ int usage_error(const std::string& message) {
   return app::kMalformed;
 }
 
+// A command's own options: true when it took `arg` (reading its value through `value`).
+using ExtraOptions =
+    std::function<bool(std::string_view arg, const std::function<const char*()>& value)>;
+
 // Reads options and file arguments; nothing when they are malformed (the reason in `error`).
 std::optional<app::Options> parse_options(int argc, char** argv, bool takes_files,
-                                          std::string& error) {
+                                          std::string& error, const ExtraOptions& extra = {}) {
   app::Options o;
   o.content = RUSHLINE_CONTENT_DIR;
   for (int i = 2; i < argc; ++i) {
@@ -52,7 +66,9 @@ std::optional<app::Options> parse_options(int argc, char** argv, bool takes_file
       error = std::string(arg) + " needs a value";
       return nullptr;
     };
-    if (arg == "--quiet") {
+    if (extra && extra(arg, value)) {
+      if (!error.empty()) return std::nullopt;
+    } else if (arg == "--quiet") {
       o.quiet = true;
     } else if (arg == "--store" || arg == "--content") {
       const char* v = value();
@@ -97,6 +113,17 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, command.empty() ? stderr : stdout);
     return command.empty() ? app::kMalformed : 0;
   }
+#ifdef RUSHLINE_PLAYER
+  if (command == "play") {
+    player::PlayOptions play;
+    std::string error;
+    auto options = parse_options(argc, argv, false, error, [&](std::string_view arg, const auto& value) {
+      return player::take_play_option(arg, value, play, error);
+    });
+    if (!options) return usage_error(error);
+    return player::play_command(*options, play);
+  }
+#endif
   using Command = int (*)(const app::Options&);
   Command run = command == "run"        ? app::run_command
                 : command == "demo"     ? app::demo_command

@@ -14,6 +14,8 @@ class Camera : public Component {
  public:
   float depth = 0;
   float field_of_view = 60;  // vertical, degrees
+  // A HUD camera draws only the canvases; the world is seen through the other cameras.
+  bool ui_only = false;
 
   // The ray from the camera through a pixel (x right, y up from the bottom-left corner) of a
   // screen `width` x `height` pixels in size.

@@ -1,0 +1,156 @@
+// rushline play: the game in a window, optionally driven by a session, recorded, or ending in a
+// screenshot.
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "app/script.h"
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+#include "player/draw.h"
+#include "player/player.h"
+
+namespace player {
+
+using namespace platform;
+
+bool take_play_option(std::string_view arg, const std::function<const char*()>& value,
+                      PlayOptions& options, std::string& error) {
+  if (arg != "--frames" && arg != "--screenshot" && arg != "--session" && arg != "--record" &&
+      arg != "--size")
+    return false;
+  const char* v = value();
+  if (!v) return true;
+  if (arg == "--frames") {
+    auto n = app::parse_count(v);
+    if (!n || *n == 0) error = "--frames takes a positive whole number";
+    else options.frames = *n;
+  } else if (arg == "--size") {
+    int w = 0, h = 0;
+    if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+      error = "--size takes WIDTHxHEIGHT in pixels (64 to 8192)";
+    else
+      options.window.width = w, options.window.height = h;
+  } else if (arg == "--screenshot") {
+    options.screenshot = v;
+  } else if (arg == "--session") {
+    options.session = v;
+  } else {
+    options.record = v;
+  }
+  return true;
+}
+
+namespace {
+
+// Holds the window to a frame rate; SDL's clock, never the world's.
+class Pacer {
+ public:
+  void wait(int frames_per_second) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 period = SDL_GetPerformanceFrequency() / static_cast<Uint64>(frames_per_second);
+    if (next_ == 0 || now > next_ + period * 4) next_ = now;  // fell behind: start afresh
+    next_ += period;
+    if (next_ > now)
+      SDL_Delay(static_cast<Uint32>((next_ - now) * 1000 / SDL_GetPerformanceFrequency()));
+  }
+
+ private:
+  Uint64 next_ = 0;
+};
+
+}  // namespace
+
+int play_command(const app::Options& options, const PlayOptions& play) {
+  if (play.record && play.session) {
+    std::fprintf(stderr, "rushline: --record takes the player's own input; leave out --session\n");
+    return app::kMalformed;
+  }
+  app::Output out(options.quiet);
+  log::set_sink([&out](log::Level level, std::string_view text) {
+    if (level == log::Level::warning) out.warning(text);
+  });
+  Store store(options.store.value_or(default_store_file()));
+  World world;
+  app::prepare_world(world, store, options);
+  world.on_report = [&](std::string_view text) { out.event(world.time().now_precise(), text); };
+
+  WindowOptions window = play.window;
+  window.hidden = window.hidden || play.screenshot.has_value();
+  Player player(world, window);
+  if (!player.ok()) {
+    std::fprintf(stderr, "rushline: %s\n", player.error().c_str());
+    return 1;
+  }
+  player.set_tell([&](std::string_view text) { out.event(world.time().now_precise(), text); });
+  std::optional<Recorder> recorder;
+  if (play.record) {
+    recorder.emplace(*play.record);
+    if (!recorder->ok()) {
+      std::fprintf(stderr, "rushline: cannot write %s\n", play.record->c_str());
+      return 1;
+    }
+    player.record(&*recorder);
+  }
+
+  auto& app = world.service<App>();
+  const bool interactive = !window.hidden;
+  Pacer pacer;
+  bool open = true;
+  // The frame rate the window keeps: the game's target, else 60. A recording steps the world by
+  // the fixed frame time so that `rushline run` replays it exactly.
+  auto pace = [&] {
+    const int target = app.target_frame_rate() > 0 ? app.target_frame_rate() : 60;
+    if (interactive) pacer.wait(recorder ? static_cast<int>(1 / options.frame_time + 0.5f) : target);
+    return recorder || !interactive ? options.frame_time : 1.0f / static_cast<float>(target);
+  };
+  auto done = [&] { return !open || app.quit_requested() || (play.frames && world.frame() >= static_cast<std::uint64_t>(play.frames)); };
+  auto after_frame = [&] {
+    player.stepped();
+    player.follow_screen();
+    open = player.handle_events() && open;
+    if (interactive || done()) player.draw();
+    if (interactive) pace();
+    return !done();
+  };
+
+  const Uint64 started = SDL_GetPerformanceCounter();
+  const std::uint64_t first_frame = world.frame();
+  if (play.session) {
+    const app::Status status = app::play_session(world, *play.session, store, options, out, after_frame);
+    if (status == app::kMalformed) return status;
+  } else if (!world.service<Scenes>().open(0)) {
+    std::fprintf(stderr, "rushline: the main menu failed to load\n");
+    return app::kMalformed;
+  }
+  float frame_time = options.frame_time;
+  while (!done()) {
+    open = player.handle_events() && open;
+    if (done()) break;
+    world.step(frame_time);
+    player.stepped();
+    player.follow_screen();
+    if (interactive || done()) player.draw();
+    if (interactive) frame_time = pace();
+  }
+  if (recorder) recorder->finish();
+  const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - started) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+  const std::uint64_t frames = world.frame() - first_frame;
+  if (!options.quiet && seconds > 0)
+    std::printf("played %llu frames in %.2f s (%.1f frames per second)\n",
+                static_cast<unsigned long long>(frames), seconds, static_cast<double>(frames) / seconds);
+  if (play.screenshot) {
+    player.draw();
+    if (!write_png(*play.screenshot, player.width(), player.height(), player.pixels())) {
+      std::fprintf(stderr, "rushline: cannot write %s\n", play.screenshot->c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace player

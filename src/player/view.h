@@ -1,0 +1,135 @@
+#pragma once
+// What one frame of the window shows, read from the world's plain data components: the world
+// through the active camera as lit solid shapes, then the screen-space HUD and dialogs. Nothing
+// here draws (draw.h does) or changes the world, so layout and projection can be checked without
+// a window.
+//
+// Screen space. Objects on a canvas (an object with a Canvas and its descendants), and every
+// object of a scene without an enabled camera (the menus), are screen elements. Their transforms
+// are in canvas units: the screen is kCanvasHeight units tall with the origin at its centre, +x
+// right, +y up, and the width follows the window's aspect. An element sits centred on its world
+// x, y; its size is its kind's size (kElementSizes) times its lossy scale, and an element whose
+// children are elements is a panel: the box around them, padded. Elements are drawn parents
+// first, in scene order; the last drawn is on top and catches the pointer.
+//
+// Pixels count from the bottom-left corner, x right and y up, as the input service's pointer does.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/world.h"
+
+namespace player {
+
+using platform::Color;
+using platform::Quat;
+using platform::Vec3;
+
+inline constexpr float kCanvasHeight = 10;
+
+struct Mat4 {
+  std::array<float, 16> m{};  // column-major, as OpenGL reads it
+  static Mat4 identity();
+  static Mat4 translation(Vec3 t);
+  static Mat4 scaling(Vec3 s);
+  static Mat4 rotation(Quat q);
+  static Mat4 trs(Vec3 t, Quat r, Vec3 s);
+  // Looks from `eye` along `rotation`'s forward (+Z of the left-handed world).
+  static Mat4 view(Vec3 eye, Quat rotation);
+  static Mat4 perspective(float fov_y_degrees, float aspect, float near, float far);
+  Mat4 operator*(const Mat4& o) const;
+  // The point times this matrix, divided by w.
+  std::array<float, 4> apply(Vec3 p, float w = 1) const;
+};
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;  // pixels, from the bottom-left corner
+  bool contains(float px, float py) const {
+    return px >= x && px <= x + width && py >= y && py <= y + height;
+  }
+  float centre_x() const { return x + width / 2; }
+  float centre_y() const { return y + height / 2; }
+};
+
+// The camera the world is seen through.
+struct CameraView {
+  std::uint64_t camera = 0;  // component id; 0 when the scene has no enabled camera
+  Vec3 position;
+  Quat rotation;
+  float field_of_view = 60;
+};
+
+enum class Shape { box, sphere, cylinder, plane, mesh };
+
+// A lit solid shape of the world.
+struct Solid {
+  Shape shape = Shape::box;
+  Mat4 model;
+  Color color;
+  std::uint64_t mesh = 0;  // Mesh component id, for Shape::mesh
+};
+
+struct Light {
+  bool directional = true;
+  Vec3 direction{0.3f, -1, 0.45f};  // where the light shines to
+  Vec3 position;
+  Color color = Color::white();
+  float intensity = 1;
+  float range = 10;
+};
+
+enum class ElementKind { panel, button, image, text, sprite, clipped_sprite, slider, renderer };
+
+struct Element {
+  ElementKind kind = ElementKind::renderer;
+  std::uint64_t object = 0;  // object id
+  std::uint64_t handle = 0;  // one component of the object, to find it again by id
+  std::string path;
+  std::string name;
+  Rect rect;
+  Color color;
+  bool visible = true;
+  // Catches the pointer (it has a button, an image or a renderer); texts let it through.
+  bool blocks = true;
+  bool has_button = false;
+  bool has_behaviours = false;  // enabled behaviours that hear pointer down / up
+  // Text, with its pixel height.
+  std::string text;
+  Color text_color;
+  float text_height = 0;
+  bool label = false;  // the text is the object's name, shown on a button or control
+  // Filled part (image fill amount, slider value), left to right; 1 shows all.
+  float fill = 1;
+  // Clip rectangle in the element's own 0..1 coordinates.
+  float clip_x = 0, clip_y = 0, clip_width = 1, clip_height = 1;
+};
+
+struct Frame {
+  int width = 0, height = 0;
+  Color clear;
+  bool has_world = false;
+  CameraView camera;
+  Mat4 view_projection;
+  std::vector<Solid> solids;
+  std::vector<Light> lights;
+  Color ambient{0.5f, 0.5f, 0.55f, 1};
+  std::vector<Element> elements;
+
+  // Where a world point shows on the screen, or nothing when it is behind the camera.
+  std::optional<std::array<float, 2>> project(Vec3 world) const;
+  // The topmost element under a pixel that catches the pointer.
+  const Element* hit(float x, float y) const;
+  const Element* element(std::string_view path) const;
+};
+
+// Reads the world as it is now.
+Frame build_frame(platform::World& world, int width, int height);
+
+// Pixels of one canvas unit on a screen `height` pixels tall.
+inline float canvas_scale(int height) { return static_cast<float>(height) / kCanvasHeight; }
+
+}  // namespace player

@@ -1,0 +1,203 @@
+// What a player sees, checked by pixels at places computed from the scene's transforms and the
+// camera (not against stored pictures). Runs under xvfb-run with Mesa's software OpenGL.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+#include "app/runner.h"
+#include "platform/screen.h"
+#include "platform/store.h"
+#include "player/draw.h"
+#include "player/player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using player::Player;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr float kUnit = kHeight / player::kCanvasHeight;  // pixels per canvas unit
+
+struct Pixel {
+  int r, g, b;
+  int luminance() const { return (r * 30 + g * 59 + b * 11) / 100; }
+  bool near(Pixel o, int within = 12) const {
+    return std::abs(r - o.r) <= within && std::abs(g - o.g) <= within && std::abs(b - o.b) <= within;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, Pixel p) {
+  return os << "(" << p.r << "," << p.g << "," << p.b << ")";
+}
+
+fs::path fresh_dir(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("rushline-player-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+class Screenshots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Screen::instance().reset();
+    dir_ = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    store_ = std::make_unique<Store>(dir_ / "progress.db");
+    options_.content = RUSHLINE_CONTENT_DIR;
+    world_ = std::make_unique<World>();
+    app::prepare_world(*world_, *store_, options_);
+    player_ = std::make_unique<Player>(*world_, player::WindowOptions{kWidth, kHeight, true});
+    ASSERT_TRUE(player_->ok()) << player_->error();
+  }
+  void TearDown() override {
+    player_.reset();
+    world_.reset();
+    store_.reset();
+    fs::remove_all(dir_);
+  }
+
+  // Plays a session of tests/player and draws the frame it ends on.
+  void play(const char* session) {
+    app::Output quiet(true);
+    const auto status = app::play_session(*world_, fs::path(RUSHLINE_TESTS_DIR) / "player" / session,
+                                          *store_, options_, quiet, nullptr);
+    ASSERT_EQ(status, app::kPassed);
+    shoot();
+  }
+  void shoot() {
+    player_->draw();
+    pixels_ = player_->pixels();
+  }
+
+  // A pixel counted from the bottom-left corner.
+  Pixel at(float x, float y) const {
+    const int px = std::clamp(static_cast<int>(x), 0, kWidth - 1);
+    const int py = std::clamp(kHeight - 1 - static_cast<int>(y), 0, kHeight - 1);
+    const unsigned char* p = &pixels_[(static_cast<std::size_t>(py) * kWidth + px) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // Where a canvas position shows.
+  static std::pair<float, float> canvas(Vec3 p) {
+    return {kWidth / 2.0f + p.x * kUnit, kHeight / 2.0f + p.y * kUnit};
+  }
+  Vec3 position(const char* name) const {
+    Object* o = world_->find_any(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->transform().position() : Vec3{};
+  }
+  // Pixels of a box around (x, y) that pass `test`.
+  template <class Test>
+  int count(float x, float y, float half_width, float half_height, Test test) const {
+    int n = 0;
+    for (float py = y - half_height; py <= y + half_height; py += 1)
+      for (float px = x - half_width; px <= x + half_width; px += 1) n += test(at(px, py)) ? 1 : 0;
+    return n;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Store> store_;
+  app::Options options_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Player> player_;
+  std::vector<unsigned char> pixels_;
+};
+
+TEST_F(Screenshots, MainMenuShowsItsThreeButtonsAndTitleWhereTheirTransformsPlaceThem) {
+  play("menu.session");
+  const Pixel background = at(4, 4);
+  for (const char* button : {"BtnPlay", "BtnRate", "BtnPolicy"}) {
+    const auto [x, y] = canvas(position(button));
+    // Inside the button, below its centred label: the button's own (white) colour.
+    const Pixel inside = at(x - 0.9f * kUnit, y - 0.25f * kUnit);
+    EXPECT_TRUE(inside.near({255, 255, 255})) << button << " shows " << inside;
+    // Just beside it: the menu's background.
+    EXPECT_TRUE(at(x - 1.5f * kUnit, y).near(background)) << button;
+    // Its label: dark text pixels at its centre.
+    EXPECT_GT(count(x, y, 0.8f * kUnit, 0.15f * kUnit, [](Pixel p) { return p.luminance() < 100; }), 20)
+        << button;
+  }
+  const auto [tx, ty] = canvas(position("Title"));
+  const int bright = count(tx, ty, 1.2f * kUnit, 0.3f * kUnit, [](Pixel p) { return p.luminance() > 200; });
+  EXPECT_GT(bright, 60) << "the title's text";
+  EXPECT_EQ(count(tx, ty + 1.2f * kUnit, 1.2f * kUnit, 0.2f * kUnit, [](Pixel p) { return p.luminance() > 200; }), 0)
+      << "nothing bright above the title";
+}
+
+TEST_F(Screenshots, GameplayShowsTheTruckWhereTheCameraProjectsItAgainstTheSky) {
+  play("level.session");
+  const player::Frame& frame = player_->frame();
+  ASSERT_TRUE(frame.has_world);
+  const auto truck = frame.project(position("Model_Truck"));
+  ASSERT_TRUE(truck);
+  const Pixel body = at((*truck)[0], (*truck)[1]);
+  // The truck's own red, however it is lit.
+  EXPECT_GT(body.r, 2 * body.g) << body;
+  EXPECT_GT(body.r, 2 * body.b) << body;
+  // Above the truck and below the HUD's top row: the sky, which is no colour of the truck.
+  const Pixel sky = at(kWidth / 2.0f, (*truck)[1] + 1.2f * kUnit);
+  EXPECT_GT(sky.b, sky.r) << sky;
+  EXPECT_FALSE(sky.near(body, 40));
+}
+
+TEST_F(Screenshots, TheClockShowsItsTextInItsRegion) {
+  play("level.session");
+  const auto [x, y] = canvas(position("TimerText"));
+  const float scale = world_->find("Timer")->transform().lossy_scale().y;
+  const float half_width = 1.0f * kUnit * scale, half_height = 0.15f * kUnit * scale;
+  const int text = count(x, y, half_width, half_height, [](Pixel p) { return p.luminance() > 200; });
+  const int background = count(x, y, half_width, half_height, [](Pixel p) { return p.luminance() < 60; });
+  const float area = 4 * half_width * half_height;
+  EXPECT_GT(text, 100) << "light text";
+  EXPECT_GT(static_cast<float>(background), 0.3f * area) << "on the clock's dark background";
+}
+
+TEST_F(Screenshots, ThePauseDialogCoversItsRectangleAfterPauseIsPressed) {
+  play("level.session");
+  // The dialog's frame beside its buttons (they sit at x 0, one unit apart; 2.4 units wide).
+  const Vec3 dialog = position("PauseDialog") - Vec3{position("PauseDialog").x, 0, 0};
+  const float margin_x = 1.4f;
+  std::vector<std::pair<float, float>> places;
+  for (float side : {-margin_x, margin_x})
+    for (float dy : {-1.0f, 0.0f, 1.0f}) places.push_back(canvas(dialog + Vec3{side, dy, 0}));
+  std::vector<Pixel> before;
+  for (auto [x, y] : places) before.push_back(at(x, y));
+
+  app::Output quiet(true);
+  ASSERT_EQ(app::play_session(*world_, fs::path(RUSHLINE_TESTS_DIR) / "player" / "pause.session",
+                              *store_, options_, quiet, nullptr),
+            app::kPassed);
+  shoot();
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const Pixel now = at(places[i].first, places[i].second);
+    EXPECT_TRUE(now.near({255, 255, 255})) << "dialog colour at place " << i << ": " << now;
+    EXPECT_FALSE(now.near(before[i])) << "place " << i << " was the dialog's colour before";
+  }
+}
+
+TEST_F(Screenshots, TheFadeImageAtFullAlphaMakesTheFrameBlack) {
+  play("fade.session");
+  int lit = 0;
+  for (int y = 0; y < kHeight; y += 7)
+    for (int x = 0; x < kWidth; x += 7) lit += at(static_cast<float>(x), static_cast<float>(y)).luminance() > 3;
+  EXPECT_EQ(lit, 0);
+}
+
+TEST(PlayCommand, WritesTheLastFrameAsAPng) {
+  const fs::path dir = fresh_dir("command");
+  const std::string command = std::string(RUSHLINE_BINARY) + " play --quiet --frames 3 --size 320x200 --store " +
+                              (dir / "p.db").string() + " --screenshot " + (dir / "shot.png").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream png(dir / "shot.png", std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  fs::remove_all(dir);
+}
+
+}  // namespace
