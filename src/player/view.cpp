@@ -8,7 +8,6 @@
 #include "platform/physics.h"
 #include "platform/toolkit.h"
 #include "platform/ui.h"
-#include "platform/vehicle.h"
 
 namespace player {
 
@@ -118,18 +117,6 @@ namespace {
 
 // ---- Cameras ----
 
-// The follow camera's place behind and above its target, looking at it.
-void follow(const CarCamera& follow, CameraView& view) {
-  const Object* target = follow.target.get();
-  if (!target || !target->active_in_hierarchy()) return;
-  const Transform& t = target->transform();
-  Vec3 back = t.forward();
-  back.y = 0;
-  back = back.magnitude() > 1e-4f ? back.normalized() : Vec3::forward();
-  view.position = t.position() - back * follow.distance + Vec3::up() * follow.height;
-  view.rotation = Quat::look_rotation(t.position() - view.position);
-}
-
 // Cameras that draw the world: enabled, on an active object, not a HUD camera. The highest
 // depth wins (a cut-scene camera over the driving camera); on a tie the first in scene order.
 void find_camera(const Object& o, const Camera*& best) {
@@ -148,7 +135,6 @@ CameraView camera_view(World& world) {
   view.field_of_view = best->field_of_view;
   view.position = best->object().transform().position();
   view.rotation = best->object().transform().rotation();
-  if (const auto* car = best->object().get<CarCamera>(); car && car->enabled()) follow(*car, view);
   return view;
 }
 
@@ -227,6 +213,8 @@ Size kind_size(ElementKind kind) {
   return {1, 1};
 }
 
+// A canvas with layout rectangles is measured in layout units, this many to the screen height.
+constexpr float kLayoutHeight = 1080;
 constexpr float kTextHeight = 0.3f;  // canvas units at scale 1
 constexpr float kPanelPadding = 0.4f;
 // Sprites show a colour per frame number of their collection.
@@ -252,7 +240,10 @@ class Layout {
   // Walks a subtree; `on_canvas` once an ancestor (or the object) carries a canvas.
   void walk(const Object& o, bool on_canvas) {
     if (!o.active_in_hierarchy()) return;
-    on_canvas = on_canvas || o.get<Canvas>() || flat_;
+    if (!on_canvas && (o.get<Canvas>() || flat_)) {
+      on_canvas = true;
+      unit_ = uses_layout_rects(o) ? static_cast<float>(frame_.height) / kLayoutHeight : scale_;
+    }
     if (on_canvas && is_element(o)) {
       element(o);
       return;
@@ -272,6 +263,13 @@ class Layout {
       e.rect = centred((*at)[0], (*at)[1], text_size(e));
       frame_.elements.push_back(std::move(e));
     }
+  }
+
+  static bool uses_layout_rects(const Object& o) {
+    if (o.get<RectLayout>()) return true;
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+      if (uses_layout_rects(*o.child(i))) return true;
+    return false;
   }
 
   Element base(const Object& o, ElementKind kind) {
@@ -381,16 +379,18 @@ class Layout {
     }
   }
 
-  static void fit_label(Element& e) {
+  void fit_label(Element& e) const {
     const float fit = e.rect.width * 0.9f / (0.6f * std::max<float>(1, static_cast<float>(e.text.size())));
-    e.text_height = std::min({e.rect.height * 0.3f, fit});
+    e.text_height = std::min({e.rect.height * 0.3f, fit, 1.2f * kTextHeight * scale_});
   }
 
   Rect own_rect(const Object& o, const Element& e) const {
     const Vec3 p = o.transform().position();
     const Vec3 s = o.transform().lossy_scale();
-    const float x = static_cast<float>(frame_.width) / 2 + p.x * scale_;
-    const float y = static_cast<float>(frame_.height) / 2 + p.y * scale_;
+    const float x = static_cast<float>(frame_.width) / 2 + p.x * unit_;
+    const float y = static_cast<float>(frame_.height) / 2 + p.y * unit_;
+    if (const RectLayout* r = o.get<RectLayout>())
+      return centred(x, y, {r->width * std::abs(s.x) * unit_, r->height * std::abs(s.y) * unit_});
     if (e.kind == ElementKind::text) return centred(x, y, text_size(e));
     const Size k = kind_size(e.kind);
     return centred(x, y, {k.width * std::abs(s.x) * scale_, k.height * std::abs(s.y) * scale_});
@@ -398,7 +398,8 @@ class Layout {
 
   Frame& frame_;
   bool flat_;
-  float scale_ = 1;
+  float scale_ = 1;  // pixels per canvas unit: sizes by kind, texts, padding
+  float unit_ = 1;   // pixels per unit of position on the canvas being laid out
 };
 
 }  // namespace

@@ -9,7 +9,9 @@
 // are in canvas units: the screen is kCanvasHeight units tall with the origin at its centre, +x
 // right, +y up, and the width follows the window's aspect. An element sits centred on its world
 // x, y; its size is its kind's size (kElementSizes) times its lossy scale, and an element whose
-// children are elements is a panel: the box around them, padded. Elements are drawn parents
+// children are elements is a panel: the box around them, padded. A canvas whose elements carry
+// layout rectangles (RectLayout) is measured in layout units instead, 1080 to the screen
+// height, and such an element is its rectangle's size. Elements are drawn parents
 // first, in scene order; the last drawn is on top and catches the pointer.
 //
 // Pixels count from the bottom-left corner, x right and y up, as the input service's pointer does.
