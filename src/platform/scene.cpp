@@ -6,7 +6,9 @@
 #include <deque>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <tuple>
 #include <sstream>
 #include <unordered_map>
@@ -31,6 +33,10 @@ using JsonArray = simdjson::dom::array;
 namespace {
 // Deeper trees than this are taken for broken input rather than content.
 constexpr int kMaxDepth = 64;
+// Input that instances would grow past this many copied objects is taken for broken too.
+constexpr std::size_t kMaxCopies = 100000;
+// List entries an override may name ("stops[N]").
+constexpr std::size_t kMaxListEntries = 1024;
 }  // namespace
 
 // ---- The read form of a scene ----
@@ -40,7 +46,24 @@ struct FieldData {
   Value value;  // every kind but references
   // References: one path per element (a single one for an object field); "" is null.
   std::vector<std::string> refs;
+  // The file that wrote each reference when an override did (null: the component's file).
+  std::vector<const std::string*> ref_files;
   bool is_ref = false;
+};
+
+// One field of an override: the whole field, or one list entry ("stops[4]").
+struct FieldOverride {
+  FieldData data;  // the value of the field, or of the entry
+  std::optional<std::size_t> index;
+};
+
+// "override": {"Class": {"enabled": ..., "fields": {...}}} aims at the object's one Class component.
+struct Override {
+  const TypeInfo* type = nullptr;
+  const std::string* file = nullptr;
+  std::optional<bool> enabled;
+  std::vector<FieldOverride> fields;
+  bool from_template = false;  // came with a template; the instance's own overrides win
 };
 
 struct ComponentData {
@@ -59,6 +82,12 @@ struct NodeData {
   bool keep = false;
   std::vector<ComponentData> components;
   std::vector<std::unique_ptr<NodeData>> children;
+  std::vector<Override> overrides;  // applied once every file is read and every instance made
+  // An instance: made from a template file's object or from an object under "/Templates".
+  NodeData* template_root = nullptr;
+  std::string template_path;  // the template file's name, or the template object's path
+  const std::string* instance_file = nullptr;  // where the instance is written, for errors
+  bool expanding = false, expanded = false;
 };
 
 struct SceneData {
@@ -205,6 +234,24 @@ bool read_refs(JsonValue v, Kind kind, std::vector<std::string>& refs) {
   return true;
 }
 
+// A list entry's value before an override gives it.
+Value zero_value(Kind kind) {
+  switch (kind) {
+    case Kind::boolean: return false;
+    case Kind::integer: return 0;
+    case Kind::real: return 0.0f;
+    case Kind::text: return std::string();
+    case Kind::vector: return Vec3{};
+    case Kind::color: return Color{};
+    default: return {};
+  }
+}
+
+// What one entry of a list field takes.
+std::string expected_entry(const FieldInfo& f) {
+  return is_reference(f) ? "an object path (\"/Root/Child\") or null" : kind_name(f.element);
+}
+
 // What a field takes, for the error that says it got something else.
 std::string expected(const FieldInfo& f) {
   if (is_reference(f))
@@ -251,10 +298,13 @@ struct FileMembers {
   Member about, include, objects;
 };
 struct ObjectMembers {
-  Member name, tag, active, keep, position, euler, scale, components, children;
+  Member name, tag, active, keep, position, euler, scale, components, children, instance, overrides;
 };
 struct ComponentMembers {
   Member type, enabled, fields;
+};
+struct OverrideMembers {
+  Member enabled, fields;
 };
 template <typename Members>
 using KeyTable = std::initializer_list<std::pair<std::string_view, Member Members::*>>;
@@ -267,10 +317,13 @@ const KeyTable<ObjectMembers> kObjectKeys = {
     {"active", &ObjectMembers::active},     {"keep", &ObjectMembers::keep},
     {"position", &ObjectMembers::position}, {"euler", &ObjectMembers::euler},
     {"scale", &ObjectMembers::scale},       {"components", &ObjectMembers::components},
-    {"children", &ObjectMembers::children}};
+    {"children", &ObjectMembers::children}, {"instance", &ObjectMembers::instance},
+    {"override", &ObjectMembers::overrides}};
 const KeyTable<ComponentMembers> kComponentKeys = {{"type", &ComponentMembers::type},
                                                    {"enabled", &ComponentMembers::enabled},
                                                    {"fields", &ComponentMembers::fields}};
+const KeyTable<OverrideMembers> kOverrideKeys = {{"enabled", &OverrideMembers::enabled},
+                                                 {"fields", &OverrideMembers::fields}};
 
 // Reads files into one merged tree, collecting every error.
 class Reader {
@@ -279,11 +332,7 @@ class Reader {
       : data_(data), errors_(errors), root_(std::move(root)) {}
 
   void read_file(const fs::path& file, const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return error(label, "", "cannot open the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    read_text(text.str(), label, file.parent_path());
+    if (const auto text = file_text(file, label)) read_text(*text, label, file.parent_path());
   }
 
   void read_text(std::string_view text, const std::string& name,
@@ -291,22 +340,54 @@ class Reader {
     const std::string& label = data_.files.emplace_back(name);
     // A parser per file: an included file is read while this file's document is still walked.
     simdjson::dom::parser parser;
-    JsonValue doc;
-    if (const auto code = parser.parse(text.data(), text.size()).get(doc))
-      return error(label, "", "bad JSON: " + describe_bad_json(text, code));
-    JsonObject top;
-    if (doc.get(top)) return error(label, "", "a scene file is a JSON object");
-    const auto members = gather(top, kFileKeys, label, "");
-    if (members.about && !members.about->is_string())
-      error(label, "", "\"about\" must be a string");
-    if (members.include) read_includes(*members.include, label, dir);
-    if (auto list = read_list(members.objects, "objects", label, ""))
+    const auto members = read_top(parser, text, label);
+    if (!members) return;
+    if (members->include) read_includes(*members->include, label, dir);
+    const auto outer = std::exchange(dir_, dir);
+    if (auto list = read_list(members->objects, "objects", label, ""))
       for (const JsonValue o : *list) read_object(o, data_.roots, "", label, 0);
+    dir_ = outer;
+  }
+
+  // Makes every instance and applies every override, once all files are read.
+  void finish() {
+    for (auto& root : data_.roots) expand(*root);
+    for (auto& root : data_.roots) apply_overrides(*root);
   }
 
  private:
   void error(const std::string& file, const std::string& object, std::string reason) {
     errors_.push_back({file, object, std::move(reason)});
+  }
+
+  std::optional<std::string> file_text(const fs::path& file, const std::string& label) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      error(label, "", "cannot open the file");
+      return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+  }
+
+  // The top-level members of a scene or template file; the values live as long as `parser`.
+  std::optional<FileMembers> read_top(simdjson::dom::parser& parser, std::string_view text,
+                                      const std::string& label) {
+    JsonValue doc;
+    if (const auto code = parser.parse(text.data(), text.size()).get(doc)) {
+      error(label, "", "bad JSON: " + describe_bad_json(text, code));
+      return std::nullopt;
+    }
+    JsonObject top;
+    if (doc.get(top)) {
+      error(label, "", "a scene file is a JSON object");
+      return std::nullopt;
+    }
+    const auto members = gather(top, kFileKeys, label, "");
+    if (members.about && !members.about->is_string())
+      error(label, "", "\"about\" must be a string");
+    return members;
   }
 
   // The members under the keys in `table`. Reports any other key, and a key given twice (only
@@ -344,30 +425,40 @@ class Reader {
         error(label, "", "an include must be a path string");
         continue;
       }
-      const std::string rel(path);
-      if (!dir || !root_) {
-        error(label, "", "include \"" + rel + "\": includes need a scene file on disk");
-        continue;
-      }
-      const fs::path target = (*dir / rel).lexically_normal();
-      if (fs::path(rel).is_absolute() || !inside_root(target)) {
-        error(label, "", "include \"" + rel + "\" leaves the scene folder");
-        continue;
-      }
-      const std::string target_label = target.lexically_relative(*root_).generic_string();
-      if (std::find(chain_.begin(), chain_.end(), target) != chain_.end()) {
-        error(label, "", "include cycle through \"" + target_label + "\"");
-        continue;
-      }
-      std::error_code ec;
-      if (!fs::is_regular_file(target, ec)) {
-        error(label, "", "include \"" + rel + "\": no such file");
-        continue;
-      }
-      chain_.push_back(target);
-      read_file(target, target_label);
+      const auto target = resolve(Link::include, std::string(path), dir, label, "");
+      if (!target) continue;
+      chain_.push_back(target->first);
+      read_file(target->first, target->second);
       chain_.pop_back();
     }
+  }
+
+  enum class Link { include, instance };
+
+  // The file that an include or an instance names, and its name for errors; null (with the
+  // error told) when it leaves the top file's folder, closes a cycle or does not exist.
+  std::optional<std::pair<fs::path, std::string>> resolve(Link link, const std::string& rel,
+                                                          const std::optional<fs::path>& dir,
+                                                          const std::string& label,
+                                                          const std::string& object) {
+    const std::string what = link == Link::include ? "include" : "instance";
+    const auto fail = [&](std::string reason) {
+      error(label, object, std::move(reason));
+      return std::nullopt;
+    };
+    if (!dir || !root_)
+      return fail(what + " \"" + rel + "\": " +
+                  (link == Link::include ? "includes" : "template files") +
+                  " need a scene file on disk");
+    const fs::path target = (*dir / rel).lexically_normal();
+    if (fs::path(rel).is_absolute() || !inside_root(target))
+      return fail(what + " \"" + rel + "\" leaves the scene folder");
+    std::string target_label = target.lexically_relative(*root_).generic_string();
+    if (std::find(chain_.begin(), chain_.end(), target) != chain_.end())
+      return fail(what + " cycle through \"" + target_label + "\"");
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec)) return fail(what + " \"" + rel + "\": no such file");
+    return std::pair{target, std::move(target_label)};
   }
 
   bool inside_root(const fs::path& target) const {
@@ -402,6 +493,288 @@ class Reader {
     }
     if (auto list = read_list(members.children, "children", file, node.path))
       for (const JsonValue c : *list) read_object(c, node.children, node.path, file, depth + 1);
+    if (members.instance) read_instance(*members.instance, node, file);
+    if (members.overrides) read_overrides(*members.overrides, node, file);
+  }
+
+  // ---- Instances ----
+
+  // "instance": a template file (relative to this file) or an object path under "/Templates".
+  void read_instance(JsonValue value, NodeData& node, const std::string& file) {
+    std::string_view source;
+    if (value.get(source) || source.empty())
+      return error(file, node.path,
+                   "\"instance\" must name a template file or an object under \"/Templates\"");
+    if (node.instance_file)
+      return error(file, node.path, "an object is an instance of one template only");
+    node.instance_file = &file;
+    const std::string name(source);
+    if (name.front() == '/') {
+      if (!name.starts_with("/Templates/"))
+        return error(file, node.path,
+                     "instance \"" + name + "\": template objects live under \"/Templates\"");
+      node.template_path = name;
+      return;
+    }
+    const auto target = resolve(Link::instance, name, dir_, file, node.path);
+    if (!target) return;
+    auto [cached, first] = templates_.try_emplace(target->first);
+    if (first) {
+      chain_.push_back(target->first);
+      cached->second = read_template_file(target->first, target->second);
+      chain_.pop_back();
+    }
+    node.template_root = cached->second.get();
+    if (node.template_root) node.template_path = target->second;
+  }
+
+  // A template file is a scene file of exactly one object and no includes; null when bad.
+  std::unique_ptr<NodeData> read_template_file(const fs::path& path, const std::string& name) {
+    const auto text = file_text(path, name);
+    if (!text) return nullptr;
+    const std::string& label = data_.files.emplace_back(name);
+    simdjson::dom::parser parser;
+    const auto members = read_top(parser, *text, label);
+    if (!members) return nullptr;
+    if (members->include) error(label, "", "a template file includes no other files");
+    const auto list = read_list(members->objects, "objects", label, "");
+    if (!list || list->size() != 1) {
+      if (list || !members->objects) error(label, "", "a template file holds exactly one object");
+      return nullptr;
+    }
+    std::vector<std::unique_ptr<NodeData>> made;
+    const auto outer = std::exchange(dir_, path.parent_path());
+    read_object(list->at(0), made, "", label, 0);
+    dir_ = outer;
+    return made.empty() ? nullptr : std::move(made.front());
+  }
+
+  // Bottom-up: a node's own children are made first, then the node from its template, the
+  // node's own values laid over the template's.
+  void expand(NodeData& node) {
+    if (node.expanded) return;
+    node.expanding = true;
+    for (auto& child : node.children) expand(*child);
+    if (NodeData* source = template_of(node)) make_instance(node, *source);
+    node.expanding = false;
+    node.expanded = true;
+  }
+
+  // The made template of an instance; null (an error told) when there is none.
+  NodeData* template_of(NodeData& node) {
+    const std::string& name = node.template_path;
+    NodeData* source = node.template_root;
+    if (!source && name.starts_with('/')) {
+      source = const_cast<NodeData*>(find_node(data_, name));
+      if (!source) error(*node.instance_file, node.path, "instance \"" + name + "\": no such template object");
+    }
+    if (!source) return nullptr;
+    if (source->expanding) {
+      error(*node.instance_file, node.path, "instance cycle through \"" + name + "\"");
+      return nullptr;
+    }
+    expand(*source);
+    return source;
+  }
+
+  void make_instance(NodeData& node, const NodeData& source) {
+    const auto depth = static_cast<int>(std::count(node.path.begin(), node.path.end(), '/')) - 1;
+    NodeData made = copy(source, node.path, depth, *node.instance_file);
+    made.name = std::move(node.name);
+    made.keep = node.keep;
+    merge(made, std::move(node));
+    node = std::move(made);
+  }
+
+  // A copy of a made template under `path`; its overrides yield to those of the instance.
+  NodeData copy(const NodeData& from, std::string path, int depth, const std::string& file) {
+    NodeData to;
+    to.name = from.name;
+    to.path = std::move(path);
+    to.tag = from.tag;
+    to.active = from.active;
+    to.position = from.position;
+    to.euler = from.euler;
+    to.scale = from.scale;
+    to.keep = from.keep;
+    to.components = from.components;
+    to.overrides = from.overrides;
+    for (auto& o : to.overrides) o.from_template = true;
+    to.expanded = true;
+    if (depth >= kMaxDepth) {
+      error(file, to.path, "objects nested too deep");
+      return to;
+    }
+    if ((copied_ += from.children.size()) > kMaxCopies) {
+      if (!too_many_) error(file, to.path, "instances make too many objects");
+      too_many_ = true;
+      return to;
+    }
+    for (const auto& child : from.children)
+      to.children.push_back(std::make_unique<NodeData>(
+          copy(*child, to.path + "/" + child->name, depth + 1, file)));
+    return to;
+  }
+
+  // `from`'s values win; its components and overrides come after `into`'s; children with the
+  // same name are one object.
+  static void merge(NodeData& into, NodeData&& from) {
+    if (from.tag) into.tag = std::move(from.tag);
+    if (from.active) into.active = from.active;
+    if (from.position) into.position = from.position;
+    if (from.euler) into.euler = from.euler;
+    if (from.scale) into.scale = from.scale;
+    std::move(from.components.begin(), from.components.end(), std::back_inserter(into.components));
+    std::move(from.overrides.begin(), from.overrides.end(), std::back_inserter(into.overrides));
+    for (auto& child : from.children) {
+      if (NodeData* same = child_named(into.children, child->name))
+        merge(*same, std::move(*child));
+      else
+        into.children.push_back(std::move(child));
+    }
+  }
+
+  // ---- Overrides ----
+
+  void read_overrides(JsonValue value, NodeData& node, const std::string& file) {
+    JsonObject classes;
+    if (value.get(classes))
+      return error(file, node.path, "\"override\" must map class names to {\"enabled\", \"fields\"}");
+    std::vector<const TypeInfo*> seen;
+    for (const auto [type_name, body] : classes) {
+      Override o;
+      o.file = &file;
+      o.type = Registry::instance().find(type_name);
+      if (!o.type) {
+        error(file, node.path, "unknown class \"" + std::string(type_name) + "\"");
+        continue;
+      }
+      const std::string& type = o.type->name;
+      if (std::find(seen.begin(), seen.end(), o.type) != seen.end()) {
+        error(file, node.path, "override of " + type + " given twice");
+        continue;
+      }
+      seen.push_back(o.type);
+      JsonObject members_of;
+      if (body.get(members_of)) {
+        error(file, node.path, "override of " + type + ": must be {\"enabled\", \"fields\"}");
+        continue;
+      }
+      const auto members = gather(members_of, kOverrideKeys, file, node.path, type);
+      if (members.enabled && !take<bool>(*members.enabled, o.enabled))
+        error(file, node.path, type + ": \"enabled\" must be true or false");
+      JsonObject fields;
+      if (members.fields && members.fields->get(fields))
+        error(file, node.path, type + ": \"fields\" must be a JSON object");
+      else if (members.fields)
+        for (const auto [key, v] : fields) read_field_override(o, key, v, node.path, file);
+      node.overrides.push_back(std::move(o));
+    }
+  }
+
+  // "name" sets the whole field; "name[N]" sets entry N of a list field.
+  void read_field_override(Override& o, std::string_view key, JsonValue value,
+                           const std::string& path, const std::string& file) {
+    const auto where = [&] { return o.type->name + "." + std::string(key); };
+    FieldOverride out;
+    const auto bracket = key.find('[');
+    if (bracket != std::string_view::npos) {
+      out.index = list_index(key.substr(bracket));
+      if (!out.index)
+        return error(file, path, "bad list entry " + where() + ": expected NAME[N], N below " +
+                                     std::to_string(kMaxListEntries));
+    }
+    const FieldInfo* f = o.type->field(key.substr(0, bracket));
+    if (!f) return error(file, path, "unknown field " + where());
+    if (out.index && f->kind != Kind::list)
+      return error(file, path, "field " + o.type->name + "." + f->name + " is not a list");
+    out.data.field = f;
+    out.data.is_ref = is_reference(*f);
+    bool good;
+    if (!out.index)
+      good = out.data.is_ref ? read_refs(value, f->kind, out.data.refs)
+                             : read_value(value, *f, out.data.value);
+    else
+      good = out.data.is_ref ? read_ref(value, out.data.refs) : convert(value, f->element, out.data.value);
+    if (!good)
+      return error(file, path, "wrong type for " + where() + ": expected " +
+                                   (out.index ? expected_entry(*f) : expected(*f)));
+    o.fields.push_back(std::move(out));
+  }
+
+  // "[N]" with N a small decimal number.
+  static std::optional<std::size_t> list_index(std::string_view text) {
+    if (text.size() < 3 || text.front() != '[' || text.back() != ']') return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    std::size_t n = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + static_cast<std::size_t>(c - '0');
+      if (n >= kMaxListEntries) return std::nullopt;
+    }
+    return n;
+  }
+
+  void apply_overrides(NodeData& node) {
+    // What the object's own overrides (not its template's) have set: each entry once.
+    std::vector<std::tuple<const ComponentData*, const FieldInfo*, std::size_t>> written;
+    for (const Override& o : node.overrides) apply(node, o, written);
+    for (auto& child : node.children) apply_overrides(*child);
+  }
+
+  void apply(NodeData& node, const Override& o,
+             std::vector<std::tuple<const ComponentData*, const FieldInfo*, std::size_t>>& written) {
+    const std::string& type = o.type->name;
+    const auto count = std::count_if(node.components.begin(), node.components.end(),
+                                     [&](const ComponentData& c) { return c.type == o.type; });
+    if (count != 1)
+      return error(*o.file, node.path,
+                   "override of " + type + ": the object has " +
+                       (count ? std::to_string(count) : std::string("no")) + " " + type +
+                       (count > 1 ? " components" : " component"));
+    ComponentData& target = *std::find_if(node.components.begin(), node.components.end(),
+                                          [&](const ComponentData& c) { return c.type == o.type; });
+    if (o.enabled) target.enabled = o.enabled;
+    for (const FieldOverride& fo : o.fields) {
+      const std::tuple key{&target, fo.data.field, fo.index.value_or(kMaxListEntries)};
+      if (!o.from_template) {
+        if (std::find(written.begin(), written.end(), key) != written.end()) {
+          error(*o.file, node.path,
+                "override of " + type + "." + fo.data.field->name +
+                    (fo.index ? "[" + std::to_string(*fo.index) + "]" : "") + " given twice");
+          continue;
+        }
+        written.push_back(key);
+      }
+      set(target, fo, *o.file);
+    }
+  }
+
+  static void set(ComponentData& component, const FieldOverride& fo, const std::string& file) {
+    const FieldInfo* f = fo.data.field;
+    auto at = std::find_if(component.fields.begin(), component.fields.end(),
+                           [f](const FieldData& given) { return given.field == f; });
+    FieldData& field = at != component.fields.end() ? *at : component.fields.emplace_back();
+    if (!fo.index) {
+      field = fo.data;
+      field.ref_files.assign(field.refs.size(), &file);
+      return;
+    }
+    field.field = f;
+    field.is_ref = fo.data.is_ref;
+    const std::size_t i = *fo.index;
+    if (field.is_ref) {
+      // Entries not given yet stay null.
+      if (field.refs.size() <= i) field.refs.resize(i + 1);
+      field.ref_files.resize(field.refs.size());
+      field.refs[i] = fo.data.refs.front();
+      field.ref_files[i] = &file;
+      return;
+    }
+    if (!field.value.is<ValueList>()) field.value = ValueList{};
+    auto& list = std::get<ValueList>(field.value.v);
+    if (list.size() <= i) list.resize(i + 1, zero_value(f->element));
+    list[i] = fo.data.value;
   }
 
   void read_flags(const ObjectMembers& members, NodeData& node, const std::string& file,
@@ -496,6 +869,10 @@ class Reader {
   std::vector<SceneError>& errors_;
   std::optional<fs::path> root_;
   std::vector<fs::path> chain_;
+  std::optional<fs::path> dir_;  // the folder of the file whose objects are being read
+  std::map<fs::path, std::unique_ptr<NodeData>> templates_;  // template files read, by path
+  std::size_t copied_ = 0;
+  bool too_many_ = false;
 };
 
 // ---- Building ----
@@ -531,12 +908,15 @@ class Builder {
   void resolve_node(const NodeData& node, std::vector<SceneError>& errors) {
     for (const auto& c : node.components)
       for (const auto& f : c.fields)
-        for (const auto& path : f.refs) {
+        for (std::size_t i = 0; i < f.refs.size(); ++i) {
+          const std::string& path = f.refs[i];
           if (path.empty() || targets_.contains(path)) continue;
           RefTarget t{find_node(data_, path), nullptr};
           if (!t.node) t.existing = world_.find_path(path);
+          // An override may have written this entry from another file than the component's.
+          const std::string* file = i < f.ref_files.size() && f.ref_files[i] ? f.ref_files[i] : c.file;
           if (!t.node && !t.existing)
-            errors.push_back({*c.file, node.path,
+            errors.push_back({*file, node.path,
                               "dangling reference " + c.type->name + "." + f.field->name +
                                   " -> \"" + path + "\""});
           else
@@ -661,6 +1041,7 @@ std::shared_ptr<const SceneData> read_scene_file(const fs::path& file,
   Reader reader(*data, errors, top.parent_path());
   reader.enter(top);
   reader.read_file(top, file.filename().string());
+  reader.finish();
   return errors.size() == before ? data : nullptr;
 }
 
@@ -673,6 +1054,7 @@ std::shared_ptr<const SceneData> read_scene_text(std::string_view text, const st
   if (base) root = fs::absolute(*base).lexically_normal();
   Reader reader(*data, errors, root);
   reader.read_text(text, name, root);
+  reader.finish();
   return errors.size() == before ? data : nullptr;
 }
 

@@ -164,6 +164,31 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}]},
           {"name": "B", "components": [{"type": "Button", "fields": {"target": "/A", "operation": "Hit", "argument": "3"}}]}]})",
        "t.json: /B: operation Hit takes no argument"},
+      {R"({"objects": [{"name": "A", "instance": "templates/a.json"}]})",
+       "t.json: /A: instance \"templates/a.json\": template files need a scene file on disk"},
+      {R"({"objects": [{"name": "A", "instance": "/Gate"}, {"name": "Gate"}]})",
+       "t.json: /A: instance \"/Gate\": template objects live under \"/Templates\""},
+      {R"({"objects": [{"name": "A", "instance": "/Templates/Gate"}]})",
+       "t.json: /A: instance \"/Templates/Gate\": no such template object"},
+      {R"({"objects": [{"name": "Templates", "children": [{"name": "G", "children": [{"name": "B", "instance": "/Templates/G"}]}]}]})",
+       "t.json: /Templates/G/B: instance cycle through \"/Templates/G\""},
+      {R"({"objects": [{"name": "A", "override": {"Nope": {}}}]})", "t.json: /A: unknown class \"Nope\""},
+      {R"({"objects": [{"name": "A", "override": {"Text": {"fields": {"text": "x"}}}}]})",
+       "t.json: /A: override of Text: the object has no Text component"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Text"}, {"type": "Text"}], "override": {"Text": {"fields": {"text": "x"}}}}]})",
+       "t.json: /A: override of Text: the object has 2 Text components"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Text"}], "override": {"Text": {"fields": {"size": 1}}}}]})",
+       "t.json: /A: unknown field Text.size"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"count[1]": 1}}}}]})",
+       "t.json: /A: field SceneProbe.count is not a list"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"steps[-1]": 1}}}}]})",
+       "t.json: /A: bad list entry SceneProbe.steps[-1]: expected NAME[N], N below 1024"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"steps[5000]": 1}}}}]})",
+       "t.json: /A: bad list entry SceneProbe.steps[5000]: expected NAME[N], N below 1024"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"controls[0]": 1}}}}]})",
+       "t.json: /A: wrong type for SceneProbe.controls[0]: expected an object path (\"/Root/Child\") or null"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"steps[0]": 1, "steps[0]": 2}}}}]})",
+       "t.json: /A: override of SceneProbe.steps[0] given twice"},
   };
   for (const auto& c : cases) {
     World world;
@@ -210,6 +235,144 @@ TEST(SceneFile, IncludeCyclesMissingFilesAndEscapesAreRefused) {
     const auto result = load_scene_file(world, dir / c.file);
     ASSERT_EQ(result.errors.size(), 1u) << c.file;
     EXPECT_EQ(result.errors.front().text(), c.error);
+  }
+}
+
+// ---- Instances and overrides ----
+
+TEST(SceneFile, InstancesOfATemplateFileTakeOverridesTransformsAndAddedChildren) {
+  const fs::path dir = write_files("instances", {
+      {"top.json", R"({ "objects": [
+          { "name": "Menu" },
+          { "name": "Buttons", "children": [
+              { "instance": "templates/button.json", "name": "Open" },
+              { "instance": "templates/button.json", "name": "Locked", "active": false,
+                "position": [0, 2, 0], "tag": "Locked",
+                "override": { "Button": { "enabled": false, "fields": { "argument": "7" } } },
+                "components": [ { "type": "Text", "fields": { "text": "extra" } } ],
+                "children": [ { "name": "Label", "override": { "Text": { "fields": { "text": "7" } } } },
+                              { "name": "Lock" } ] } ] } ] })"},
+      {"templates/button.json", R"({ "about": "A menu button.", "objects": [
+          { "name": "Button", "position": [1, 0, 0], "euler": [0, 90, 0],
+            "components": [ { "type": "Button", "fields": { "target": "/Menu", "operation": "select",
+                                                          "argument": "1" } } ],
+            "children": [ { "instance": "label.json", "name": "Label",
+                            "override": { "Text": { "fields": { "text": "1" } } } } ] } ] })"},
+      {"templates/label.json", R"({ "objects": [ { "name": "Label",
+          "components": [ { "type": "Text", "fields": { "text": "0" } } ] } ] })"},
+  });
+  World world;
+  const auto result = load_scene_file(world, dir / "top.json");
+  ASSERT_TRUE(result.ok()) << result.errors.front().text();
+  EXPECT_EQ(result.objects, 7u);
+  Object* open = world.find_path("/Buttons/Open");
+  Object* locked = world.find_path("/Buttons/Locked");
+  ASSERT_TRUE(open && locked);
+  // The template's values where the instance gives none.
+  EXPECT_EQ(open->transform().local_position(), (Vec3{1, 0, 0}));
+  EXPECT_NEAR(open->transform().local_euler_angles().y, 90, 1e-3);
+  EXPECT_EQ(open->get<Button>()->argument, "1");
+  EXPECT_TRUE(open->get<Button>()->enabled());
+  EXPECT_EQ(open->get<Button>()->target.get(), world.find_path("/Menu"));
+  EXPECT_EQ(world.find_path("/Buttons/Open/Label")->get<Text>()->text, "1");
+  // The instance's own values win, over its template's overrides too; its components and
+  // children come after the template's.
+  EXPECT_FALSE(locked->active_self());
+  EXPECT_EQ(locked->tag(), "Locked");
+  EXPECT_EQ(locked->transform().local_position(), (Vec3{0, 2, 0}));
+  EXPECT_NEAR(locked->transform().local_euler_angles().y, 90, 1e-3);
+  EXPECT_EQ(locked->get<Button>()->argument, "7");
+  EXPECT_EQ(locked->get<Button>()->operation, "select");
+  EXPECT_FALSE(locked->get<Button>()->enabled());
+  EXPECT_EQ(locked->get<Text>()->text, "extra");
+  ASSERT_EQ(locked->child_count(), 2u);
+  EXPECT_EQ(locked->child(0)->get<Text>()->text, "7");
+  EXPECT_EQ(locked->child(1)->name(), "Lock");
+}
+
+TEST(SceneFile, ObjectsUnderTemplatesAreInstancedByPath) {
+  World world;
+  const auto result = load_scene_text(world, R"({ "objects": [
+      { "name": "Level1", "children": [
+          { "instance": "/Templates/Gate", "name": "Gate1",
+            "override": { "SceneProbe": { "fields": { "count": 3, "steps[1]": 9 } } } } ] },
+      { "name": "Templates", "active": false, "children": [
+          { "name": "Gate", "components": [ { "type": "SceneProbe", "fields": { "count": 1, "steps": [4] } } ],
+            "children": [ { "name": "Bar" } ] } ] } ] })",
+                                      "t.json");
+  ASSERT_TRUE(result.ok()) << result.errors.front().text();
+  auto* gate = world.find_path("/Level1/Gate1")->get<SceneProbe>();
+  EXPECT_EQ(gate->count, 3);
+  EXPECT_EQ(gate->steps, (std::vector<int>{4, 9}));
+  EXPECT_TRUE(world.find_path("/Level1/Gate1/Bar"));
+  // The template itself stays as it was, for copies made in play.
+  EXPECT_EQ(world.find_path("/Templates/Gate")->get<SceneProbe>()->count, 1);
+}
+
+TEST(SceneFile, ListEntriesComeFromTheFilesThatOwnThem) {
+  const fs::path dir = write_files("entries", {
+      {"top.json", R"({ "include": ["player.json", "level1.json", "level2.json"] })"},
+      {"player.json", R"({ "objects": [ { "name": "Player", "components": [
+          { "type": "SceneProbe", "fields": { "controls": ["/Player"] } } ] } ] })"},
+      {"level1.json", R"({ "objects": [ { "name": "Level1", "children": [ { "name": "Stop" } ] },
+          { "name": "Player", "override": { "SceneProbe": { "fields": { "controls[1]": "/Level1/Stop" } } } } ] })"},
+      {"level2.json", R"({ "objects": [ { "name": "Level2", "children": [ { "name": "Stop" } ] },
+          { "name": "Player", "override": { "SceneProbe": { "fields": { "controls[3]": "/Level2/Stop" } } } } ] })"},
+  });
+  World world;
+  const auto result = load_scene_file(world, dir / "top.json");
+  ASSERT_TRUE(result.ok()) << result.errors.front().text();
+  const auto& controls = world.find("Player")->get<SceneProbe>()->controls;
+  ASSERT_EQ(controls.size(), 4u);
+  EXPECT_EQ(controls[0].get(), world.find_path("/Player"));
+  EXPECT_EQ(controls[1].get(), world.find_path("/Level1/Stop"));
+  EXPECT_FALSE(controls[2]) << "an entry no file gives is null";
+  EXPECT_EQ(controls[3].get(), world.find_path("/Level2/Stop"));
+}
+
+TEST(SceneFile, InstanceAndOverrideErrorsAreLocatedInTheFileThatWroteThem) {
+  const fs::path dir = write_files("instance_errors", {
+      {"missing.json", R"({ "objects": [ { "name": "A", "instance": "templates/none.json" } ] })"},
+      {"escape.json", R"({ "objects": [ { "name": "A", "instance": "../../x.json" } ] })"},
+      {"cycle.json", R"({ "objects": [ { "name": "A", "instance": "templates/t1.json" } ] })"},
+      {"templates/t1.json", R"({ "objects": [ { "name": "T1", "children": [
+          { "name": "B", "instance": "t2.json" } ] } ] })"},
+      {"templates/t2.json", R"({ "objects": [ { "name": "T2", "instance": "t1.json" } ] })"},
+      {"two.json", R"({ "objects": [ { "name": "A", "instance": "templates/two.json" } ] })"},
+      {"templates/two.json", R"({ "objects": [ { "name": "X" }, { "name": "Y" } ] })"},
+      {"include.json", R"({ "objects": [ { "name": "A", "instance": "templates/include.json" } ] })"},
+      {"templates/include.json", R"({ "include": ["label.json"], "objects": [ { "name": "X" } ] })"},
+      {"templates/label.json", R"({ "objects": [ { "name": "L" } ] })"},
+      {"inner.json", R"({ "objects": [ { "name": "A", "instance": "templates/bad.json" } ] })"},
+      {"templates/bad.json", R"({ "objects": [ { "name": "Bad",
+          "components": [ { "type": "Text", "fields": { "size": 3 } } ] } ] })"},
+      {"twice.json", R"({ "include": ["p.json", "l1.json", "l2.json"] })"},
+      {"p.json", R"({ "objects": [ { "name": "P", "components": [ { "type": "SceneProbe" } ] } ] })"},
+      {"l1.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
+      {"l2.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
+      {"dangling.json", R"({ "include": ["p.json", "l3.json"] })"},
+      {"l3.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[1]": "/Gone" } } } } ] })"},
+  });
+  struct Case {
+    const char* file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"missing.json", "missing.json: /A: instance \"templates/none.json\": no such file"},
+      {"escape.json", "escape.json: /A: instance \"../../x.json\" leaves the scene folder"},
+      {"cycle.json", "templates/t2.json: /T2: instance cycle through \"templates/t1.json\""},
+      {"two.json", "templates/two.json: a template file holds exactly one object"},
+      {"include.json", "templates/include.json: a template file includes no other files"},
+      {"inner.json", "templates/bad.json: /Bad: unknown field Text.size"},
+      {"twice.json", "l2.json: /P: override of SceneProbe.controls[2] given twice"},
+      {"dangling.json", "l3.json: /P: dangling reference SceneProbe.controls -> \"/Gone\""},
+  };
+  for (const auto& c : cases) {
+    World world;
+    const auto result = load_scene_file(world, dir / c.file);
+    ASSERT_EQ(result.errors.size(), 1u) << c.file << ": " << result.errors.front().text();
+    EXPECT_EQ(result.errors.front().text(), c.error);
+    EXPECT_EQ(world.object_count(), 0u) << c.file;
   }
 }
 
