@@ -1,8 +1,9 @@
 // Loading a gameplay-sized scene: 15 level roots, a few thousand objects with components and
-// references between them.
+// references between them; and the shipped scenes as files, with their includes and instances.
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/scene.h"
@@ -75,5 +76,25 @@ void BM_BuildGameplayScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildGameplayScene)->Unit(benchmark::kMillisecond);
+
+// The shipped scenes from disk: every file read, every instance made, every override applied.
+void BM_LoadShippedScene(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  std::filesystem::path file;
+  {
+    platform::World world;
+    file = world.service<platform::Scenes>().scene_file(index);
+  }
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    platform::World world;
+    const auto result = platform::load_scene_file(world, file);
+    if (!result.ok()) return state.SkipWithError(result.errors.front().text().c_str());
+    objects = result.objects;
+  }
+  state.SetLabel(file.filename().string());
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_LoadShippedScene)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,11 @@
 // ("/Level3/CompleteLevel") or null, resolved once the whole file is built. Included files
 // (paths relative to the including file, never outside the top file's folder) load first;
 // objects with the same name at the same place are one object, so several files can add to it.
+// "about" is a line for the reader. An object with "instance" is a copy of a template (a file of
+// one object, or an object under "/Templates") under the instance's name, the instance's own
+// values and children laid over it; "override" ({"Class": {"enabled", "fields"}}) changes the
+// object's one component of that class once everything is read, and "list[N]" sets one entry of
+// a list field, so a level's file can add its own entries to a list defined elsewhere.
 // A file with any error is refused as a whole and every error names file, object and reason.
 
 #include <array>
