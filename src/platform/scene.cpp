@@ -46,7 +46,9 @@ struct FieldData {
   Value value;  // every kind but references
   // References: one path per element (a single one for an object field); "" is null.
   std::vector<std::string> refs;
-  // The file that wrote each reference when an override did (null: the component's file).
+  // The file of an override that wrote the whole field, and of those that wrote single
+  // references (null: the component's file), for errors.
+  const std::string* file = nullptr;
   std::vector<const std::string*> ref_files;
   bool is_ref = false;
 };
@@ -89,6 +91,11 @@ struct NodeData {
   const std::string* instance_file = nullptr;  // where the instance is written, for errors
   bool expanding = false, expanded = false;
 };
+
+// The file that gave a field its value (an override's, or the component's).
+static const std::string& written_in(const ComponentData& c, const FieldData& f) {
+  return f.file ? *f.file : *c.file;
+}
 
 struct SceneData {
   std::vector<std::unique_ptr<NodeData>> roots;
@@ -757,7 +764,7 @@ class Reader {
     FieldData& field = at != component.fields.end() ? *at : component.fields.emplace_back();
     if (!fo.index) {
       field = fo.data;
-      field.ref_files.assign(field.refs.size(), &file);
+      field.file = &file;
       return;
     }
     field.field = f;
@@ -914,9 +921,10 @@ class Builder {
           RefTarget t{find_node(data_, path), nullptr};
           if (!t.node) t.existing = world_.find_path(path);
           // An override may have written this entry from another file than the component's.
-          const std::string* file = i < f.ref_files.size() && f.ref_files[i] ? f.ref_files[i] : c.file;
+          const std::string& file =
+              i < f.ref_files.size() && f.ref_files[i] ? *f.ref_files[i] : written_in(c, f);
           if (!t.node && !t.existing)
-            errors.push_back({*file, node.path,
+            errors.push_back({file, node.path,
                               "dangling reference " + c.type->name + "." + f.field->name +
                                   " -> \"" + path + "\""});
           else
@@ -964,7 +972,7 @@ class Builder {
         const OpInfo* op = target.node ? operation_on(*target.node, *name)
                                        : operation_on(*target.existing, *name);
         if (!op) {
-          errors.push_back({*c.file, node.path,
+          errors.push_back({written_in(c, f), node.path,
                             "no operation " + *name + " on " +
                                 (target.node ? owners(*target.node)
                                              : target.existing->operation_owners())});
@@ -974,7 +982,8 @@ class Builder {
         const std::string* text = argument ? argument->value.as<std::string>() : nullptr;
         const Value value = text ? parse_argument(*text) : Value{};
         if (const std::string problem = op->argument_problem(value); !problem.empty())
-          errors.push_back({*c.file, node.path, "operation " + *name + " " + problem});
+          errors.push_back({written_in(c, argument ? *argument : f), node.path,
+                            "operation " + *name + " " + problem});
       }
     for (const auto& child : node.children) check_operations(*child, errors);
   }

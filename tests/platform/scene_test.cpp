@@ -243,7 +243,7 @@ TEST(SceneFile, IncludeCyclesMissingFilesAndEscapesAreRefused) {
 TEST(SceneFile, InstancesOfATemplateFileTakeOverridesTransformsAndAddedChildren) {
   const fs::path dir = write_files("instances", {
       {"top.json", R"({ "objects": [
-          { "name": "Menu" },
+          { "name": "Menu", "components": [ { "type": "SceneProbe" } ] },
           { "name": "Buttons", "children": [
               { "instance": "templates/button.json", "name": "Open" },
               { "instance": "templates/button.json", "name": "Locked", "active": false,
@@ -254,7 +254,7 @@ TEST(SceneFile, InstancesOfATemplateFileTakeOverridesTransformsAndAddedChildren)
                               { "name": "Lock" } ] } ] } ] })"},
       {"templates/button.json", R"({ "about": "A menu button.", "objects": [
           { "name": "Button", "position": [1, 0, 0], "euler": [0, 90, 0],
-            "components": [ { "type": "Button", "fields": { "target": "/Menu", "operation": "select",
+            "components": [ { "type": "Button", "fields": { "target": "/Menu", "operation": "Add",
                                                           "argument": "1" } } ],
             "children": [ { "instance": "label.json", "name": "Label",
                             "override": { "Text": { "fields": { "text": "1" } } } } ] } ] })"},
@@ -282,7 +282,7 @@ TEST(SceneFile, InstancesOfATemplateFileTakeOverridesTransformsAndAddedChildren)
   EXPECT_EQ(locked->transform().local_position(), (Vec3{0, 2, 0}));
   EXPECT_NEAR(locked->transform().local_euler_angles().y, 90, 1e-3);
   EXPECT_EQ(locked->get<Button>()->argument, "7");
-  EXPECT_EQ(locked->get<Button>()->operation, "select");
+  EXPECT_EQ(locked->get<Button>()->operation, "Add");
   EXPECT_FALSE(locked->get<Button>()->enabled());
   EXPECT_EQ(locked->get<Text>()->text, "extra");
   ASSERT_EQ(locked->child_count(), 2u);
@@ -350,6 +350,11 @@ TEST(SceneFile, InstanceAndOverrideErrorsAreLocatedInTheFileThatWroteThem) {
       {"p.json", R"({ "objects": [ { "name": "P", "components": [ { "type": "SceneProbe" } ] } ] })"},
       {"l1.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
       {"l2.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
+      {"badop.json", R"({ "objects": [ { "name": "Menu", "components": [ { "type": "SceneProbe" } ] },
+          { "name": "B", "instance": "templates/probe_button.json",
+            "override": { "Button": { "fields": { "operation": "Hitt" } } } } ] })"},
+      {"templates/probe_button.json", R"({ "objects": [ { "name": "PB", "components": [
+          { "type": "Button", "fields": { "target": "/Menu", "operation": "Hit" } } ] } ] })"},
       {"dangling.json", R"({ "include": ["p.json", "l3.json"] })"},
       {"l3.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[1]": "/Gone" } } } } ] })"},
   });
@@ -366,6 +371,7 @@ TEST(SceneFile, InstanceAndOverrideErrorsAreLocatedInTheFileThatWroteThem) {
       {"inner.json", "templates/bad.json: /Bad: unknown field Text.size"},
       {"twice.json", "l2.json: /P: override of SceneProbe.controls[2] given twice"},
       {"dangling.json", "l3.json: /P: dangling reference SceneProbe.controls -> \"/Gone\""},
+      {"badop.json", "badop.json: /B: no operation Hitt on SceneProbe"},
   };
   for (const auto& c : cases) {
     World world;
