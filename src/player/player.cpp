@@ -109,7 +109,7 @@ Player::Player(World& world, WindowOptions options) : world_(world) {
   painter_ = std::make_unique<Painter>();
   window_width_ = options.width;
   window_height_ = options.height;
-  Screen& screen = Screen::instance();
+  Screen& screen = world_.service<Screen>();
   if (SDL_DisplayMode mode; SDL_GetDesktopDisplayMode(0, &mode) == 0)
     screen.set_display({mode.w, mode.h});
   screen.set_resolution({options.width, options.height}, false);
@@ -261,14 +261,14 @@ void Player::resized(int width, int height) {
   if (width == window_width_ && height == window_height_) return;
   window_width_ = width;
   window_height_ = height;
-  Screen& screen = Screen::instance();
+  Screen& screen = world_.service<Screen>();
   screen.set_resolution({width, height}, full_screen_);
   send("set screen.width " + std::to_string(width));
   send("set screen.height " + std::to_string(height));
 }
 
 void Player::follow_screen() {
-  const Screen& screen = Screen::instance();
+  const Screen& screen = world_.service<Screen>();
   if (screen.full_screen() != full_screen_) {
     full_screen_ = screen.full_screen();
     SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -316,7 +316,7 @@ void Player::draw_overlay() {
   std::string state;
   for (const char* field : kMainStateFields)
     if (const RecordField* f = Records::instance().find("state", field))
-      state += std::string(field) + "=" + app::format_value(f->get()) + "  ";
+      state += std::string(field) + "=" + app::format_value(f->get(world_)) + "  ";
   painter_->text(8, y, state, 13, text);
   y -= line * 1.5f;
 

@@ -46,7 +46,6 @@ fs::path fresh_dir(const std::string& name) {
 class Screenshots : public ::testing::Test {
  protected:
   void SetUp() override {
-    Screen::instance().reset();
     dir_ = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     store_ = std::make_unique<Store>(dir_ / "progress.db");
     options_.content = RUSHLINE_CONTENT_DIR;
