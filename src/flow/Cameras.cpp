@@ -1,6 +1,5 @@
 #include "flow/Cameras.h"
 
-#include "flow/FlowHelpers.h"
 #include "platform/physics.h"
 #include "platform/refs.h"
 #include "platform/vehicle.h"
@@ -22,8 +21,8 @@ void slide_and_face(Object& self, float step, const platform::ObjRef& target,
 }  // namespace
 
 void cameractive::camer() {
-  flow::activate(cam, !check, *this, "cam");
-  flow::activate(cam1, check, *this, "cam1");
+  platform::activate(cam, !check, *this, "cam");
+  platform::activate(cam1, check, *this, "cam1");
   check = !check;
 }
 

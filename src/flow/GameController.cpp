@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "flow/FlowHelpers.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -11,6 +10,7 @@
 #include "platform/screen.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
+#include "state/Hud.h"
 
 namespace game {
 
@@ -80,7 +80,7 @@ void GameController::start() {
   set_audio_paused(false);
   guiWidth = static_cast<float>(world().service<platform::Screen>().size().width / 2 - 200);
 
-  flow::set_clock_and_pause_visible(world(), true);
+  set_clock_and_pause_visible(world(), true);
 
   if (Object* vehicle = platform::require(plane, *this, "plane");
       vehicle && in_levels(gm.i_CurrentLevel)) {
@@ -136,13 +136,13 @@ void GameController::OnStartLevel() {
     start_ = true;
   }
   if (ObjRef* root = gm.level_root(gm.i_CurrentLevel))
-    flow::activate(*root, true, *this, "level root");
+    platform::activate(*root, true, *this, "level root");
 }
 
 void GameController::checking() {
   GameManager& gm = GameManager::Instance(world());
   if (gm.i_GameMode != 1) {
-    flow::activate(gm.go_Timer, false, *this, "go_Timer");
+    platform::activate(gm.go_Timer, false, *this, "go_Timer");
     return;
   }
   start_ = false;
@@ -152,24 +152,24 @@ void GameController::checking() {
 
 void GameController::okbtn() {
   GameManager& gm = GameManager::Instance(world());
-  flow::activate(panel, false, *this, "panel");
+  platform::activate(panel, false, *this, "panel");
   if (gm.i_CurrentLevel >= 1 && gm.i_CurrentLevel <= 10)
     if (Object* icon = platform::require(mapicon, gm.i_CurrentLevel - 1, *this, "mapicon"))
       icon->set_active(true);
   if (gm.i_GameMode != 1) return;
   start_ = false;
-  flow::activate(panel, false, *this, "panel");
+  platform::activate(panel, false, *this, "panel");
   OnStartLevel();
 }
 
-void GameController::indicat() { flow::activate(indicate, false, *this, "indicate"); }
+void GameController::indicat() { platform::activate(indicate, false, *this, "indicate"); }
 
 void GameController::ShowNewLevelInstructions() {
   GameManager& gm = GameManager::Instance(world());
   const int level = gm.i_CurrentLevel;
-  if (level >= 1 && level <= 10) flow::activate(*gm.level_root(level), false, *this, "level root");
+  if (level >= 1 && level <= 10) platform::activate(*gm.level_root(level), false, *this, "level root");
   if (level >= 1 && level <= 9)
-    flow::activate(*gm.level_root(level + 1), true, *this, "level root");
+    platform::activate(*gm.level_root(level + 1), true, *this, "level root");
   ++gm.i_CurrentLevel;
 }
 

@@ -1,7 +1,6 @@
 // The level controller's per-frame duties, pause and resume, the three ways of leaving a level
 // and the small utility operations of the gameplay scene's buttons.
 
-#include "flow/FlowHelpers.h"
 #include "flow/GameController.h"
 #include "platform/ads.h"
 #include "platform/app.h"
@@ -11,6 +10,7 @@
 #include "platform/tween.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
+#include "state/Hud.h"
 #include "state/SceneIndex.h"
 
 namespace game {
@@ -21,7 +21,7 @@ using platform::Object;
 void GameController::update() {
   GameManager& gm = GameManager::Instance(world());
   world().service<platform::App>().set_orientation(platform::Orientation::landscape_left);
-  if (gm.gameover) flow::activate(bar, false, *this, "bar");
+  if (gm.gameover) platform::activate(bar, false, *this, "bar");
   check_outcome();
 }
 
@@ -41,17 +41,17 @@ void GameController::load_scene(int index) { world().service<platform::Scenes>()
 void GameController::PauseBtnUp() {
   GameManager& gm = GameManager::Instance(world());
   if (gm.gameover || gm.timeover) return;
-  flow::activate(bar, false, *this, "bar");
+  platform::activate(bar, false, *this, "bar");
   set_body_frozen(true);
-  flow::activate(bar1, false, *this, "bar1");
+  platform::activate(bar1, false, *this, "bar1");
   gm.pause = true;
-  flow::set_scale(ta, 0, *this, "ta");
-  flow::activate(cambtn, false, *this, "cambtn");
-  flow::activate(truck, false, *this, "truck");
+  platform::set_scale(ta, 0, *this, "ta");
+  platform::activate(cambtn, false, *this, "cambtn");
+  platform::activate(truck, false, *this, "truck");
   set_audio_paused(true);
   set_controls_scale(ControlStep::hide_on_loss, 0);
   gm.b_IsDialogOpened = true;
-  flow::set_clock_and_pause_visible(world(), false);
+  set_clock_and_pause_visible(world(), false);
   // A zero-length slide: the dialog is in place at once and the completion freezes play.
   if (Object* dialog = find("PauseDialog"))
     world().service<platform::Tweens>().move(*dialog).x(0).local().time(0).then(
@@ -61,14 +61,14 @@ void GameController::PauseBtnUp() {
 void GameController::ResumeBtnUp() {
   GameManager& gm = GameManager::Instance(world());
   gm.pause = false;
-  flow::set_scale(ta, 1, *this, "ta");
-  flow::activate(bar1, true, *this, "bar1");
-  flow::activate(truck, true, *this, "truck");
-  flow::activate(cambtn, true, *this, "cambtn");
+  platform::set_scale(ta, 1, *this, "ta");
+  platform::activate(bar1, true, *this, "bar1");
+  platform::activate(truck, true, *this, "truck");
+  platform::activate(cambtn, true, *this, "cambtn");
   set_audio_paused(false);
   set_body_frozen(false);
   set_controls_scale(ControlStep::restore_on_resume, 1);
-  flow::set_clock_and_pause_visible(world(), true);
+  set_clock_and_pause_visible(world(), true);
   gm.b_IsDialogOpened = false;
   if (Object* dialog = find("PauseDialog"))
     world().service<platform::Tweens>().move(*dialog).x(15).local().time(0.2f).ease(
@@ -119,7 +119,7 @@ void GameController::MenuBtnUp() {
 }
 
 platform::Routine GameController::waitforload() {
-  flow::activate(loading, true, *this, "loading");
+  platform::activate(loading, true, *this, "loading");
   co_await platform::seconds(2);
   request_interstitial();
   co_await platform::seconds(2);

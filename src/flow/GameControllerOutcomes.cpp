@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "flow/FlowHelpers.h"
 #include "flow/GameController.h"
 #include "platform/ads.h"
 #include "platform/animation.h"
@@ -14,6 +13,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
+#include "state/Hud.h"
 
 namespace game {
 
@@ -105,9 +105,8 @@ const std::vector<int>& GameController::control_entries(ControlStep step, int i)
 }
 
 void GameController::set_controls_scale(ControlStep step, float scale) {
-  for (int entry : control_entries(step, GameManager::Instance(world()).i))
-    if (Object* control = platform::require(controls, entry, *this, "controls"))
-      control->transform().set_local_scale({scale, scale, scale});
+  platform::set_scale(controls, control_entries(step, GameManager::Instance(world()).i), scale,
+                      *this, "controls");
 }
 
 void GameController::slide_in_dialog(const char* name) {
@@ -132,7 +131,7 @@ void GameController::request_interstitial() {
 }
 
 void GameController::set_body_frozen(bool frozen) {
-  flow::set_kinematic(platform::require(position, *this, "position"), frozen);
+  platform::set_kinematic(platform::require(position, *this, "position"), frozen);
 }
 
 GameController* GameController::gameplay_controller() {
@@ -142,17 +141,17 @@ GameController* GameController::gameplay_controller() {
 void GameController::ShowLevelCompleteDialog() {
   GameManager& gm = GameManager::Instance(world());
   if (!win && !gm.b_IsGameOver) {
-    flow::activate(cambtn, false, *this, "cambtn");
-    flow::activate(truck, false, *this, "truck");
-    flow::activate(bar1, false, *this, "bar1");
-    flow::activate(bar, false, *this, "bar");
+    platform::activate(cambtn, false, *this, "cambtn");
+    platform::activate(truck, false, *this, "truck");
+    platform::activate(bar1, false, *this, "bar1");
+    platform::activate(bar, false, *this, "bar");
     set_controls_scale(ControlStep::hide_on_win, 0);
 
     const int level = gm.i_CurrentLevel;
     if (int number = level_complete_camera(level))
-      flow::activate(camera_ref(gm, number), false, *this, "cut-scene camera");
-    if (level == 9) flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
-    flow::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
+      platform::activate(camera_ref(gm, number), false, *this, "cut-scene camera");
+    if (level == 9) platform::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
+    platform::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
 
     if (level == 15) {
       slide_in_dialog("GameCompleteDialog");
@@ -170,13 +169,13 @@ void GameController::ShowLevelCompleteDialog() {
 
 void GameController::show_loss(Loss loss) {
   GameManager& gm = GameManager::Instance(world());
-  flow::activate(bar1, false, *this, "bar1");
-  flow::set_scale(crashed, 0, *this, "crashed");
+  platform::activate(bar1, false, *this, "bar1");
+  platform::set_scale(crashed, 0, *this, "crashed");
   set_body_frozen(true);
-  flow::activate(cambtn, false, *this, "cambtn");
-  flow::activate(truck, false, *this, "truck");
-  flow::set_scale(ta, 0, *this, "ta");
-  flow::activate(bar, false, *this, "bar");
+  platform::activate(cambtn, false, *this, "cambtn");
+  platform::activate(truck, false, *this, "truck");
+  platform::set_scale(ta, 0, *this, "ta");
+  platform::activate(bar, false, *this, "bar");
 
   const bool hide_life_bar =
       loss == Loss::level_over || (loss == Loss::time_over && gm.i == 1);
@@ -184,7 +183,7 @@ void GameController::show_loss(Loss loss) {
     if (Object* life = platform::require(livebar, 0, *this, "livebar")) life->set_active(false);
   set_controls_scale(ControlStep::hide_on_loss, 0);
 
-  flow::set_clock_and_pause_visible(world(), false);
+  set_clock_and_pause_visible(world(), false);
   static constexpr const char* kPanels[] = {"TimeOverDialog", "GameOverDialog", "LevelOverDialog"};
   slide_in_dialog(kPanels[static_cast<int>(loss)]);
   if (loss != Loss::level_over) request_interstitial();
@@ -213,7 +212,7 @@ void GameController::check_outcome() {
   if (!gm.pause && controller) controller->ShowTimeOver();
   if (!gm.gamewin && !gm.pause && !gm.gameover) {
     gm.time = true;
-    flow::set_button_enabled(find("PauseBtn"), false);
+    platform::set_button_enabled(find("PauseBtn"), false);
     ShowTimeOver();
   } else if (gm.check1 == 2) {
     if (controller) controller->ShowLevelCompleteDialog();
@@ -235,8 +234,8 @@ void GameController::ShowAnimation() {
     return;
   }
   if (scene->scale == CutSceneScale::first) set_time_scale(1);
-  flow::activate(camera_ref(gm, camera), true, *this, "cut-scene camera");
-  flow::activate(gm.go_MainCamera, false, *this, "go_MainCamera");
+  platform::activate(camera_ref(gm, camera), true, *this, "cut-scene camera");
+  platform::activate(gm.go_MainCamera, false, *this, "go_MainCamera");
   if (scene->scale == CutSceneScale::after_cameras) set_time_scale(1);
   if (auto* clip = platform::require_component<platform::Animation>(find(scene->animation),
                                                                     "Animation"))
@@ -253,7 +252,7 @@ platform::Routine GameController::DialogTimer() {
 
 void GameController::end_cut_scene(int level) {
   GameManager& gm = GameManager::Instance(world());
-  auto show_hud_camera = [&] { flow::activate(gm.go_HudCamera, true, *this, "go_HudCamera"); };
+  auto show_hud_camera = [&] { platform::activate(gm.go_HudCamera, true, *this, "go_HudCamera"); };
   if (level == 1) {
     show_hud_camera();
     ShowLevelCompleteDialog();
@@ -264,13 +263,13 @@ void GameController::end_cut_scene(int level) {
   } else if (level == 8) {
     set_time_scale(1);
     if (gm.i == 1) {
-      flow::activate(camera_ref(gm, 6), false, *this, "go_Level6Camera");
-      flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
-      flow::activate(gm.go_Level8, false, *this, "go_Level8");
+      platform::activate(camera_ref(gm, 6), false, *this, "go_Level6Camera");
+      platform::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
+      platform::activate(gm.go_Level8, false, *this, "go_Level8");
       gm.i = 2;
     } else if (gm.a == 2) {
-      flow::activate(camera_ref(gm, 4), false, *this, "go_Level4Camera");
-      flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
+      platform::activate(camera_ref(gm, 4), false, *this, "go_Level4Camera");
+      platform::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
       gm.i = 3;
     } else {
       if (gm.a == 3) {
@@ -282,10 +281,10 @@ void GameController::end_cut_scene(int level) {
     resume_after_cut_scene();
   } else if (level == 9 || level == 10) {
     set_time_scale(1);
-    flow::activate(camera_ref(gm, level == 9 ? 6 : 5), false, *this, "cut-scene camera");
-    flow::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
+    platform::activate(camera_ref(gm, level == 9 ? 6 : 5), false, *this, "cut-scene camera");
+    platform::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
     if (level == 9) {
-      flow::set_kinematic(find("Model_Trucks_Flatbed"), false);
+      platform::set_kinematic(find("Model_Trucks_Flatbed"), false);
       show_hud_camera();
     }
     if (gm.check) ShowLevelCompleteDialog();
@@ -302,9 +301,9 @@ void GameController::resume_after_cut_scene() {
   if (Object* truck_model = find("Model_Truck")) {
     if (platform::Component* arrows = truck_model->get("ArrowHandler"))
       arrows->set_enabled(true);
-    flow::set_kinematic(truck_model, false);
+    platform::set_kinematic(truck_model, false);
   }
-  flow::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
+  platform::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
 }
 
 platform::Routine GameController::Second_Animation() { co_await platform::seconds(1); }

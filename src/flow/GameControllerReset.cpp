@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "flow/FlowHelpers.h"
 #include "flow/GameController.h"
 #include "platform/refs.h"
 #include "platform/tween.h"
@@ -70,7 +69,7 @@ void GameController::resetcar() {
     return;
   }
   if (rings < 1 || rings > 5) return;
-  flow::set_kinematic(vehicle, true);  // stays frozen until something releases it
+  platform::set_kinematic(vehicle, true);  // stays frozen until something releases it
   vehicle->transform().set_position(gm.poistion + Vec3{0, kLiftAboveCheckpoint, 0});
   if (auto* car = vehicle_controller()) car->current_speed = 0;
   if (auto heading = reset_heading(gm.i_CurrentLevel, rings))
@@ -89,10 +88,10 @@ void GameController::camer11() { invoke(&GameController::waitg, 1.5f); }
 
 void GameController::camercc() {
   GameManager& gm = GameManager::Instance(world());
-  flow::activate(gm.go_Level4, true, *this, "go_Level4");
+  platform::activate(gm.go_Level4, true, *this, "go_Level4");
   if (Object* body = platform::require(position, *this, "position"))
     body->transform().set_local_position({325.1f, -61.8f, 936.3f});
-  flow::set_kinematic(find("HelicopterOH58(Clone)"), false);
+  platform::set_kinematic(find("HelicopterOH58(Clone)"), false);
 }
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "menus/ConcentAndPolicy.h"
 
-#include "flow/FlowHelpers.h"
 #include "platform/ads.h"
 #include "platform/refs.h"
 #include "platform/store.h"
@@ -9,7 +8,7 @@ namespace game {
 
 void ConcentAndPolicy::start() {
   const bool answered = world().service<platform::Prefs>().store().has_key(kConsentKey);
-  flow::activate(consentPanel, !answered, *this, "consentPanel");
+  platform::activate(consentPanel, !answered, *this, "consentPanel");
   if (answered) world().service<platform::Ads>().initialise();
 }
 
@@ -19,16 +18,16 @@ void ConcentAndPolicy::Decline() { answer(0); }
 
 void ConcentAndPolicy::answer(int consent) {
   world().service<platform::Prefs>().store().set_int(kConsentKey, consent);
-  flow::activate(consentPanel, false, *this, "consentPanel");
+  platform::activate(consentPanel, false, *this, "consentPanel");
   world().service<platform::Ads>().initialise();
 }
 
 void ConcentAndPolicy::ShowPrivacy() {
-  flow::activate(privacyPanel, true, *this, "privacyPanel");
+  platform::activate(privacyPanel, true, *this, "privacyPanel");
 }
 
 void ConcentAndPolicy::PrivacyOkay() {
-  flow::activate(privacyPanel, false, *this, "privacyPanel");
+  platform::activate(privacyPanel, false, *this, "privacyPanel");
 }
 
 void ConcentAndPolicy::reflect(platform::TypeBuilder<ConcentAndPolicy>& t) {

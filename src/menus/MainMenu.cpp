@@ -2,8 +2,6 @@
 
 #include <span>
 
-#include "flow/FlowHelpers.h"
-#include "motion/TweenedObstacle.h"
 #include "platform/ads.h"
 #include "platform/app.h"
 #include "platform/audio.h"
@@ -138,7 +136,7 @@ void MainMenu::FunBtnUp() {
 }
 
 void MainMenu::policy() {
-  flow::activate(PolicyPanel, true, *this, "PolicyPanel");
+  platform::activate(PolicyPanel, true, *this, "PolicyPanel");
   show_menu_panels(false);
 }
 
@@ -152,7 +150,7 @@ void MainMenu::visitweb() {
 
 // Answering the policy panel lets time run again and brings the menu back.
 void MainMenu::close_policy_panel() {
-  flow::activate(PolicyPanel, false, *this, "PolicyPanel");
+  platform::activate(PolicyPanel, false, *this, "PolicyPanel");
   world().time().set_scale(1);
   show_menu_panels(true);
 }
@@ -210,7 +208,7 @@ void MainMenu::quit_Yes() { world().service<platform::App>().quit(); }
 
 void MainMenu::quit_No() {
   slide(kQuitPanelSlideOut, Ease::in_out_quad);
-  flow::activate(tilt, true, *this, "tilt");
+  platform::activate(tilt, true, *this, "tilt");
   slide(kReturnSlides, Ease::in_out_quad);
   invoke(&MainMenu::wait, kPlayGateDelay);
 }
@@ -220,7 +218,8 @@ void MainMenu::CustumDisplayBanner() { world().service<platform::Ads>().show_ban
 void MainMenu::ok() {
   platform::Object* title = find("Title");
   if (!title) return;
-  if (auto pulse = platform::require_component<scale>(title, "scale")) pulse->set_enabled(true);
+  // The title's pulse is the obstacle family's "scale" script, reached by its class name.
+  if (auto* pulse = platform::require_component(title, "scale")) pulse->set_enabled(true);
   world().service<platform::Tweens>().resume(*title);
 }
 

@@ -1,6 +1,5 @@
 #include "menus/levelselection.h"
 
-#include "flow/FlowHelpers.h"
 #include "menus/ScaleBtnEffect.h"
 #include "platform/ads.h"
 #include "platform/app.h"
@@ -59,9 +58,9 @@ void levelselection::set_frame(int frame) {
 
 void levelselection::start() {
   GameManager& gm = GameManager::Instance(world());
-  flow::activate(bg, true, *this, "bg");
+  platform::activate(bg, true, *this, "bg");
   load = 1;
-  flow::activate(loading, false, *this, "loading");
+  platform::activate(loading, false, *this, "loading");
   isok = false;
   world().service<platform::AudioPause>().set_paused(false);
 
@@ -81,7 +80,7 @@ void levelselection::start() {
   }
 
   if (is_locked(kLevels) && i == 0) {
-    flow::activate(back, false, *this, "back");
+    platform::activate(back, false, *this, "back");
     level = 1;
     i = 0;
     a = 0;
@@ -103,8 +102,8 @@ float levelselection::load_progress() const {
 }
 
 void levelselection::show_loading() {
-  flow::activate(bg, false, *this, "bg");
-  flow::activate(loading, true, *this, "loading");
+  platform::activate(bg, false, *this, "bg");
+  platform::activate(loading, true, *this, "loading");
 }
 
 void levelselection::select(int pNum) {
@@ -119,8 +118,8 @@ void levelselection::select(int pNum) {
 void levelselection::Play() {
   GameManager::Instance(world()).i_CurrentLevel = level;
   show_loading();
-  flow::activate(play1, false, *this, "play1");
-  flow::activate(loading, true, *this, "loading");
+  platform::activate(play1, false, *this, "play1");
+  platform::activate(loading, true, *this, "loading");
   invoke(&levelselection::wait, kLoadDelay);
   auto& ads = world().service<platform::Ads>();
   ads.hide_banner();
@@ -134,7 +133,7 @@ void levelselection::wait() {
 
 void levelselection::lock_check(int n, int picture) {
   if (is_locked(n))
-    flow::activate(play1, false, *this, "play1");
+    platform::activate(play1, false, *this, "play1");
   else
     platform::set_active(platform::require(leveimg, picture, *this, "leveimg"), true);
 }
@@ -149,19 +148,19 @@ void levelselection::row(int left, int middle, int right, bool activate_right) {
 
 void levelselection::next1() {
   ++i;
-  flow::activate(back, true, *this, "back");
+  platform::activate(back, true, *this, "back");
   if (i > kLastPage) return;
   level = i + 1;
   if (i <= kLastSinglePage) {
     set_frame(i);
     platform::set_active(button(i - 1), false);
     platform::set_active(button(i), true);
-    if (i == kLastSinglePage) flow::activate(next, false, *this, "next");
+    if (i == kLastSinglePage) platform::activate(next, false, *this, "next");
     lock_check(level, i - 1);
   } else if (i <= 12) {
     platform::set_active(button(i - 1), false);
     row(i, i + 1, i + 2, true);
-    if (i == 12) flow::activate(next, false, *this, "next");
+    if (i == 12) platform::activate(next, false, *this, "next");
   }
   ++a;
 }
@@ -170,23 +169,23 @@ void levelselection::back1() {
   // Step 1: the level of the page being left and the play display.
   if (i == 1) {
     level = 1;
-    flow::activate(play1, !is_locked(1), *this, "play1");
-    flow::activate(back, false, *this, "back");
+    platform::activate(play1, !is_locked(1), *this, "play1");
+    platform::activate(back, false, *this, "back");
   } else if (i >= 2 && i <= 8) {
     level = i;
     if (is_locked(i)) {
-      flow::activate(play1, false, *this, "play1");
+      platform::activate(play1, false, *this, "play1");
     } else {
       platform::set_active(platform::require(leveimg, i - 2, *this, "leveimg"), true);
-      flow::activate(play1, true, *this, "play1");
+      platform::activate(play1, true, *this, "play1");
     }
   } else if (i == kLastSinglePage) {
     level = i;
     lock_check(i, i - 2);
-    flow::activate(next, true, *this, "next");
+    platform::activate(next, true, *this, "next");
   } else if (i >= 10 && i <= kLastPage) {
     level = i;
-    if (i == 12) flow::activate(next, true, *this, "next");
+    if (i == 12) platform::activate(next, true, *this, "next");
   }
 
   // Step 2: the page itself. Page 0 is the first; there is nothing before it.
@@ -208,13 +207,13 @@ void levelselection::backlevl() {
 }
 
 void levelselection::stop() {
-  flow::activate(next, true, *this, "next");
-  flow::activate(back, true, *this, "back");
+  platform::activate(next, true, *this, "next");
+  platform::activate(back, true, *this, "back");
 }
 
-void levelselection::stop1() { flow::activate(next, true, *this, "next"); }
+void levelselection::stop1() { platform::activate(next, true, *this, "next"); }
 
-void levelselection::stop2() { flow::activate(back, true, *this, "back"); }
+void levelselection::stop2() { platform::activate(back, true, *this, "back"); }
 
 void levelselection::fadeIn() { start_routine(reveal_next_picture()); }
 

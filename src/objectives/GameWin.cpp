@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "flow/FlowHelpers.h"
 #include "platform/audio.h"
 #include "platform/camera_config.h"
 #include "platform/minimap.h"
@@ -13,6 +12,7 @@
 #include "platform/vehicle.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
+#include "state/Hud.h"
 
 namespace game {
 
@@ -22,7 +22,8 @@ using platform::Vec3;
 namespace {
 
 constexpr const char* kMissionTag = "MissionCollider";
-constexpr int kControlCount = 4;
+// The four on-screen driving controls, shrunk and shown together.
+constexpr int kControls[] = {0, 1, 2, 3};
 constexpr float kShownControlScale = 1.25f;
 constexpr float kFadeOutStep = 0.15f;
 constexpr float kFadeInStep = 0.1f;
@@ -196,8 +197,8 @@ void GameWin::complete(Flag sets) {
   GameManager& gm = GameManager::Instance(world());
   hide();
   gm.gamewin = true;
-  flow::activate(carcamer, true, *this, "carcamer");
-  flow::activate(liftcontrol, true, *this, "liftcontrol");
+  platform::activate(carcamer, true, *this, "carcamer");
+  platform::activate(liftcontrol, true, *this, "liftcontrol");
   gm.timer += 7;
   this->*sets = true;
   freeze_own_body(true);
@@ -282,7 +283,7 @@ void GameWin::level7_cut(Flag sets) {
   this->*sets = true;
   platform::set_active(GameManager::Instance(world()).go_Level7.get(), false);
   shrink_controls();
-  flow::set_pause_button_visible(world(), false);
+  set_pause_button_visible(world(), false);
   invoke(&GameWin::wait, 0.5f);
 }
 
@@ -291,18 +292,16 @@ void GameWin::level7_cut(Flag sets) {
 void GameWin::hide() {
   shrink_controls();
   if (auto sound = timer_sound()) sound->stop();
-  flow::activate(map, false, *this, "map");
-  flow::activate(man, false, *this, "man");
-  flow::activate(bar, false, *this, "bar");
-  flow::set_clock_and_pause_visible(world(), false);
+  platform::activate(map, false, *this, "map");
+  platform::activate(man, false, *this, "man");
+  platform::activate(bar, false, *this, "bar");
+  set_clock_and_pause_visible(world(), false);
 }
 
 void GameWin::shrink_controls() { set_controls_scale(0); }
 
 void GameWin::set_controls_scale(float scale) {
-  for (int index = 0; index < kControlCount; ++index)
-    if (Object* control = platform::require(controls, index, *this, "controls"))
-      control->transform().set_local_scale({scale, scale, scale});
+  platform::set_scale(controls, kControls, scale, *this, "controls");
 }
 
 platform::AudioSource* GameWin::timer_sound() {
@@ -317,13 +316,13 @@ void GameWin::unhide1() {
   tranparancy1 = 1;
   set_controls_scale(kShownControlScale);
   if (auto sound = timer_sound()) sound->play();
-  flow::activate(map, true, *this, "map");
-  flow::set_clock_and_pause_visible(world(), true);
+  platform::activate(map, true, *this, "map");
+  set_clock_and_pause_visible(world(), true);
 
   for (const SecondStage& s : kSecondStages) {
     if (s.level != gm.i_CurrentLevel) continue;
     gm.count = 2;
-    if (s.show_man) flow::activate(man, true, *this, "man");
+    if (s.show_man) platform::activate(man, true, *this, "man");
     platform::set_active(stop(s.hide), false);
     set_camera_enabled(true);
     auto& t = object().transform();
@@ -345,8 +344,8 @@ void GameWin::hide1() {
     object().transform().set_local_position(place.position);
     object().transform().set_local_euler_angles({0, place.heading, 0});
   }
-  flow::activate(map, false, *this, "map");
-  flow::activate(liftcontrol, true, *this, "liftcontrol");
+  platform::activate(map, false, *this, "map");
+  platform::activate(liftcontrol, true, *this, "liftcontrol");
 }
 
 // ---- the dialog ----
@@ -374,7 +373,7 @@ void GameWin::fadeIn() { start_routine(fade_in_steps()); }
 
 platform::Routine GameWin::fade_out_steps() {
   world().service<platform::AudioPause>().set_paused(true);
-  flow::activate(fadeImg, true, *this, "fadeImg");
+  platform::activate(fadeImg, true, *this, "fadeImg");
   co_await platform::seconds(kFadeOutStep);
   tranparancy += kAlphaStep;
   set_fade_alpha(tranparancy);
@@ -402,7 +401,7 @@ platform::Routine GameWin::fade_in_steps() {
     tranparancy = 0;
     tranparancy1 = 1;
   }
-  flow::activate(fadeImg, false, *this, "fadeImg");
+  platform::activate(fadeImg, false, *this, "fadeImg");
   animation();
 }
 
@@ -448,9 +447,9 @@ void GameWin::animation() {
 
 // ---- bodies and camera ----
 
-void GameWin::freeze_own_body(bool frozen) { flow::set_kinematic(&object(), frozen); }
+void GameWin::freeze_own_body(bool frozen) { platform::set_kinematic(&object(), frozen); }
 
-void GameWin::freeze_truck() { flow::set_kinematic(find("Model_Truck"), true); }
+void GameWin::freeze_truck() { platform::set_kinematic(find("Model_Truck"), true); }
 
 void GameWin::set_camera_enabled(bool on) {
   if (auto follow = platform::require_component<platform::CarCamera>(
