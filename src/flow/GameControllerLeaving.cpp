@@ -12,6 +12,7 @@
 #include "state/GameManager.h"
 #include "state/Hud.h"
 #include "state/SceneIndex.h"
+#include "state/WebPages.h"
 
 namespace game {
 
@@ -140,7 +141,7 @@ void GameController::timeing() { GameManager::Instance(world()).timer += 10; }
 
 void GameController::rateus() {
   auto& app = world().service<platform::App>();
-  app.open_url(app.pages.store_page);
+  app.open_url(WebPages::of(world()).store_page);
 }
 
 // Kept for the scene buttons and events bound to these names; they have nothing to do.

@@ -12,6 +12,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "state/AppConstants.h"
 #include "state/GameManager.h"
 #include "state/Hud.h"
 
@@ -159,7 +160,7 @@ void GameController::ShowLevelCompleteDialog() {
       slide_in_dialog("LevelCompleteDialog");
       // Unlocking is permanent and written at once, before any button is pressed.
       if (level >= 1 && level <= 14)
-        world().service<platform::Prefs>().store().set_bool(platform::level_locked_key(level + 1),
+        world().service<platform::Prefs>().store().set_bool(level_locked_key(level + 1),
                                                             false);
     }
     request_interstitial();

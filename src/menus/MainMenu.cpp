@@ -12,6 +12,7 @@
 #include "platform/tween.h"
 #include "state/GameManager.h"
 #include "state/SceneIndex.h"
+#include "state/WebPages.h"
 
 namespace game {
 
@@ -127,12 +128,12 @@ void MainMenu::PlayBtnUp() {
 
 void MainMenu::RateBtnUp() {
   auto& app = world().service<platform::App>();
-  app.open_url(app.pages.store_page);
+  app.open_url(WebPages::of(world()).store_page);
 }
 
 void MainMenu::FunBtnUp() {
   auto& app = world().service<platform::App>();
-  app.open_url(app.pages.developer_page);
+  app.open_url(WebPages::of(world()).developer_page);
 }
 
 void MainMenu::policy() {
@@ -144,7 +145,7 @@ void MainMenu::accept() { close_policy_panel(); }
 
 void MainMenu::visitweb() {
   auto& app = world().service<platform::App>();
-  app.open_url(app.pages.privacy_page);
+  app.open_url(WebPages::of(world()).privacy_page);
   close_policy_panel();
 }
 

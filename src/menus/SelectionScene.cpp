@@ -7,6 +7,7 @@
 #include "platform/store.h"
 #include "platform/toolkit.h"
 #include "platform/tween.h"
+#include "state/AppConstants.h"
 #include "state/GameManager.h"
 #include "state/SceneIndex.h"
 
@@ -21,7 +22,7 @@ constexpr float kLastCardX = -SelectionScene::kCardWidth * (SelectionScene::kCar
 }  // namespace
 
 bool SelectionScene::is_locked(int n) const {
-  return world().service<platform::Prefs>().store().get_bool(platform::level_locked_key(n));
+  return world().service<platform::Prefs>().store().get_bool(level_locked_key(n));
 }
 
 void SelectionScene::show(const platform::ObjRef& control, bool on, std::string_view what) {

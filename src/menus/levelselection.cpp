@@ -9,6 +9,7 @@
 #include "platform/store.h"
 #include "platform/toolkit.h"
 #include "platform/tween.h"
+#include "state/AppConstants.h"
 #include "state/GameManager.h"
 #include "state/SceneIndex.h"
 
@@ -33,7 +34,7 @@ void set_local_position(Object* object, Vec3 p) {
 }  // namespace
 
 bool levelselection::is_locked(int n) const {
-  return world().service<platform::Prefs>().store().get_bool(platform::level_locked_key(n));
+  return world().service<platform::Prefs>().store().get_bool(level_locked_key(n));
 }
 
 Object* levelselection::button(int index) {

@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "state/AppConstants.h"
 #include "state/GameManager.h"
 #include "state/SceneIndex.h"
 
@@ -26,7 +27,7 @@ constexpr int kLastPage = levelselection1::kCards - 3;
 }  // namespace
 
 bool levelselection1::is_locked(int n) const {
-  return world().service<platform::Prefs>().store().get_bool(platform::level_locked_key(n));
+  return world().service<platform::Prefs>().store().get_bool(level_locked_key(n));
 }
 
 Object* levelselection1::card(int index) { return platform::require(levels, index, *this, "levels"); }

@@ -14,13 +14,6 @@ enum class Orientation { portrait, landscape_left, landscape_right, auto_rotatio
 
 const char* orientation_name(Orientation o);
 
-// The three web addresses the game opens; settings with these defaults.
-struct WebPages {
-  std::string store_page = "https://play.example.com/store/apps/details?id=com.rushline.game";
-  std::string developer_page = "https://play.example.com/store/apps/developer?id=Rushline";
-  std::string privacy_page = "https://rushline.example.com/privacy";
-};
-
 class App : public Service {
  public:
   explicit App(World& world) : world_(world) {}
@@ -42,8 +35,6 @@ class App : public Service {
   // Returns whether the address was handed on.
   bool open_url(std::string_view address);
   const std::string& last_url() const { return last_url_; }
-
-  WebPages pages;
 
  private:
   World& world_;

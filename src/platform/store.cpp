@@ -76,8 +76,6 @@ std::string format_float(float f) {
 
 }  // namespace
 
-std::string level_locked_key(int level) { return "LEVEL_" + std::to_string(level) + "_LOCKED"; }
-
 std::filesystem::path default_store_file() {
   namespace fs = std::filesystem;
   // Relative XDG paths are to be ignored, as the XDG rules say.

@@ -21,9 +21,6 @@ struct sqlite3;
 
 namespace platform {
 
-// The key under which level n's lock is kept: "LEVEL_<n>_LOCKED".
-std::string level_locked_key(int level);
-
 // $XDG_DATA_HOME/rushline/progress.db, else $HOME/.local/share/rushline/progress.db.
 std::filesystem::path default_store_file();
 

@@ -1,6 +1,8 @@
 #pragma once
 // Names of the saved-progress keys that the level locks use.
 
+#include <string>
+
 namespace game {
 
 struct AppConstants {
@@ -21,5 +23,10 @@ struct AppConstants {
   static constexpr const char* CHECK_LEVEL_15_LOCKED = "LEVEL_15_LOCKED";
   static constexpr const char* IS_FIRST_TIME = "first_time_lock_items";
 };
+
+// The key under which level n's lock is kept: "LEVEL_<n>_LOCKED" (no leading zeros).
+inline std::string level_locked_key(int level) {
+  return "LEVEL_" + std::to_string(level) + "_LOCKED";
+}
 
 }  // namespace game

@@ -11,7 +11,7 @@ void LockInApps::start() {
   if (store.get_bool(AppConstants::IS_FIRST_TIME, false)) return;
   store.set_bool(AppConstants::IS_FIRST_TIME, true);
   for (int level = 1; level <= kLevels; ++level)
-    store.set_bool(platform::level_locked_key(level), level != 1);
+    store.set_bool(level_locked_key(level), level != 1);
 }
 
 void LockInApps::reflect(platform::TypeBuilder<LockInApps>&) {}

@@ -26,11 +26,12 @@ TEST(AppServices, WebPagesOnlyOverHttp) {
   platform::World world;
   Reports told(world);
   auto& app = world.service<platform::App>();
-  EXPECT_TRUE(app.open_url(app.pages.store_page));
+  const std::string page = "https://play.example.com/store/apps/details?id=com.rushline.game";
+  EXPECT_TRUE(app.open_url(page));
   for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "; rm -rf /", ""})
     EXPECT_FALSE(app.open_url(bad)) << bad;
   EXPECT_EQ(world.counter("url.open"), 1);
-  EXPECT_EQ(app.last_url(), app.pages.store_page);
+  EXPECT_EQ(app.last_url(), page);
   app.quit();
   EXPECT_EQ(world.counter("app.quit"), 1);
   // Orientation asked every frame is told once.

@@ -45,8 +45,6 @@ TEST(StoreEncodings, BooleansReadWithAndWithoutDefault) {
   }
   store.set_bool("flag", true);
   EXPECT_EQ(store.get("flag").number(), 1);
-  EXPECT_EQ(level_locked_key(3), "LEVEL_3_LOCKED");
-  EXPECT_EQ(level_locked_key(12), "LEVEL_12_LOCKED");
 }
 
 TEST(Store, KeepsIntsFloatsAndStringsAcrossReopening) {
@@ -160,7 +158,7 @@ TEST(Prefs, ReportsEveryWriteThroughTheWorld) {
   world.on_report = [&](std::string_view text) { reports.emplace_back(text); };
   Store store(":memory:");
   world.service<Prefs>().attach(store);
-  world.service<Prefs>().store().set_bool(level_locked_key(4), false);
+  world.service<Prefs>().store().set_bool("LEVEL_4_LOCKED", false);
   world.service<Prefs>().store().delete_key("USER_NAME");
   EXPECT_EQ(reports, (std::vector<std::string>{"store LEVEL_4_LOCKED = 0", "store USER_NAME deleted"}));
 }

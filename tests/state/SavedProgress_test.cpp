@@ -4,12 +4,13 @@
 
 #include "platform/store.h"
 #include "platform/world.h"
+#include "state/AppConstants.h"
 #include "state/LockInApps.h"
 #include "state/prefs1.h"
 
 namespace {
 
-using platform::level_locked_key;
+using game::level_locked_key;
 
 // Every key and value as text, to compare whole stores.
 std::vector<std::string> contents(const platform::Store& store) {
@@ -31,6 +32,12 @@ class SavedProgress : public ::testing::Test {
     world.step(1.0f / 60);
   }
 };
+
+TEST(LevelKeys, LevelNumberInPlainDecimal) {
+  EXPECT_EQ(level_locked_key(3), "LEVEL_3_LOCKED");
+  EXPECT_EQ(level_locked_key(12), "LEVEL_12_LOCKED");
+  EXPECT_EQ(level_locked_key(15), game::AppConstants::CHECK_LEVEL_15_LOCKED);
+}
 
 TEST_F(SavedProgress, FreshInstallLocksEveryLevelButTheFirstOnce) {
   // Before the first start every level reads open.
