@@ -1,6 +1,7 @@
 // What a player sees, checked by pixels at places computed from the scene's transforms and the
 // camera (not against stored pictures). Runs under xvfb-run with Mesa's software OpenGL.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,10 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/paths.h"
 #include "app/runner.h"
+#include "platform/record.h"
+#include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/store.h"
 #include "player/draw.h"
@@ -185,6 +189,112 @@ TEST_F(Screenshots, TheFadeImageAtFullAlphaMakesTheFrameBlack) {
   for (int y = 0; y < kHeight; y += 7)
     for (int x = 0; x < kWidth; x += 7) lit += at(static_cast<float>(x), static_cast<float>(y)).luminance() > 3;
   EXPECT_EQ(lit, 0);
+}
+
+// ---- Recording ----
+
+class Recording : public Screenshots {
+ protected:
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(player_->handle_events());
+      world_->step(1.0f / 60);
+      player_->stepped();
+      if (world_->frame() % 15 == 0) player_->draw();
+    }
+  }
+  static void push(SDL_Event e) { SDL_PushEvent(&e); }
+  void move_to(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Sint32>(x);
+    e.motion.y = static_cast<Sint32>(kHeight - y);
+    push(e);
+  }
+  // A click on the element of that name where the window shows it now.
+  void click(const std::string& name) {
+    player_->draw();
+    const player::Element* found = nullptr;
+    for (const auto& e : player_->frame().elements)
+      if (e.name == name && e.visible) found = &e;
+    ASSERT_NE(found, nullptr) << name << " is not on the screen";
+    const float x = found->rect.centre_x(), y = found->rect.centre_y();
+    move_to(x, y);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<Sint32>(x);
+      e.button.y = static_cast<Sint32>(kHeight - y);
+      push(e);
+    }
+    frames(1);
+  }
+  void key(SDL_Keycode sym, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    push(e);
+  }
+};
+
+TEST_F(Recording, TwentySecondsOfPlayReplayHeadlessToTheSameState) {
+  const fs::path script = dir_ / "played.session";
+  player::Recorder recorder(script);
+  player_->record(&recorder);
+  ASSERT_TRUE(world_->service<Scenes>().open(0));
+  frames(2);
+  click("BtnConsentAccept");
+  click("BtnAccept");
+  frames(90);
+  click("BtnPlay");
+  frames(30);
+  ASSERT_EQ(world_->service<Scenes>().loaded_index(), 1);
+  click("Level1Btn");
+  frames(60);
+  ASSERT_EQ(world_->service<Scenes>().loaded_index(), 2);
+  key(SDLK_w, true);
+  for (int i = 0; i < 12; ++i) {
+    move_to(100.0f + 37 * i, 200.0f + 11 * i);
+    frames(25);
+  }
+  key(SDLK_a, true);
+  frames(90);
+  key(SDLK_a, false);
+  key(SDLK_w, false);
+  click("PauseBtn");
+  frames(120);
+  click("PauseResumeBtn");
+  frames(500);
+  key(SDLK_d, true);
+  frames(60);
+  key(SDLK_d, false);
+  frames(30);
+  recorder.finish();
+  ASSERT_GE(world_->time().real(), 20.0f);
+
+  World replay;
+  Store fresh(dir_ / "replay.db");
+  app::prepare_world(replay, fresh, options_);
+  app::Output quiet(true);
+  ASSERT_EQ(app::play_session(replay, script, fresh, options_, quiet, nullptr), app::kPassed);
+
+  EXPECT_EQ(replay.frame(), world_->frame());
+  const auto* fields = Records::instance().fields("state");
+  ASSERT_NE(fields, nullptr);
+  // Object references are compared by path, numbers within 0.001.
+  for (const auto& f : *fields)
+    EXPECT_TRUE(app::format_value(f.get(replay)) == app::format_value(f.get(*world_)) ||
+                app::compare(f.get(replay), app::Compare::eq, f.get(*world_)))
+        << "state." << f.name << ": played " << app::format_value(f.get(*world_)) << ", replayed "
+        << app::format_value(f.get(replay));
+  const Vec3 played = world_->find("Model_Truck")->transform().position();
+  const Vec3 replayed = replay.find("Model_Truck")->transform().position();
+  EXPECT_LT(distance(played, replayed), 0.001f);
+  std::ifstream text(script);
+  const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  for (const char* command : {"press /BtnPlay", "key down w", "pointer ", "mouse down 0", "frames "})
+    EXPECT_NE(all.find(command), std::string::npos) << command;
 }
 
 TEST(PlayCommand, WritesTheLastFrameAsAPng) {
