@@ -330,31 +330,36 @@ void Painter::draw_world(const Frame& frame, platform::World& world) {
     glUniform4fv(g.u(g.solid, "u_light_place"), count, places.data());
     glUniform4fv(g.u(g.solid, "u_light_color"), count, colours.data());
   }
-  const GLint mvp = g.u(g.solid, "u_mvp"), model = g.u(g.solid, "u_model"),
-              colour = g.u(g.solid, "u_color");
-  for (const Solid& s : frame.solids) {
-    const GpuMesh* mesh = nullptr;
-    if (s.shape == Shape::mesh) {
-      auto* source = dynamic_cast<platform::Mesh*>(world.component(s.mesh));
-      if (!source) continue;
-      GpuMesh& cached = g.meshes[s.mesh];
-      const std::size_t size = source->vertices.size() + source->triangles.size();
-      if (!cached.vao || cached.source_size != size) {
-        if (cached.vao) release(cached);
-        cached = upload(triangle_mesh(*source));
-        cached.source_size = size;
-      }
-      mesh = &cached;
-    } else {
-      mesh = &g.shapes[static_cast<int>(s.shape)];
-    }
-    const Mat4 m = frame.view_projection * s.model;
-    glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m.data());
-    glUniformMatrix4fv(model, 1, GL_FALSE, s.model.m.data());
-    glUniform4f(colour, s.color.r, s.color.g, s.color.b, s.color.a);
-    glBindVertexArray(mesh->vao);
-    glDrawArrays(GL_TRIANGLES, 0, mesh->count);
+  // Opaque shapes first; see-through ones (water) after them, over what they cover.
+  for (bool see_through : {false, true}) {
+    glDepthMask(see_through ? GL_FALSE : GL_TRUE);
+    for (const Solid& s : frame.solids)
+      if ((s.color.a < 0.999f) == see_through) draw_solid(s, frame, world);
   }
+  glDepthMask(GL_TRUE);
+}
+
+void Painter::draw_solid(const Solid& s, const Frame& frame, platform::World& world) {
+  Gpu& g = *gpu_;
+  const GpuMesh* mesh = &g.shapes[static_cast<int>(s.shape) % 4];
+  if (s.shape == Shape::mesh) {
+    auto* source = dynamic_cast<platform::Mesh*>(world.component(s.mesh));
+    if (!source) return;
+    GpuMesh& cached = g.meshes[s.mesh];
+    const std::size_t size = source->vertices.size() + source->triangles.size();
+    if (!cached.vao || cached.source_size != size) {
+      if (cached.vao) release(cached);
+      cached = upload(triangle_mesh(*source));
+      cached.source_size = size;
+    }
+    mesh = &cached;
+  }
+  const Mat4 m = frame.view_projection * s.model;
+  glUniformMatrix4fv(g.u(g.solid, "u_mvp"), 1, GL_FALSE, m.m.data());
+  glUniformMatrix4fv(g.u(g.solid, "u_model"), 1, GL_FALSE, s.model.m.data());
+  glUniform4f(g.u(g.solid, "u_color"), s.color.r, s.color.g, s.color.b, s.color.a);
+  glBindVertexArray(mesh->vao);
+  glDrawArrays(GL_TRIANGLES, 0, mesh->count);
 }
 
 void Painter::quad(const Rect& r, Color color, unsigned texture, float u0, float v0, float u1,

@@ -8,6 +8,7 @@
 #include "platform/physics.h"
 #include "platform/toolkit.h"
 #include "platform/ui.h"
+#include "platform/vehicles/water.h"
 
 namespace player {
 
@@ -217,6 +218,7 @@ Size kind_size(ElementKind kind) {
 constexpr float kLayoutHeight = 1080;
 constexpr float kTextHeight = 0.3f;  // canvas units at scale 1
 constexpr float kPanelPadding = 0.4f;
+constexpr Color kWater{0.15f, 0.4f, 0.65f, 0.8f};
 // Sprites show a colour per frame number of their collection.
 constexpr Color kSpriteFrames[] = {
     {0.95f, 0.75f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1}, {0.45f, 0.85f, 0.35f, 1},
@@ -255,6 +257,7 @@ class Layout {
  private:
   void world_object(const Object& o) {
     if (const Renderer* r = o.get<Renderer>(); r && r->enabled()) add_solid(o, *r, frame_.solids);
+    if (const WaterPlane* w = o.get<WaterPlane>(); w && w->enabled()) add_water(o, *w);
     if (const TextMesh* t = o.get<TextMesh>(); t && t->enabled()) {
       const auto at = frame_.project(o.transform().position());
       if (!at) return;
@@ -270,6 +273,20 @@ class Layout {
     for (std::size_t i = 0; i < o.child_count(); ++i)
       if (uses_layout_rects(*o.child(i))) return true;
     return false;
+  }
+
+  // A water plane: a translucent surface at its object's height over its size (a size of 0 is
+  // water without end, drawn out to the horizon).
+  void add_water(const Object& o, const WaterPlane& w) {
+    constexpr float kEndless = 4000;
+    const Vec3 at = o.transform().position();
+    const float x = w.size.x > 0 ? w.size.x : kEndless, z = w.size.z > 0 ? w.size.z : kEndless;
+    Solid s;
+    s.shape = Shape::plane;
+    s.color = kWater;
+    // The plane shape is 10 x 10.
+    s.model = Mat4::translation(at) * Mat4::scaling({x / 10, 1, z / 10});
+    frame_.solids.push_back(s);
   }
 
   Element base(const Object& o, ElementKind kind) {

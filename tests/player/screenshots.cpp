@@ -13,7 +13,9 @@
 #include "app/paths.h"
 #include "app/runner.h"
 #include "platform/record.h"
+#include "platform/camera.h"
 #include "platform/scene.h"
+#include "platform/vehicles/water.h"
 #include "platform/screen.h"
 #include "platform/store.h"
 #include "player/draw.h"
@@ -189,6 +191,20 @@ TEST_F(Screenshots, TheFadeImageAtFullAlphaMakesTheFrameBlack) {
   for (int y = 0; y < kHeight; y += 7)
     for (int x = 0; x < kWidth; x += 7) lit += at(static_cast<float>(x), static_cast<float>(y)).luminance() > 3;
   EXPECT_EQ(lit, 0);
+}
+
+TEST_F(Screenshots, AWaterPlaneShowsBelowTheHorizonAndTheSkyAboveIt) {
+  Object& eye = world_->create("Eye");
+  eye.add<Camera>();
+  eye.transform().set_position({0, 6, 0});
+  eye.transform().set_euler_angles({15, 0, 0});  // looking a little down, +Z ahead
+  Object& sea = world_->create("Sea");
+  sea.add<WaterPlane>();  // without end
+  shoot();
+  const Pixel sky = at(kWidth / 2.0f, kHeight - 10.0f), water = at(kWidth / 2.0f, 10);
+  EXPECT_GT(sky.b, sky.r) << sky;
+  EXPECT_FALSE(water.near(sky, 30)) << water << " against the sky " << sky;
+  EXPECT_GT(water.b, water.r) << water;
 }
 
 // ---- Recording ----
