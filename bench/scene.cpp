@@ -14,24 +14,31 @@ constexpr int kLevels = 15;
 constexpr int kGroupsPerLevel = 20;
 constexpr int kObjectsPerGroup = 10;
 
+constexpr const char* kObstacleParts =
+    R"({"type": "Renderer", "fields": {"color": [1, 0.5, 0.5, 1]}}, {"type": "Text", "fields": {"text": "sign"}})";
+
 // Each object has a renderer and a text; every other one a button aimed at its level's finish.
-std::string gameplay_scene() {
+// Instanced, the obstacles are copies of one template object with the button added.
+std::string gameplay_scene(bool instanced = false) {
   std::string s = R"({"objects": [)";
+  if (instanced)
+    s += R"({"name": "Templates", "active": false, "children": [{"name": "Obstacle", "components": [)" +
+         std::string(kObstacleParts) + "]}]},";
   for (int level = 1; level <= kLevels; ++level) {
     const std::string root = "Level" + std::to_string(level);
     s += (level > 1 ? "," : "") + std::string(R"({"name": ")") + root +
          R"(", "active": )" + (level == 1 ? "true" : "false") + R"(, "children": [)";
-    s += R"({"name": "Finish", "position": [0, 0, 100]})";
+    s += R"({"name": "Finish", "position": [0, 0, 100], "components": [{"type": "AudioSource"}]})";
     for (int g = 0; g < kGroupsPerLevel; ++g) {
       s += R"(, {"name": "Group)" + std::to_string(g) + R"(", "children": [)";
       for (int o = 0; o < kObjectsPerGroup; ++o) {
         s += (o ? "," : "") + std::string(R"({"name": "Obstacle)") + std::to_string(o) +
-             R"(", "position": [1, 0, 2], "euler": [0, 90, 0], "components": [)" +
-             R"({"type": "Renderer", "fields": {"color": [1, 0.5, 0.5, 1]}},)" +
-             R"({"type": "Text", "fields": {"text": "sign"}})";
+             R"(", "position": [1, 0, 2], "euler": [0, 90, 0], )";
+        s += instanced ? R"("instance": "/Templates/Obstacle", "components": [)"
+                       : R"("components": [)" + std::string(kObstacleParts);
         if (o % 2 == 0)
-          s += R"(, {"type": "Button", "fields": {"target": "/)" + root +
-               R"(/Finish", "operation": "wait"}})";
+          s += std::string(instanced ? "" : ", ") + R"({"type": "Button", "fields": {"target": "/)" +
+               root + R"(/Finish", "operation": "play"}})";
         s += "]}";
       }
       s += "]}";
@@ -42,7 +49,7 @@ std::string gameplay_scene() {
 }
 
 void BM_LoadGameplayScene(benchmark::State& state) {
-  const std::string text = gameplay_scene();
+  const std::string text = gameplay_scene(state.range(0) != 0);
   std::size_t objects = 0;
   for (auto _ : state) {
     platform::World world;
@@ -53,7 +60,8 @@ void BM_LoadGameplayScene(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(objects);
   state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_LoadGameplayScene)->Unit(benchmark::kMillisecond);
+// 0: every object written out; 1: the obstacles instanced from a template object.
+BENCHMARK(BM_LoadGameplayScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The share of the load spent reading and checking the file, before any object is built.
 void BM_ReadGameplayScene(benchmark::State& state) {
