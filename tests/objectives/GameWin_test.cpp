@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/minimap.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
+#include "platform/vehicles/car_camera.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
 
@@ -234,5 +236,213 @@ TEST_F(GameWinTest, Hide1PlacesTheVehicleAtTheLifterOfTheStage) {
     EXPECT_NEAR(at.y, c.position.y, 1e-3f) << c.count;
     EXPECT_NEAR(at.z, c.position.z, 1e-3f) << c.count;
     EXPECT_NEAR(win->object().transform().local_euler_angles().y, c.heading, 1e-3f) << c.count;
+  }
+}
+
+// ---- The staged win, row by row ----
+
+namespace {
+
+constexpr int kAnyCount = 0;  // a row for every value of the stage counter
+constexpr int kNothing = -1;
+
+// What the fade does to the stage while the screen is black.
+struct StepRow {
+  int level, count;
+  bool reset, remove;
+  int clear, place;
+  float x, z, heading;
+  bool camera_off = true;
+};
+const StepRow kStepRows[] = {
+    {1, kAnyCount, false, false, 0, 1, 422.84f, 527.43f, 90},
+    {2, kAnyCount, false, false, 2, 3, 377.75f, 467.5f, 90},
+    {3, 1, false, true, 4, 5, 373.5f, 465.5f, 270},
+    {3, 2, true, false, 6, 8, 288.63f, 458.75f, 180},
+    {4, kAnyCount, false, false, 9, kNothing, 0, 0, 0},
+    {5, kAnyCount, false, false, 11, 1, 422.84f, 527.43f, 90},
+    {6, 1, false, true, 12, 8, 462, 386.2f, 90},
+    {6, 2, true, false, 13, 8, 602.6f, 524, 90},
+    {7, 1, false, true, 15, 1, 422.84f, 527.43f, 90},
+    {7, 2, true, false, 16, 3, 377.75f, 467.5f, 90},
+    {8, 1, false, true, 18, 8, 290, 400, 180},
+    {8, 2, true, false, 19, 8, 625, 416.23f, 0},
+    {9, 1, false, true, 21, kNothing, 0, 0, 0},
+    {9, 2, true, false, 23, 1, 422.84f, 527.43f, 90},
+    {10, 1, false, true, 25, 8, 575.3f, 600, 90},
+    {10, 2, true, false, 26, 8, 462, 386.2f, 90},
+    {11, kAnyCount, false, false, kNothing, kNothing, 0, 0, 0, false},
+    {12, kAnyCount, false, false, kNothing, kNothing, 0, 0, 0, false},
+    {13, kAnyCount, false, false, kNothing, kNothing, 0, 0, 0, false},
+    {14, kAnyCount, false, false, kNothing, kNothing, 0, 0, 0, false},
+    {15, kAnyCount, false, false, kNothing, kNothing, 0, 0, 0, false},
+};
+
+// What is shown after the fade-in, and what follows how much later.
+enum class Next { none, wait, second_stage };
+struct ShowRow {
+  int level, count;
+  int show;
+  float after;
+  Next next;
+};
+const ShowRow kShowRows[] = {
+    {1, kAnyCount, 1, 3, Next::wait},    {5, kAnyCount, 1, 3, Next::wait},
+    {2, kAnyCount, 3, 3, Next::wait},    {3, 1, 5, 3, Next::second_stage},
+    {3, 2, 8, 3, Next::wait},            {4, kAnyCount, 10, 4, Next::wait},
+    {6, 1, 8, 4, Next::second_stage},    {8, 1, 8, 4, Next::second_stage},
+    {10, 1, 8, 4, Next::second_stage},   {6, 2, 8, 4, Next::wait},
+    {8, 2, 8, 4, Next::wait},            {10, 2, 8, 4, Next::wait},
+    {7, 1, 1, 3, Next::second_stage},    {7, 2, 3, 4, Next::wait},
+    {9, 1, 22, 5, Next::second_stage},   {9, 2, 1, 3, Next::wait},
+    {11, kAnyCount, kNothing, 0, Next::none}, {12, kAnyCount, kNothing, 0, Next::none},
+    {13, kAnyCount, kNothing, 0, Next::none}, {14, kAnyCount, kNothing, 0, Next::none},
+    {15, kAnyCount, kNothing, 0, Next::none},
+};
+
+// What the second stage swaps in.
+struct SecondStageRow {
+  int level;
+  int count;  // the first stage's finish starts the second
+  bool man;
+  int hide, show_a, show_b;
+};
+const SecondStageRow kSecondStageRows[] = {
+    {3, 1, true, 5, 6, 7},    {6, 1, false, 8, 13, 14},  {7, 1, true, 1, 16, 17},
+    {8, 1, false, 8, 19, 20}, {9, 1, false, 22, 23, 24}, {10, 1, false, 8, 26, 27},
+};
+
+template <class Row, std::size_t N>
+const Row& row_for(const Row (&rows)[N], int level, int count) {
+  for (const Row& r : rows)
+    if (r.level == level && (r.count == kAnyCount || r.count == count)) return r;
+  ADD_FAILURE() << "no row for level " << level << " count " << count;
+  return rows[0];
+}
+
+// A fresh run with the vehicle, its HUD and twenty-eight stage objects, on one level and stage.
+struct StagedLevel {
+  static constexpr float kStep = 0.01f;
+  static constexpr int kStops = 28;
+
+  World world;
+  OutcomeRecorder* controller = &world.create("GamePlay").add<OutcomeRecorder>();
+  GameWin* win = &world.create("Model_Truck").add<GameWin>();
+  CarCamera* camera = nullptr;
+  std::vector<Object*> stops;
+
+  StagedLevel(int level, int count) {
+    GameManager& gm = GameManager::Instance(world);
+    gm.i_CurrentLevel = level;
+    gm.count = count;
+    gm.FadeProcess = true;  // a reset is then the stage step's own
+    win->object().add<RigidBody>();
+    world.service<Physics>().set_gravity({0, 0, 0});  // the vehicle stays where the stage puts it
+    Object& fade = world.create("FadeImg");
+    fade.add<Image>().color = Color{0, 0, 0, 0};
+    fade.set_active(false);
+    win->fadeImg = fade;
+    Object& cam = world.create("CarCamera");
+    camera = &cam.add<CarCamera>();
+    win->carcamer = cam;
+    Object& man = world.create("Man");
+    man.set_active(false);
+    win->man = man;
+    for (int i = 0; i < kStops; ++i) {
+      Object& stop = world.create("Stop" + std::to_string(i));
+      win->stops.push_back(stop);
+      stops.push_back(&stop);
+    }
+    world.step(kStep);
+  }
+
+  void run_until(const std::function<bool()>& done) {
+    for (int frame = 0; frame < 1000 && !done(); ++frame) world.step(kStep);
+    ASSERT_TRUE(done());
+  }
+  void run(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += kStep) world.step(kStep);
+  }
+  bool alive(int stop) const { return win->stops[static_cast<std::size_t>(stop)].get() != nullptr; }
+  float fade_alpha() const { return win->fadeImg->get<Image>()->color.a; }
+  int gm_count() { return GameManager::Instance(world).count; }
+};
+
+void expect_placed(const Object& o, const StepRow& r) {
+  const Vec3 at = o.transform().local_position();
+  EXPECT_NEAR(at.x, r.x, 1e-3f);
+  EXPECT_NEAR(at.y, -5, 1e-3f);
+  EXPECT_NEAR(at.z, r.z, 1e-3f);
+  EXPECT_NEAR(o.transform().local_euler_angles().y, r.heading, 1e-3f);
+}
+
+}  // namespace
+
+// Which stage objects are active, and which are gone, against what the row leads to expect.
+void expect_stops(const StagedLevel& s, const std::vector<bool>& active, int removed) {
+  for (int i = 0; i < StagedLevel::kStops; ++i) {
+    SCOPED_TRACE("stops[" + std::to_string(i) + "]");
+    EXPECT_EQ(s.alive(i), i != removed);
+    if (i != removed && s.alive(i)) EXPECT_EQ(s.stops[i]->active_self(), active[i]);
+  }
+}
+
+// Every level and stage through the whole fade: what the black screen rearranges, what the
+// fade-in shows, and the dialog or the second stage that follows.
+TEST(GameWinStages, EveryLevelAndStageRearrangesShowsAndGoesOn) {
+  for (int level = 1; level <= 15; ++level) {
+    for (int count : {1, 2}) {
+      SCOPED_TRACE("level " + std::to_string(level) + " count " + std::to_string(count));
+      const StepRow& step = row_for(kStepRows, level, count);
+      const ShowRow& show = row_for(kShowRows, level, count);
+      StagedLevel s(level, count);
+      // The second stage's objects wait hidden.
+      std::vector<bool> active(StagedLevel::kStops, true);
+      const SecondStageRow* second = nullptr;
+      if (show.next == Next::second_stage) {
+        second = &row_for(kSecondStageRows, level, count);
+        for (int i : {second->show_a, second->show_b}) {
+          s.stops[i]->set_active(false);
+          active[i] = false;
+        }
+      }
+      const int removed = step.remove ? step.clear : kNothing;
+
+      s.win->fadeOut();
+      // The fade-in's first step comes 0.1 s after the stage step.
+      s.run_until([&] { return s.fade_alpha() >= 1; });
+      s.run_until([&] { return s.fade_alpha() < 1; });
+      if (step.clear != kNothing) active[step.clear] = false;
+      expect_stops(s, active, removed);
+      for (int i = 0; i < StagedLevel::kStops; ++i)
+        if (i == step.place) expect_placed(*s.stops[i], step);
+        else if (i != removed) EXPECT_NEAR(s.stops[i]->transform().local_position().y, 0, 1e-3f) << i;
+      EXPECT_FLOAT_EQ(s.win->tranparancy, step.reset ? 0 : 1);
+      EXPECT_EQ(s.camera->enabled(), !step.camera_off);
+
+      s.run_until([&] { return !s.win->fadeImg->active_self(); });
+      EXPECT_NEAR(s.win->object().transform().local_position().y, show.next == Next::none ? 0 : 50,
+                  1e-3f);
+      if (show.show != kNothing) active[show.show] = true;
+      expect_stops(s, active, removed);
+      s.run(show.after - 0.05f);
+      EXPECT_EQ(s.controller->completes, 0);
+      EXPECT_EQ(s.gm_count(), count);
+      s.run(show.next == Next::none ? 6 : 0.1f);
+
+      EXPECT_EQ(s.controller->completes, show.next == Next::wait ? 1 : 0);
+      if (!second) {
+        EXPECT_EQ(s.gm_count(), count);
+        continue;
+      }
+      active[second->hide] = false;
+      active[second->show_a] = active[second->show_b] = true;
+      expect_stops(s, active, removed);
+      EXPECT_EQ(s.gm_count(), 2);
+      EXPECT_EQ(s.win->man->active_self(), second->man);
+      EXPECT_TRUE(s.camera->enabled());
+      EXPECT_NEAR(s.win->object().transform().local_position().y, -4.24f, 1e-3f);
+      EXPECT_FALSE(s.win->object().get<RigidBody>()->kinematic());
+    }
   }
 }
