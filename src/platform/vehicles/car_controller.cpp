@@ -25,7 +25,7 @@ constexpr float kOverSpeedBand = 0.01f;
 float torque_curve(float r) {
   struct Point { float r, f; };
   static constexpr Point kCurve[] = {{0, 0.75f}, {0.25f, 0.95f}, {0.5f, 1}, {0.75f, 0.9f},
-                                     {0.95f, 0.7f}, {1, 0}};
+                                     {0.97f, 0.7f}, {1, 0}};
   if (r <= 0) return kCurve[0].f;
   for (std::size_t i = 1; i < std::size(kCurve); ++i)
     if (r <= kCurve[i].r) {

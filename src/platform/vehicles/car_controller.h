@@ -53,7 +53,7 @@ class CarController : public Behaviour, public PhysicsAction {
   bool vessel = false;
   Vec3 hull_size{3, 1.5f, 8};
   float draft = 0.5f;
-  float water_drag = 0.3f;         // per second, along the keel
+  float water_drag = 0.1f;         // per second, along the keel
   float water_side_drag = 2.5f;    // per second, across it
   float water_angular_drag = 1.5f; // per second
   float rudder_turn_rate = 25;     // degrees per second at full rudder and speed

@@ -6,6 +6,7 @@
 
 #include "platform/physics.h"
 #include "platform/vehicle.h"
+#include "platform/vehicles/water.h"
 #include "platform/world.h"
 
 namespace kit_test {
@@ -58,5 +59,31 @@ class Ground {
 };
 
 inline Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+}  // namespace kit_test
+
+namespace kit_test {
+
+// A sea: a water plane at height 0 over the test ground's whole extent, the ground 30 m down.
+class Sea : public Ground {
+ public:
+  Sea() : Ground(3000) {
+    world.find("Ground")->transform().set_position({0, -30, 0});
+    world.create("Water").add<WaterPlane>();
+  }
+
+  // A 12-tonne vessel, its 3 x 1.5 x 8 m hull floating half a metre deep.
+  CarController& boat(Vec3 at = {0, 0.3f, 0}) {
+    CarController& car = truck(at, 0, "Boat");
+    car.object().get<RigidBody>()->mass = 12000;
+    BoxCollider* hull = car.object().get<BoxCollider>();
+    hull->size = {3, 1.5f, 8};
+    hull->center = {};
+    car.vessel = true;
+    car.top_speed = 45;
+    car.engine_force = 60000;
+    return car;
+  }
+};
 
 }  // namespace kit_test
