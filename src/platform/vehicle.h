@@ -1,8 +1,10 @@
 #pragma once
-// The car kit as the game reaches it: the vehicle controller, its pedals, its following camera
-// and its AI driver.
+// The vehicle kits as the game reaches them: the car kit (vehicle controller, pedals, following
+// camera, AI driver, water planes for vessels) and the motorbike controller.
 
 #include "platform/vehicles/car_ai_driver.h"
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_pedal.h"
+#include "platform/vehicles/motorbike_controller.h"
+#include "platform/vehicles/water.h"

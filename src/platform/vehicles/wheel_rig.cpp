@@ -3,7 +3,9 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace platform::detail {
 
@@ -12,7 +14,9 @@ namespace {
 btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
-// Wheel rays see every solid thing but the vehicle's own body and trigger volumes.
+// Wheel rays see every solid thing but the vehicle's own body and trigger volumes. Boxes of
+// their own (a level's ground, walls) are met exactly, ray against slab: Bullet's general ray
+// test against a convex shape strays on boxes hundreds of metres across.
 class OwnRaycaster : public btVehicleRaycaster {
  public:
   OwnRaycaster(btDiscreteDynamicsWorld& world, const btRigidBody& self) : world_(world), self_(self) {}
@@ -20,23 +24,63 @@ class OwnRaycaster : public btVehicleRaycaster {
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     Callback cb(from, to, &self_);
     world_.rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
+    const bool box_first = cb.box && (!cb.hasHit() || cb.box_fraction < cb.m_closestHitFraction);
+    if (!box_first && !cb.hasHit()) return nullptr;
+    const float f = box_first ? cb.box_fraction : cb.m_closestHitFraction;
+    result.m_hitPointInWorld = from.lerp(to, f);
+    result.m_hitNormalInWorld = box_first ? cb.box_normal : cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = f;
     // The vehicle only asks whether something was hit; it rests on a fixed body of its own.
-    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+    return const_cast<btCollisionObject*>(box_first ? cb.box : cb.m_collisionObject);
   }
 
  private:
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self;
+    const btCollisionObject* box = nullptr;
+    float box_fraction = 1;
+    btVector3 box_normal{0, 1, 0};
+
     Callback(const btVector3& from, const btVector3& to, const btCollisionObject* s)
         : ClosestRayResultCallback(from, to), self(s) {}
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-      return ClosestRayResultCallback::needsCollision(proxy);
+      if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+      if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+      const_cast<Callback*>(this)->slab(*o);
+      return false;
+    }
+
+    // Ray against the box in its own frame: the nearest entry through its faces.
+    void slab(const btCollisionObject& o) {
+      const auto& shape = static_cast<const btBoxShape&>(*o.getCollisionShape());
+      const btVector3 half = shape.getHalfExtentsWithMargin();
+      const btTransform inv = o.getWorldTransform().inverse();
+      const btVector3 a = inv * m_rayFromWorld, b = inv * m_rayToWorld, d = b - a;
+      float enter = 0, leave = 1;
+      int axis = -1;
+      for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-9f) {
+          if (a[i] < -half[i] || a[i] > half[i]) return;
+          continue;
+        }
+        float t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+          enter = t0;
+          axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return;
+      }
+      if (axis < 0 || enter >= box_fraction) return;  // starts inside, or not the nearest
+      btVector3 n(0, 0, 0);
+      n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+      box = &o;
+      box_fraction = enter;
+      box_normal = o.getWorldTransform().getBasis() * n;
     }
   };
   btDiscreteDynamicsWorld& world_;

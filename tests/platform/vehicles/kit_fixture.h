@@ -87,3 +87,18 @@ class Sea : public Ground {
 };
 
 }  // namespace kit_test
+
+namespace kit_test {
+
+// A 220 kg motorbike with its rider, the body riding above two wheels 1.45 m apart.
+inline MotorbikeController& bike(Ground& g, Vec3 at = {0, 0.8f, 0}, const std::string& name = "Bike") {
+  Object& o = g.world.create(name);
+  o.transform().set_position(at);
+  o.add<RigidBody>().mass = 220;
+  BoxCollider& box = o.add<BoxCollider>();
+  box.size = {0.4f, 0.9f, 1.8f};
+  box.center = {0, 0.45f, 0};
+  return o.add<MotorbikeController>();
+}
+
+}  // namespace kit_test
