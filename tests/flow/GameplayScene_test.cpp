@@ -103,4 +103,21 @@ TEST(GameplayScene, ALevelOutsideOneToFifteenStartsNothingAndTheCountdownRunsOn)
   play.expect_only_root(0);
 }
 
+// Each level's file adds its own entries to the win sequence's stage stops; together they are the
+// 28 stops in place, entry N the object "StopN".
+TEST(GameplayScene, EveryStageStopIsInItsPlace) {
+  const Gameplay game(3);
+  const platform::Component* win = game.truck().get("GameWin");
+  ASSERT_NE(win, nullptr);
+  const platform::Value stops = win->type()->field("stops")->get(*win);
+  const auto* list = stops.as<platform::ValueList>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 28u);
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const auto* stop = (*list)[i].as<platform::ObjRef>();
+    ASSERT_TRUE(stop && *stop) << "stop " << i;
+    EXPECT_EQ((*stop)->name(), "Stop" + std::to_string(i));
+  }
+}
+
 }  // namespace
