@@ -7,7 +7,7 @@
 
 namespace platform {
 
-void Renderer::reflect(TypeBuilder<Renderer>& t) { t.RL_FIELD(color); }
+void Renderer::reflect(TypeBuilder<Renderer>& t) { t.RL_FIELD(color).RL_FIELD(mesh); }
 RUSHLINE_REGISTER(Renderer)
 
 void Canvas::reflect(TypeBuilder<Canvas>&) {}

@@ -12,6 +12,9 @@ namespace platform {
 class Renderer : public Component {
  public:
   Color color = Color::white();
+  // The simple shape drawn for an object without colliders or a Mesh: "box" (also when
+  // empty), "sphere", "cylinder" or "plane" (10 x 10), at unit size times the object's scale.
+  std::string mesh;
   static void reflect(TypeBuilder<Renderer>& t);
 };
 

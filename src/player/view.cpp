@@ -178,6 +178,14 @@ void add_collider_shapes(const Object& o, const Mat4& model, Color color,
   }
 }
 
+Shape shape_named(const std::string& name) {
+  static const std::pair<const char*, Shape> kShapes[] = {
+      {"sphere", Shape::sphere}, {"cylinder", Shape::cylinder}, {"plane", Shape::plane}};
+  for (const auto& [n, shape] : kShapes)
+    if (name == n) return shape;
+  return Shape::box;
+}
+
 void add_solid(const Object& o, const Renderer& r, std::vector<Solid>& out) {
   const Mat4 model = object_matrix(o);
   const std::size_t before = out.size();
@@ -189,6 +197,8 @@ void add_solid(const Object& o, const Renderer& r, std::vector<Solid>& out) {
   if (const Mesh* mesh = o.get<Mesh>(); mesh && !mesh->triangles.empty()) {
     s.shape = Shape::mesh;
     s.mesh = mesh->id();
+  } else {
+    s.shape = shape_named(r.mesh);
   }
   out.push_back(s);
 }

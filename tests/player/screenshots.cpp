@@ -15,6 +15,7 @@
 #include "platform/record.h"
 #include "platform/camera.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "platform/vehicles/water.h"
 #include "platform/screen.h"
 #include "platform/store.h"
@@ -205,6 +206,33 @@ TEST_F(Screenshots, AWaterPlaneShowsBelowTheHorizonAndTheSkyAboveIt) {
   EXPECT_GT(sky.b, sky.r) << sky;
   EXPECT_FALSE(water.near(sky, 30)) << water << " against the sky " << sky;
   EXPECT_GT(water.b, water.r) << water;
+}
+
+TEST_F(Screenshots, ARendererWithoutCollidersShowsTheShapeItsMeshFieldNames) {
+  Object& eye = world_->create("Eye");
+  eye.add<Camera>();
+  Object& thing = world_->create("Thing");
+  thing.transform().set_position({0, 0, 6});
+  thing.transform().set_local_scale({2, 2, 2});
+  auto& renderer = thing.add<Renderer>();
+  renderer.color = {0.1f, 0.8f, 0.2f, 1};
+  // The centre of the shape, and a place inside a 2 x 2 box's outline but outside a sphere of
+  // radius 1: a box fills it, a sphere or a cylinder seen end-on does not.
+  const struct {
+    const char* mesh;
+    bool corner_filled;
+  } kCases[] = {{"", true}, {"box", true}, {"sphere", false}};
+  for (const auto& c : kCases) {
+    renderer.mesh = c.mesh;
+    shoot();
+    const player::Frame& frame = player_->frame();
+    const auto centre = frame.project({0, 0, 5});
+    const auto corner = frame.project({0.85f, 0.85f, 5});
+    ASSERT_TRUE(centre && corner);
+    const Pixel middle = at((*centre)[0], (*centre)[1]), edge = at((*corner)[0], (*corner)[1]);
+    EXPECT_GT(middle.g, 2 * middle.r) << "'" << c.mesh << "' centre " << middle;
+    EXPECT_EQ(edge.g > 2 * edge.r, c.corner_filled) << "'" << c.mesh << "' corner " << edge;
+  }
 }
 
 // ---- Recording ----
