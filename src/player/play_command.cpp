@@ -102,9 +102,14 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   bool open = true;
   // The frame rate the window keeps: the game's target, else 60. A recording steps the world by
   // the fixed frame time so that `rushline run` replays it exactly.
+  // With no target the display's vertical sync paces the window when the game asks for it (and
+  // the display can); otherwise the window waits out each frame itself.
   auto pace = [&] {
     const int target = app.target_frame_rate() > 0 ? app.target_frame_rate() : 60;
-    if (interactive) pacer.wait(recorder ? static_cast<int>(1 / options.frame_time + 0.5f) : target);
+    const bool vsync = !recorder && app.target_frame_rate() <= 0 && app.vsync_count() > 0;
+    const bool synced = interactive && player.set_vsync(vsync) && vsync;
+    if (interactive && !synced)
+      pacer.wait(recorder ? static_cast<int>(1 / options.frame_time + 0.5f) : target);
     return recorder || !interactive ? options.frame_time : 1.0f / static_cast<float>(target);
   };
   auto done = [&] { return !open || app.quit_requested() || (play.frames && world.frame() >= static_cast<std::uint64_t>(play.frames)); };

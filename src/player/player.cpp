@@ -294,6 +294,13 @@ void Player::draw() {
   SDL_GL_SwapWindow(window_);
 }
 
+bool Player::set_vsync(bool on) {
+  const int wanted = on ? 1 : 0;
+  if (wanted != swap_interval_)
+    swap_interval_ = SDL_GL_SetSwapInterval(wanted) == 0 ? wanted : 0;
+  return swap_interval_ == wanted;
+}
+
 std::vector<unsigned char> Player::pixels() const { return painter_->read_pixels(); }
 
 // ---- F1: frame, state record and inspector ----

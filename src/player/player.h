@@ -78,6 +78,8 @@ class Player {
   void stepped();
   // Applies the game's display requests (full screen, window size) to the window.
   void follow_screen();
+  // Swaps wait for the display's vertical sync. False when the display cannot do it.
+  bool set_vsync(bool on);
   // Where the actions this player sends are told.
   void set_tell(app::Tell tell) { tell_ = std::move(tell); }
 
@@ -102,6 +104,7 @@ class Player {
   Frame frame_;
   int window_width_ = 0, window_height_ = 0;
   bool full_screen_ = false;
+  int swap_interval_ = -1;  // as last asked of SDL; -1 before the first request
   Recorder* recorder_ = nullptr;
   app::Tell tell_ = [](std::string_view) {};
   std::optional<std::array<float, 2>> pointer_to_record_;
