@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/contract.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/store.h"
@@ -191,13 +192,21 @@ int validate_command(const Options& options) {
     }
   for (const auto& file : files) {
     World scratch;
-    const SceneLoadResult result = load_scene_file(scratch, file);
-    if (result.ok()) {
-      std::printf("%s: ok, %zu objects\n", file.filename().c_str(), result.objects);
+    SceneOrigins origins;
+    const SceneLoadResult result = load_scene_file(scratch, file, &origins);
+    std::vector<std::string> lines;
+    for (const auto& e : result.errors) lines.push_back(e.text());
+    // A refused file is never built, so only a loaded one is held to its scripts' needs.
+    if (result.ok())
+      for (const auto& p : check_contract(scratch, origins, options.level)) lines.push_back(p.text());
+    const std::string name = file.filename().string();
+    if (lines.empty()) {
+      std::printf("%s: ok, %zu objects\n", name.c_str(), result.objects);
       continue;
     }
-    problems += static_cast<int>(result.errors.size());
-    for (const auto& e : result.errors) std::printf("%s\n", e.text().c_str());
+    std::printf("%s: %zu problem%s\n", name.c_str(), lines.size(), lines.size() == 1 ? "" : "s");
+    for (const auto& line : lines) std::printf("%s\n", line.c_str());
+    problems += static_cast<int>(lines.size());
   }
   std::printf("%d problem%s\n", problems, problems == 1 ? "" : "s");
   return problems == 0 ? 0 : 1;

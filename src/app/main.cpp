@@ -25,7 +25,8 @@ Commands:
   run FILE...    play session scripts headless; exit 0 when every expectation held,
                  1 when one failed, 2 when a script is malformed
   demo           play the shipped demo session and tell what happens
-  validate       load every scene file and report problems (exit 0 when clean)
+  validate       check every scene file against the scripts it holds: one line per
+                 problem, grouped by scene (exit 0 when clean)
   play           the game in a window (when built with the player):
                    --frames N          stop after N frames
                    --screenshot FILE   write the last frame as a PNG (draws offscreen)
@@ -43,6 +44,7 @@ Options:
   --content DIR    content directory (scenes/, sessions/)
   --selection NAME the selection screen of build index 1: selection (default), selection_world2,
                    selection_cards or selection_map
+  --level N        validate: check only the needs of level N (1 to 15)
 )";
 
 int usage_error(const std::string& message) {
@@ -95,6 +97,12 @@ std::optional<app::Options> parse_options(int argc, char** argv, bool takes_file
       auto s = app::parse_number(v);
       if (!s || *s <= 0) return error = "--frame-time takes a positive number of seconds", std::nullopt;
       o.frame_time = *s;
+    } else if (arg == "--level" && !takes_files) {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      auto n = app::parse_count(v);
+      if (!n || *n < 1 || *n > 15) return error = "--level takes a level from 1 to 15", std::nullopt;
+      o.level = static_cast<int>(*n);
     } else if (arg.starts_with("--") || !takes_files) {
       error = "unknown argument '" + std::string(arg) + "'";
       return std::nullopt;

@@ -31,6 +31,7 @@ void cameractive::reflect(platform::TypeBuilder<cameractive>& t) {
       .RL_FIELD(cam1)
       .RL_STATE(check)
       .RL_OP(camer);
+  t.needs_ref(RL_MEMBER_(cam)).needs_ref(RL_MEMBER_(cam1));
 }
 RUSHLINE_REGISTER(cameractive)
 
@@ -50,6 +51,9 @@ void camerheight::on_trigger_exit(platform::Collider&) { set_view(5, {0, 5.75f, 
 
 void camerheight::reflect(platform::TypeBuilder<camerheight>& t) {
   t.RL_FIELD(cam).RL_FIELD(cam1);
+  t.compares_tag(kZoneTag)
+      .needs_ref(RL_MEMBER_(cam), {.component = "CarCamera"})
+      .needs_ref(RL_MEMBER_(cam1));
 }
 RUSHLINE_REGISTER(camerheight)
 
@@ -59,6 +63,7 @@ void lookat::update() {
 
 void lookat::reflect(platform::TypeBuilder<lookat>& t) {
   t.RL_FIELD(target).RL_FIELD(speed);
+  t.needs_ref(RL_MEMBER_(target));
 }
 RUSHLINE_REGISTER(lookat)
 
@@ -68,6 +73,7 @@ void camermove::update() { slide_and_face(object(), speed, traget, *this, "trage
 
 void camermove::reflect(platform::TypeBuilder<camermove>& t) {
   t.RL_FIELD(speed).RL_FIELD(traget);
+  t.needs_ref(RL_MEMBER_(traget));
 }
 RUSHLINE_REGISTER(camermove)
 
@@ -77,6 +83,7 @@ void camermovementt::update() { slide_and_face(object(), speed, target, *this, "
 
 void camermovementt::reflect(platform::TypeBuilder<camermovementt>& t) {
   t.RL_FIELD(target).RL_STATE(speed);
+  t.needs_ref(RL_MEMBER_(target));
 }
 RUSHLINE_REGISTER(camermovementt)
 
@@ -91,6 +98,7 @@ void poistion::reflect(platform::TypeBuilder<poistion>& t) {
       .RL_STATE(posz)
       .RL_STATE(xeuler)
       .RL_STATE(yeuler);
+  t.needs_ref(RL_MEMBER_(player));
 }
 RUSHLINE_REGISTER(poistion)
 

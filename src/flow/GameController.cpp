@@ -248,6 +248,43 @@ void GameController::reflect(platform::TypeBuilder<GameController>& t) {
       .RL_OP(camer)
       .RL_OP(camer11)
       .RL_OP(camercc);
+
+  // The scene contract. Found as the level starts, before the level roots are switched:
+  t.switches_levels("Level", 15);
+  for (const char* name : {"M_Camera", "BusSpeed", "CurrentMission", "BgMission", "DrvMainCamera",
+                           "hudCamera", "TimerBg"})
+    t.needs_name(name, {.at_start = true});
+  for (int level = 1; level <= 15; ++level) t.needs_name("Level" + std::to_string(level), {.at_start = true});
+  for (int number = 1; number <= 7; ++number)
+    t.needs_name("CameraLevel" + std::to_string(number), {.at_start = true});
+  // ... and while the level is played.
+  t.needs_name("GamePlay", {.component = "GameController"})
+      .needs_name("PauseDialog")
+      .needs_name("LevelCompleteDialog", {.from_level = 1, .to_level = 14})
+      .needs_name("GameCompleteDialog", {.from_level = 15})
+      .needs_name("TimeOverDialog")
+      .needs_name("GameOverDialog")
+      .needs_name("LevelOverDialog")
+      .needs_name("Ice cream Cycle With Baby", {.component = "Animation", .from_level = 1, .to_level = 8})
+      .needs_name("Milk Animation", {.component = "Animation", .from_level = 9, .to_level = 10})
+      .needs_name("DrvCanvas", {.component = "Canvas", .from_level = 8})
+      .needs_name("Model_Truck", {.component = "RigidBody", .from_level = 8})
+      .needs_name("Model_Trucks_Flatbed", {.component = "RigidBody", .from_level = 9});
+  needs_clock_and_pause(t);
+  t.needs_ref(RL_MEMBER_(plane))
+      .needs_ref(RL_MEMBER_(position), {.component = "RigidBody"})
+      .needs_ref(RL_MEMBER_(cambtn))
+      .needs_ref(RL_MEMBER_(truck))
+      .needs_ref(RL_MEMBER_(bar))
+      .needs_ref(RL_MEMBER_(bar1))
+      .needs_ref(RL_MEMBER_(ta))
+      .needs_ref(RL_MEMBER_(crashed))
+      .needs_ref(RL_MEMBER_(panel))
+      .needs_ref(RL_MEMBER_(loading))
+      .needs_ref(RL_MEMBER_(indicate))
+      .needs_list(RL_MEMBER_(controls), 5)
+      .needs_list(RL_MEMBER_(mapicon), 10)
+      .needs_list(RL_MEMBER_(livebar), 1);
 }
 RUSHLINE_REGISTER(GameController)
 

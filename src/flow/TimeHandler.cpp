@@ -112,6 +112,7 @@ platform::AudioSource* TimeHandler::beep() const {
 
 void TimeHandler::reflect(platform::TypeBuilder<TimeHandler>& t) {
   t.RL_FIELD(timer).RL_FIELD(time).RL_STATE(check);
+  t.needs_ref(RL_MEMBER_(timer), {.component = "Text"}).needs_ref(RL_MEMBER_(time));
 }
 RUSHLINE_REGISTER(TimeHandler)
 

@@ -60,6 +60,8 @@ void AdsCallingScript::reflect(platform::TypeBuilder<AdsCallingScript>& t) {
       .RL_OP(ShowRewardedAd)
       .RL_OP(RewardSuccessfull)
       .RL_OP(RewardFailed);
+  t.needs_ref(RL_MEMBER_(success), {.component = "Text"})
+      .needs_ref(RL_MEMBER_(fails), {.component = "Text"});
 }
 RUSHLINE_REGISTER(AdsCallingScript)
 

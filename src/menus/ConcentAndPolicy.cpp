@@ -37,6 +37,7 @@ void ConcentAndPolicy::reflect(platform::TypeBuilder<ConcentAndPolicy>& t) {
       .RL_OP(Decline)
       .RL_OP(ShowPrivacy)
       .RL_OP(PrivacyOkay);
+  t.needs_ref(RL_MEMBER_(consentPanel)).needs_ref(RL_MEMBER_(privacyPanel));
 }
 RUSHLINE_REGISTER(ConcentAndPolicy)
 

@@ -260,6 +260,16 @@ void MainMenu::reflect(platform::TypeBuilder<MainMenu>& t) {
       .RL_OP(CustumDisplayBanner)
       .RL_OP(ok)
       .RL_OP(ok1);
+
+  // The scene contract: the objects the slides move, the carousel and the panels.
+  for (std::span<const Slide> slides : {std::span<const Slide>(kExitSlides), std::span<const Slide>(kQuitPanelSlideOut),
+                                        std::span<const Slide>(kReturnSlides), std::span<const Slide>(kBackSlides)})
+    for (const Slide& s : slides) t.needs_name(s.object);
+  t.needs_name("Title", {.component = "scale"})
+      .needs_name("Experiment")
+      .needs_list(RL_MEMBER_(menuPanel), kMenuPanels)
+      .needs_ref(RL_MEMBER_(PolicyPanel))
+      .needs_ref(RL_MEMBER_(tilt));
 }
 RUSHLINE_REGISTER(MainMenu)
 

@@ -254,6 +254,20 @@ void levelselection::reflect(platform::TypeBuilder<levelselection>& t) {
       .RL_OP(starting)
       .RL_OP(wait)
       .RL_OP(fadeIn);
+
+  // The scene contract: a button per level, a lock badge and a picture per level after the
+  // first (pictures for the single pages only), and the loading screen's pictures.
+  t.needs_list(RL_MEMBER_(levels), kLevels)
+      .needs_list(RL_MEMBER_(locked), kLevels - 1)
+      .needs_list(RL_MEMBER_(leveimg), kLastSinglePage)
+      .needs_list(RL_MEMBER_(loadingimage), kLoadingImages)
+      .needs_ref(RL_MEMBER_(next))
+      .needs_ref(RL_MEMBER_(back))
+      .needs_ref(RL_MEMBER_(play1))
+      .needs_ref(RL_MEMBER_(loading))
+      .needs_ref(RL_MEMBER_(bg))
+      .needs_ref(RL_MEMBER_(sele), {.component = "Sprite"})
+      .needs_ref(RL_MEMBER_(filling), {.component = "ClippedSprite"});
 }
 RUSHLINE_REGISTER(levelselection)
 

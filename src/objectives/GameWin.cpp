@@ -1,5 +1,6 @@
 #include "objectives/GameWin.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -135,6 +136,15 @@ const std::array<LifterPlace, 3> kLifterPlaces{{
     {2, {237.24f, 2.42f, 209.12f}, 180},
     {3, {250, 0.513f, 323.25f}, 90},
 }};
+
+// How many `stops` entries the stage tables and the finish line (entry 0) use.
+constexpr std::size_t stops_used() {
+  int last = 0;
+  for (const auto& s : kStageSteps) last = std::max({last, s.clear, s.place});
+  for (const auto& s : kStageShows) last = std::max(last, s.show);
+  for (const auto& s : kSecondStages) last = std::max({last, s.hide, s.show_a, s.show_b});
+  return static_cast<std::size_t>(last) + 1;
+}
 
 template <class Table>
 auto find_row(const Table& table, int level, int count) -> const typename Table::value_type* {
@@ -487,6 +497,23 @@ void GameWin::reflect(platform::TypeBuilder<GameWin>& t) {
       .RL_OP(wait2)
       .RL_OP(fadeOut)
       .RL_OP(fadeIn);
+
+  // The scene contract: the triggers each level is won at, and what the win steps use.
+  for (const Finish& row : finishes())
+    t.compares_name(row.trigger, {.tag = kMissionTag, .from_level = row.level});
+  t.needs_name("GamePlay", {.component = "GameController"})
+      .needs_name("Model_Truck", {.component = "RigidBody", .from_level = 6, .to_level = 8});
+  needs_clock_and_pause(t);
+  t.needs_list(RL_MEMBER_(controls), std::size(kControls))
+      .needs_list(RL_MEMBER_(stops), stops_used())
+      .needs_list(RL_MEMBER_(chart), 8)  // level 12 takes icons 0 and 7 off the map
+      .needs_ref(RL_MEMBER_(fadeImg), {.component = "Image"})
+      .needs_ref(RL_MEMBER_(timer), {.component = "AudioSource"})
+      .needs_ref(RL_MEMBER_(carcamer), {.component = "CarCamera"})
+      .needs_ref(RL_MEMBER_(man))
+      .needs_ref(RL_MEMBER_(map))
+      .needs_ref(RL_MEMBER_(bar))
+      .needs_ref(RL_MEMBER_(liftcontrol));
 }
 RUSHLINE_REGISTER(GameWin)
 

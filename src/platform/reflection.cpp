@@ -23,6 +23,18 @@ const OpInfo* TypeInfo::op(const MemberKey& member) const {
   return nullptr;
 }
 
+const FieldInfo* TypeInfo::field(const MemberKey& member) const {
+  for (const auto& f : fields)
+    if (f.member == member) return &f;
+  return nullptr;
+}
+
+bool Need::on_level(int level) const {
+  if (options.from_level == 0 || level == 0) return true;
+  const int last = options.to_level ? options.to_level : options.from_level;
+  return level >= options.from_level && level <= last;
+}
+
 const char* arg_kind_name(ArgKind k) {
   switch (k) {
     case ArgKind::none: return "no";

@@ -15,9 +15,12 @@
 // completions and delayed calls (operations by name), session scripts and the inspector.
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,30 +36,13 @@ namespace platform {
 class Component;
 class Behaviour;
 
-struct FieldInfo {
-  std::string name;
-  Kind kind = Kind::none;
-  Kind element = Kind::none;  // for lists
-  bool scene = true;          // set from the scene (false: a state field of the script)
-  std::function<Value(const Component&)> get;
-  std::function<bool(Component&, const Value&)> set;
-  // A text field naming an operation: it is sent to the object of the reference field
-  // `receiver` (the component's own object when that is unset), with the text field `argument`
-  // (if any) as its argument. Scene files are checked against the receiver's operations.
-  std::string receiver;
-  std::string argument;
-  bool names_operation = false;
-};
-
-enum class ArgKind { none, integer, real, text };
-
-// Identifies a member function (of any signature) so that code can name an operation by its
-// member (`invoke(&GameWin::wait, 5)`) and find the name it was registered under.
+// Identifies a member (function or field, of any type) so that code can name an operation or a
+// field by its member (`invoke(&GameWin::wait, 5)`) and find the name it was registered under.
 class MemberKey {
  public:
   MemberKey() = default;
   template <class M>
-    requires std::is_member_function_pointer_v<M>
+    requires std::is_member_pointer_v<M>
   static MemberKey of(M member) {
     static_assert(sizeof(M) <= sizeof(bytes_));
     MemberKey k;
@@ -73,6 +59,24 @@ class MemberKey {
   std::array<unsigned char, 2 * sizeof(void*)> bytes_{};
 };
 
+struct FieldInfo {
+  std::string name;
+  Kind kind = Kind::none;
+  Kind element = Kind::none;  // for lists
+  bool scene = true;          // set from the scene (false: a state field of the script)
+  std::function<Value(const Component&)> get;
+  std::function<bool(Component&, const Value&)> set;
+  MemberKey member;  // the data member behind it (none for a property)
+  // A text field naming an operation: it is sent to the object of the reference field
+  // `receiver` (the component's own object when that is unset), with the text field `argument`
+  // (if any) as its argument. Scene files are checked against the receiver's operations.
+  std::string receiver;
+  std::string argument;
+  bool names_operation = false;
+};
+
+enum class ArgKind { none, integer, real, text };
+
 struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::none;
@@ -87,6 +91,40 @@ struct OpInfo {
 
 const char* arg_kind_name(ArgKind k);
 
+// What a script needs of the scene it runs in: the scene contract that `rushline validate`
+// checks, declared in the script's registration.
+struct NeedOptions {
+  const char* tag = nullptr;        // the object carries this tag
+  const char* component = nullptr;  // the object carries a component of this class
+  int from_level = 0;               // only on these levels (0: on every level)
+  int to_level = 0;                 // (0: just from_level)
+  bool at_start = false;            // looked up as the scene starts, before the level switch
+};
+
+struct Need {
+  enum class What {
+    name,           // found by name: exactly one active object of that name
+    compared_name,  // compared with an object's name: some active object of that name
+    compared_tag,   // compared with an object's tag: some active object with that tag
+    list,           // a list field with `length` elements, each set
+    reference,      // a reference field that is set
+  };
+  What what = What::name;
+  std::string name;  // object name, tag, or field name
+  std::size_t length = 0;
+  NeedOptions options;
+  std::string tag, component;  // kept from the options
+
+  bool on_level(int level) const;
+};
+
+// A script that activates, of the objects named prefix + 1 ... prefix + count, the one of the
+// level being played and deactivates the others ("Level1" ... "Level15").
+struct LevelSwitch {
+  std::string prefix;
+  int count = 0;
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -99,11 +137,15 @@ struct TypeInfo {
   bool has_fixed_update = true;
   // Answers of Component::is<T> for this type, by T's tag.
   mutable std::vector<std::pair<const void*, bool>> kinds;
+  std::vector<Need> needs;
+  std::optional<LevelSwitch> level_switch;
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
   // The operation registered for that member function, or null.
   const OpInfo* op(const MemberKey& member) const;
+  // The field registered for that data member, or null.
+  const FieldInfo* field(const MemberKey& member) const;
 };
 
 class Registry {
@@ -200,7 +242,57 @@ class TypeBuilder {
     return *this;
   }
 
+  // The scene contract (checked by `rushline validate`, never at run time). Names the script
+  // finds by name; names and tags it compares with the objects it meets; list fields it
+  // indexes up to `length` - 1; references it uses. Register the fields first.
+  TypeBuilder& needs_name(std::string name, NeedOptions options = {}) {
+    return add_need(Need::What::name, std::move(name), 0, options);
+  }
+  TypeBuilder& compares_name(std::string name, NeedOptions options = {}) {
+    return add_need(Need::What::compared_name, std::move(name), 0, options);
+  }
+  TypeBuilder& compares_tag(std::string tag, NeedOptions options = {}) {
+    return add_need(Need::What::compared_tag, std::move(tag), 0, options);
+  }
+  template <class M, class Base>
+  TypeBuilder& needs_list(M Base::*member, std::size_t length) {
+    return add_need(Need::What::list, registered(member), length, {});
+  }
+  template <class M, class Base>
+  TypeBuilder& needs_ref(M Base::*member, NeedOptions options = {}) {
+    return add_need(Need::What::reference, registered(member), 0, options);
+  }
+  // The script switches level roots prefix + 1 ... prefix + count (see LevelSwitch).
+  TypeBuilder& switches_levels(std::string prefix, int count) {
+    info_.level_switch = LevelSwitch{std::move(prefix), count};
+    return *this;
+  }
+
  private:
+  TypeBuilder& add_need(Need::What what, std::string name, std::size_t length,
+                        NeedOptions options) {
+    Need n;
+    n.what = what;
+    n.name = std::move(name);
+    n.length = length;
+    n.options = options;
+    if (options.tag) n.tag = options.tag;
+    if (options.component) n.component = options.component;
+    n.options.tag = n.options.component = nullptr;  // owned by the need from here on
+    info_.needs.push_back(std::move(n));
+    return *this;
+  }
+
+  // The registered name of a field; a need on a field never registered is a fault in the
+  // registration itself, found the first time the program runs.
+  template <class M, class Base>
+  std::string registered(M Base::*member) {
+    if (const FieldInfo* f = info_.field(MemberKey::of(member))) return f->name;
+    std::fprintf(stderr, "%s: a need names a field that is not registered (register it first)\n",
+                 info_.name.c_str());
+    std::abort();
+  }
+
   template <class M, class Base>
   TypeBuilder& add_field(const char* name, M Base::*member, bool scene) {
     FieldInfo f;
@@ -208,6 +300,7 @@ class TypeBuilder {
     f.kind = Codec<M>::kind;
     if constexpr (Codec<M>::kind == Kind::list) f.element = Codec<M>::element;
     f.scene = scene;
+    f.member = MemberKey::of(member);
     f.get = [member](const Component& c) {
       return Codec<M>::to(static_cast<const T&>(c).*member);
     };

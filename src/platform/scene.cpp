@@ -891,7 +891,8 @@ struct RefTarget {
 
 class Builder {
  public:
-  Builder(World& world, const SceneData& data) : world_(world), data_(data) {}
+  Builder(World& world, const SceneData& data, SceneOrigins* origins)
+      : world_(world), data_(data), origins_(origins) {}
 
   // Every reference must name an object of the scene or one already in the world, and every
   // operation a field names must be one its receiver has.
@@ -1000,6 +1001,7 @@ class Builder {
     if (node.scale) t.set_local_scale(*node.scale);
     for (const auto& c : node.components) {
       Component& component = o.add(c.type->create());
+      if (origins_) origins_->emplace(&component, *c.file);
       if (c.enabled) component.set_enabled(*c.enabled);
       for (const auto& f : c.fields) {
         if (f.is_ref)
@@ -1033,6 +1035,7 @@ class Builder {
 
   World& world_;
   const SceneData& data_;
+  SceneOrigins* origins_;
   std::unordered_map<std::string, RefTarget> targets_;
   // The objects that references name, by their node; filled in as they are created.
   std::unordered_map<const NodeData*, Object*> referenced_;
@@ -1067,18 +1070,18 @@ std::shared_ptr<const SceneData> read_scene_text(std::string_view text, const st
   return errors.size() == before ? data : nullptr;
 }
 
-SceneLoadResult build_scene(World& world, const SceneData& data) {
+SceneLoadResult build_scene(World& world, const SceneData& data, SceneOrigins* origins) {
   SceneLoadResult result;
-  Builder builder(world, data);
+  Builder builder(world, data, origins);
   builder.resolve(result.errors);
   if (result.ok()) result.objects = builder.build();
   return result;
 }
 
-SceneLoadResult load_scene_file(World& world, const fs::path& file) {
+SceneLoadResult load_scene_file(World& world, const fs::path& file, SceneOrigins* origins) {
   SceneLoadResult result;
   auto data = read_scene_file(file, result.errors);
-  return data ? build_scene(world, *data) : result;
+  return data ? build_scene(world, *data, origins) : result;
 }
 
 SceneLoadResult load_scene_text(World& world, std::string_view text, const std::string& name) {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/world.h"
@@ -53,9 +54,12 @@ std::shared_ptr<const SceneData> read_scene_text(std::string_view text, const st
                                                  const std::optional<std::filesystem::path>& base = {});
 // Builds read scene data into the world in one batch (awake and enable run after every field is
 // set). A reference that names no object refuses the whole scene before anything is created.
-SceneLoadResult build_scene(World& world, const SceneData& data);
+// `origins`, when given, receives the file each component came from (for the validator).
+using SceneOrigins = std::unordered_map<const Component*, std::string>;
+SceneLoadResult build_scene(World& world, const SceneData& data, SceneOrigins* origins = nullptr);
 
-SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file);
+SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file,
+                                SceneOrigins* origins = nullptr);
 SceneLoadResult load_scene_text(World& world, std::string_view text, const std::string& name);
 
 // A background scene load: progress in 0..1, done once the scene is in place (or has failed).

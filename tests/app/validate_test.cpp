@@ -1,0 +1,142 @@
+// `rushline validate` on copies of the shipped content, each with one thing removed or renamed:
+// the scene contract names the exact problem, file and path.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::vector<std::string> lines;
+};
+
+Outcome validate(const fs::path& content, const std::string& extra = "") {
+  const std::string command =
+      std::string(RUSHLINE_BINARY) + " validate --content " + content.string() + extra + " 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) out.append(buf.data(), n);
+  const int status = pclose(pipe);
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) r.lines.push_back(line);
+  return r;
+}
+
+// The lines that tell a problem (not the per-scene headers and the total).
+std::vector<std::string> problems(const Outcome& r) {
+  std::vector<std::string> out;
+  for (const auto& line : r.lines)
+    if (line.find(".json: ") != std::string::npos && line.find(": ok, ") == std::string::npos &&
+        !line.ends_with(" problem") && !line.ends_with(" problems"))
+      out.push_back(line);
+  return out;
+}
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every occurrence of `from` in the files replaced by `to` (a rename with its references).
+struct Change {
+  const char* file;  // under scenes/
+  const char* from;
+  const char* to;
+};
+
+fs::path changed_copy(const std::string& name, const std::vector<Change>& changes) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("validate_" + name);
+  fs::remove_all(dir);
+  fs::copy(RUSHLINE_CONTENT_DIR, dir, fs::copy_options::recursive);
+  for (const Change& c : changes) {
+    const fs::path file = dir / "scenes" / c.file;
+    std::string text = read(file);
+    const std::string from = c.from;
+    EXPECT_NE(text.find(from), std::string::npos) << c.file << " has no " << from;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+      text.replace(at, from.size(), c.to);
+    std::ofstream(file) << text;
+  }
+  return dir;
+}
+
+TEST(Validate, TheShippedContentIsClean) {
+  const Outcome r = validate(RUSHLINE_CONTENT_DIR);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(problems(r).empty()) << problems(r).front();
+}
+
+TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"timer_text",
+       {{"gameplay/hud.json", "TimerText", "TimerLabel"},
+        {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"}},
+       {"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
+        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"TimerText\""}},
+      {"gameplay",
+       {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
+        {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
+        {"gameplay/dialogs.json", "/GamePlay\"", "/GamePlai\""}},
+       {"gameplay/controller.json: /GamePlai: GameController: no active object named \"GamePlay\"",
+        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"GamePlay\""}},
+      {"complete_level_3",
+       {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
+       {"gameplay/vehicle.json: /Model_Truck: GameWin: level 3: no active object named "
+        "\"CompleteLevel\" tagged \"MissionCollider\""}},
+      {"button_operation",
+       {{"main_menu.json", "\"PlayBtnUp\"", "\"PlayBtnUpp\""}},
+       {"main_menu.json: /BtnPlay: no operation PlayBtnUpp on MainMenu"}},
+      {"level_buttons",
+       {{"selection.json", ", \"/Bg/Levels/Level15Btn\"\n", "\n"}},
+       {"selection.json: /LevelSelection: levelselection: levels has 14 elements; the script uses "
+        "levels[14]"}},
+      {"two_pause_dialogs",
+       {{"gameplay/hud.json", "Crashed", "PauseDialog"},
+        {"gameplay/controller.json", "Crashed", "PauseDialog"}},
+       {"gameplay/controller.json: /GamePlay: GameController: 2 active objects named "
+        "\"PauseDialog\" (/DrvCanvas/PauseDialog, /Dialogs/PauseDialog): which one is found is "
+        "undefined"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = validate(changed_copy(c.name, c.changes));
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(problems(r), c.expected) << c.name;
+    EXPECT_EQ(r.lines.back(), std::to_string(c.expected.size()) + " problem" +
+                                  (c.expected.size() == 1 ? "" : "s"))
+        << c.name;
+  }
+}
+
+TEST(Validate, OneLevelIsCheckedAloneWithItsNumberOnEachLine) {
+  const fs::path broken =
+      changed_copy("level_option", {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}});
+  EXPECT_EQ(validate(broken, " --level 4").status, 0);
+  const Outcome three = validate(broken, " --level 3");
+  EXPECT_EQ(three.status, 1);
+  EXPECT_EQ(problems(three), std::vector<std::string>{
+                                 "gameplay/vehicle.json: /Model_Truck: GameWin: level 3: no active "
+                                 "object named \"CompleteLevel\" tagged \"MissionCollider\""});
+}
+
+}  // namespace
