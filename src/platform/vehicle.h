@@ -7,4 +7,5 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_pedal.h"
 #include "platform/vehicles/motorbike_controller.h"
+#include "platform/vehicles/spline_mover.h"
 #include "platform/vehicles/water.h"
