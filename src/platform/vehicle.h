@@ -7,5 +7,6 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_pedal.h"
 #include "platform/vehicles/motorbike_controller.h"
+#include "platform/vehicles/navigation.h"
 #include "platform/vehicles/spline_mover.h"
 #include "platform/vehicles/water.h"

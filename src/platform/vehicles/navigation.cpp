@@ -1,0 +1,369 @@
+#include "platform/vehicles/navigation.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/physics.h"
+
+namespace platform {
+
+// ---- geometry ----
+
+void NavGeometry::add_triangle(Vec3 a, Vec3 b, Vec3 c) {
+  const int base = static_cast<int>(vertices.size() / 3);
+  for (Vec3 v : {a, b, c}) vertices.insert(vertices.end(), {v.x, v.y, v.z});
+  triangles.insert(triangles.end(), {base, base + 1, base + 2});
+}
+
+void NavGeometry::add_box(Vec3 centre, Quat rotation, Vec3 half) {
+  // Each face as two triangles wound so that their normal points out of the box (Recast takes
+  // an upward normal as walkable ground).
+  static constexpr int kFaces[6][4][3] = {
+      {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},      {{-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}},
+      {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},      {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}},
+      {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},      {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+  };
+  for (const auto& face : kFaces) {
+    Vec3 c[4];
+    for (int i = 0; i < 4; ++i)
+      c[i] = centre + rotation * Vec3{face[i][0] * half.x, face[i][1] * half.y, face[i][2] * half.z};
+    const Vec3 out = (c[0] + c[2]) * 0.5f - centre;
+    const bool flip = dot(cross(c[1] - c[0], c[2] - c[0]), out) < 0;
+    if (flip) {
+      add_triangle(c[0], c[2], c[1]);
+      add_triangle(c[0], c[3], c[2]);
+    } else {
+      add_triangle(c[0], c[1], c[2]);
+      add_triangle(c[0], c[2], c[3]);
+    }
+  }
+}
+
+namespace {
+
+void gather_object(const Object& o, NavGeometry& g, std::uint64_t& signature) {
+  if (!o.active_in_hierarchy()) return;
+  for (const auto& c : o.components()) {
+    const auto* col = dynamic_cast<const Collider*>(c.get());
+    if (!col || !col->enabled() || col->is_trigger()) continue;
+    bool on_body = false;
+    for (const Object* up = &o; up && !on_body; up = up->parent()) on_body = up->get<RigidBody>() != nullptr;
+    if (on_body) continue;  // things that move are not ground
+    signature = signature * 1099511628211ull + col->id();
+    const Transform& t = o.transform();
+    const Vec3 s = t.lossy_scale();
+    const Vec3 centre = t.transform_point(col->center);
+    if (const auto* box = dynamic_cast<const BoxCollider*>(col)) {
+      g.add_box(centre, t.rotation(), scale(box->size, s) * 0.5f);
+    } else if (const auto* mc = dynamic_cast<const MeshCollider*>(col)) {
+      const Mesh* m = o.get<Mesh>();
+      if (!m) continue;
+      const auto& v = m->vertices;
+      const auto& tri = m->triangles;
+      auto ok = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < v.size(); };
+      for (std::size_t i = 0; i + 2 < tri.size(); i += 3) {
+        if (!ok(tri[i]) || !ok(tri[i + 1]) || !ok(tri[i + 2])) continue;
+        Vec3 a = t.transform_point(v[tri[i]]), b = t.transform_point(v[tri[i + 1]]),
+             d = t.transform_point(v[tri[i + 2]]);
+        // Ground meshes are taken from either side: the face toward the sky is the walkable one.
+        if (cross(b - a, d - a).y < 0) std::swap(b, d);
+        g.add_triangle(a, b, d);
+      }
+      (void)mc;
+    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(col)) {
+      const float r = sphere->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+      g.add_box(centre, t.rotation(), {r, r, r});
+    } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(col)) {
+      Vec3 half{cap->radius, cap->radius, cap->radius};
+      half[std::clamp(cap->direction, 0, 2)] = cap->height * 0.5f;
+      g.add_box(centre, t.rotation(), scale(half, s));
+    }
+  }
+  for (std::size_t i = 0; i < o.child_count(); ++i) gather_object(*o.child(i), g, signature);
+}
+
+}  // namespace
+
+NavGeometry Navigation::gather(const World& world, std::uint64_t* signature) {
+  NavGeometry g;
+  std::uint64_t sig = 14695981039346656037ull;
+  for (const Object* root : world.roots()) gather_object(*root, g, sig);
+  if (signature) *signature = sig;
+  return g;
+}
+
+// ---- the mesh ----
+
+struct Navigation::Mesh {
+  dtNavMesh* nav = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+  ~Mesh() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(nav);
+  }
+
+  static std::unique_ptr<Mesh> build(const NavGeometry& g, const NavBuildSettings& s) {
+    const int nv = static_cast<int>(g.vertices.size() / 3), nt = static_cast<int>(g.triangles.size() / 3);
+    if (nt == 0) return nullptr;
+    rcContext ctx(false);
+    rcConfig cfg{};
+    cfg.cs = s.cell_size;
+    cfg.ch = s.cell_height;
+    cfg.walkableSlopeAngle = s.max_slope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agent_height / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.max_climb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(g.vertices.data(), nv, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    struct Parts {
+      rcHeightfield* hf = rcAllocHeightfield();
+      rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+      rcContourSet* contours = rcAllocContourSet();
+      rcPolyMesh* poly = rcAllocPolyMesh();
+      rcPolyMeshDetail* detail = rcAllocPolyMeshDetail();
+      ~Parts() {
+        rcFreeHeightField(hf);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(contours);
+        rcFreePolyMesh(poly);
+        rcFreePolyMeshDetail(detail);
+      }
+    } p;
+    std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
+    if (!rcCreateHeightfield(&ctx, *p.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return nullptr;
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.vertices.data(), nv, g.triangles.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.vertices.data(), nv, g.triangles.data(), areas.data(), nt, *p.hf, cfg.walkableClimb))
+      return nullptr;
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *p.hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *p.hf);
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf, *p.chf)) return nullptr;
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf)) return nullptr;
+    if (!rcBuildDistanceField(&ctx, *p.chf)) return nullptr;
+    if (!rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
+    if (!rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.contours)) return nullptr;
+    if (!rcBuildPolyMesh(&ctx, *p.contours, cfg.maxVertsPerPoly, *p.poly)) return nullptr;
+    if (!rcBuildPolyMeshDetail(&ctx, *p.poly, *p.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *p.detail))
+      return nullptr;
+    if (p.poly->npolys == 0) return nullptr;
+    for (int i = 0; i < p.poly->npolys; ++i) p.poly->flags[i] = p.poly->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof params);
+    params.verts = p.poly->verts;
+    params.vertCount = p.poly->nverts;
+    params.polys = p.poly->polys;
+    params.polyAreas = p.poly->areas;
+    params.polyFlags = p.poly->flags;
+    params.polyCount = p.poly->npolys;
+    params.nvp = p.poly->nvp;
+    params.detailMeshes = p.detail->meshes;
+    params.detailVerts = p.detail->verts;
+    params.detailVertsCount = p.detail->nverts;
+    params.detailTris = p.detail->tris;
+    params.detailTriCount = p.detail->ntris;
+    params.walkableHeight = s.agent_height;
+    params.walkableRadius = s.agent_radius;
+    params.walkableClimb = s.max_climb;
+    rcVcopy(params.bmin, p.poly->bmin);
+    rcVcopy(params.bmax, p.poly->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) return nullptr;
+    auto mesh = std::make_unique<Mesh>();
+    mesh->nav = dtAllocNavMesh();
+    if (dtStatusFailed(mesh->nav->init(data, size, DT_TILE_FREE_DATA))) {
+      dtFree(data);
+      return nullptr;
+    }
+    mesh->query = dtAllocNavMeshQuery();
+    if (dtStatusFailed(mesh->query->init(mesh->nav, 4096))) return nullptr;
+    mesh->filter.setIncludeFlags(1);
+    return mesh;
+  }
+};
+
+Navigation::Navigation(World& world) : world_(world) {}
+
+Navigation::~Navigation() { join(); }
+
+void Navigation::join() {
+  if (pending_.valid()) mesh_ = pending_.get();
+}
+
+void Navigation::ensure_built() {
+  std::uint64_t signature = 0;
+  NavGeometry g = gather(world_, &signature);
+  if (built_once_ && signature == signature_) return;
+  join();
+  built_once_ = true;
+  signature_ = signature;
+  world_.report("navigation mesh building from " + std::to_string(g.triangles.size() / 3) + " triangles");
+  pending_ = std::async(std::launch::async, [g = std::move(g), s = settings] { return Mesh::build(g, s); });
+}
+
+bool Navigation::build_now(const NavGeometry& geometry) {
+  join();
+  mesh_ = Mesh::build(geometry, settings);
+  return mesh_ != nullptr;
+}
+
+bool Navigation::ready() {
+  join();
+  return mesh_ != nullptr;
+}
+
+std::size_t Navigation::polygon_count() {
+  if (!ready()) return 0;
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_->nav)->getTile(0);
+  return tile && tile->header ? static_cast<std::size_t>(tile->header->polyCount) : 0;
+}
+
+std::optional<Vec3> Navigation::nearest(Vec3 p, float reach, std::uint64_t* poly) {
+  if (!ready()) return std::nullopt;
+  const float centre[3] = {p.x, p.y, p.z}, extents[3] = {reach, reach * 2, reach};
+  dtPolyRef ref = 0;
+  float at[3];
+  if (dtStatusFailed(mesh_->query->findNearestPoly(centre, extents, &mesh_->filter, &ref, at)) || !ref)
+    return std::nullopt;
+  if (poly) *poly = ref;
+  return Vec3{at[0], at[1], at[2]};
+}
+
+int Navigation::path(Vec3 from, Vec3 to, Vec3* corners, int max) {
+  std::uint64_t a = 0, b = 0;
+  const auto start = nearest(from, 4, &a);
+  const auto end = nearest(to, 4, &b);
+  if (!start || !end) return 0;
+  constexpr int kMaxPolys = 256;
+  dtPolyRef polys[kMaxPolys];
+  int count = 0;
+  const float s[3] = {start->x, start->y, start->z}, e[3] = {end->x, end->y, end->z};
+  if (dtStatusFailed(mesh_->query->findPath(a, b, s, e, &mesh_->filter, polys, &count, kMaxPolys)) || count == 0)
+    return 0;
+  float goal[3] = {e[0], e[1], e[2]};
+  if (polys[count - 1] != b) mesh_->query->closestPointOnPoly(polys[count - 1], e, goal, nullptr);
+  constexpr int kMaxStraight = 64;
+  float points[kMaxStraight * 3];
+  int n = 0;
+  mesh_->query->findStraightPath(s, goal, polys, count, points, nullptr, nullptr, &n, std::min(max, kMaxStraight));
+  for (int i = 0; i < n; ++i) corners[i] = {points[i * 3], points[i * 3 + 1], points[i * 3 + 2]};
+  return n;
+}
+
+Vec3 Navigation::move_along(std::uint64_t& poly, Vec3 from, Vec3 to) {
+  if (!ready()) return to;
+  if (!poly && !nearest(from, 4, &poly)) return from;
+  const float s[3] = {from.x, from.y, from.z}, e[3] = {to.x, to.y, to.z};
+  float out[3];
+  constexpr int kMaxVisited = 16;
+  dtPolyRef visited[kMaxVisited];
+  int n = 0;
+  if (dtStatusFailed(mesh_->query->moveAlongSurface(poly, s, e, &mesh_->filter, out, visited, &n, kMaxVisited)))
+    return from;
+  if (n > 0) poly = visited[n - 1];
+  float h = out[1];
+  mesh_->query->getPolyHeight(poly, out, &h);
+  return {out[0], h, out[2]};
+}
+
+// ---- NavMeshAgent ----
+
+void NavMeshAgent::on_enable() {
+  world().service<Navigation>().ensure_built();
+  destination_ = planned_for_ = object().transform().position();
+  poly_ = 0;
+}
+
+void NavMeshAgent::set_destination(Vec3 target) {
+  destination_ = target;
+  wants_path_ = true;
+  reached = false;
+}
+
+float NavMeshAgent::remaining_distance() const {
+  if (corner_count_ == 0) return 0;
+  float d = 0;
+  Vec3 at = object().transform().position();
+  for (int i = corner_; i < corner_count_; ++i) {
+    d += distance(at, corners_[i]);
+    at = corners_[i];
+  }
+  return d;
+}
+
+void NavMeshAgent::plan() {
+  wants_path_ = false;
+  planned_for_ = destination_;
+  Navigation& nav = world().service<Navigation>();
+  corner_count_ = nav.path(object().transform().position(), destination_, corners_, kMaxCorners);
+  corner_ = corner_count_ > 1 ? 1 : 0;  // the first corner is where it stands
+}
+
+void NavMeshAgent::update() {
+  // A destination moved far enough is planned for again (a chase sets it every frame).
+  if (wants_path_ && (corner_count_ == 0 || distance(destination_, planned_for_) > 0.5f)) plan();
+  const float dt = world().time().delta();
+  if (corner_count_ == 0 || dt <= 0) {
+    velocity = 0;
+    return;
+  }
+  Transform& t = object().transform();
+  const Vec3 base = t.position() - Vec3{0, base_offset, 0};
+  Vec3 to = corners_[corner_] - base;
+  to.y = 0;
+  const bool last = corner_ == corner_count_ - 1;
+  const float left = last ? to.magnitude() : remaining_distance();
+  if (!last && to.magnitude() < 0.3f) {
+    ++corner_;
+    return;
+  }
+  if (last && left <= stopping_distance) {
+    reached = true;
+    velocity = std::max(0.0f, velocity - acceleration * dt);
+    return;
+  }
+  // Turn toward the corner, then move along the heading, slowing to stop at the end.
+  const Quat want = Quat::look_rotation(to.normalized());
+  const float angle = angle_between(t.rotation(), want);
+  const float step = angular_speed * dt;
+  t.set_rotation(angle <= step ? want : slerp(t.rotation(), want, step / angle));
+  const float brake_speed = std::sqrt(std::max(0.0f, 2 * acceleration * (left - stopping_distance)));
+  const float target = std::min(speed, brake_speed) * std::clamp(1.0f - angle / 90.0f, 0.2f, 1.0f);
+  velocity = velocity < target ? std::min(target, velocity + acceleration * dt)
+                               : std::max(target, velocity - acceleration * dt);
+  Vec3 heading = t.forward();
+  heading.y = 0;
+  const float m = heading.magnitude();
+  if (m < 1e-4f) return;
+  const Vec3 moved = world().service<Navigation>().move_along(poly_, base, base + heading * (velocity * dt / m));
+  t.set_position(moved + Vec3{0, base_offset, 0});
+}
+
+void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
+  t.RL_FIELD(speed).RL_FIELD(angular_speed).RL_FIELD(acceleration).RL_FIELD(stopping_distance)
+      .RL_FIELD(base_offset)
+      .property("destination", &NavMeshAgent::destination, &NavMeshAgent::set_destination)
+      .RL_STATE(reached).RL_STATE(velocity);
+}
+RUSHLINE_REGISTER(NavMeshAgent)
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+#pragma once
+// Path finding on Recast/Detour: the walkable surfaces of the level's static colliders become a
+// navigation mesh, and NavMeshAgents find and follow paths over it around the obstacles.
+//
+// The mesh is built when an agent first goes live in a scene (at scene load or when its level
+// opens): the static colliders' triangles are gathered at once, the build itself runs on a
+// thread of its own, and the first path query waits for it, so the result never depends on
+// timing. A later agent finding the static colliders changed starts a new build.
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/world.h"
+
+namespace platform {
+
+struct NavBuildSettings {
+  float cell_size = 0.4f;     // m across a voxel
+  float cell_height = 0.2f;
+  float agent_radius = 0.6f;  // walls are kept this far from the mesh's edge
+  float agent_height = 2.0f;
+  float max_climb = 0.5f;     // a step this high is walked up
+  float max_slope = 40;       // degrees
+};
+
+// Triangles in world space: three indices a triangle.
+struct NavGeometry {
+  std::vector<float> vertices;  // x, y, z
+  std::vector<int> triangles;
+  void add_box(Vec3 centre, Quat rotation, Vec3 half);
+  void add_triangle(Vec3 a, Vec3 b, Vec3 c);
+};
+
+class Navigation : public Service {
+ public:
+  explicit Navigation(World& world);
+  ~Navigation() override;
+
+  NavBuildSettings settings;
+
+  // Starts a build from the live static colliders unless one from the same colliders exists.
+  void ensure_built();
+  // Builds from given geometry on this thread (benchmarks, tests).
+  bool build_now(const NavGeometry& geometry);
+  bool ready();  // waits for a running build
+  // The nearest point on the mesh within `reach` of `p` (its polygon in `poly`).
+  std::optional<Vec3> nearest(Vec3 p, float reach, std::uint64_t* poly = nullptr);
+  // The corners of the path from `from` to `to` (the last one the reachable end); at most max.
+  int path(Vec3 from, Vec3 to, Vec3* corners, int max);
+  // Moves along the mesh surface from `from` toward `to`, staying on it; updates `poly`.
+  Vec3 move_along(std::uint64_t& poly, Vec3 from, Vec3 to);
+  std::size_t polygon_count();
+
+  static NavGeometry gather(const World& world, std::uint64_t* signature = nullptr);
+
+ private:
+  struct Mesh;
+  void join();
+
+  World& world_;
+  std::unique_ptr<Mesh> mesh_;
+  std::future<std::unique_ptr<Mesh>> pending_;
+  std::uint64_t signature_ = 0;
+  bool built_once_ = false;
+};
+
+// Walks its object over the navigation mesh to `destination`: plans a path around the
+// obstacles, turns toward each corner at `angular_speed` and moves at up to `speed`, speeding up
+// and slowing at `acceleration`; it stops `stopping_distance` short.
+class NavMeshAgent : public Behaviour {
+ public:
+  float speed = 3.5f;           // m/s
+  float angular_speed = 240;    // degrees per second
+  float acceleration = 8;       // m/s^2
+  float stopping_distance = 0.5f;
+  float base_offset = 0;        // height of the object's origin above the mesh
+
+  Vec3 destination() const { return destination_; }
+  void set_destination(Vec3 target);
+  bool has_path() const { return corner_count_ > 0; }
+  float remaining_distance() const;
+  bool reached = false;
+  float velocity = 0;  // m/s along its heading
+
+  void on_enable() override;
+  void update() override;
+  static void reflect(TypeBuilder<NavMeshAgent>& t);
+
+ private:
+  void plan();
+
+  static constexpr int kMaxCorners = 32;
+  Vec3 destination_;
+  Vec3 planned_for_;
+  bool wants_path_ = false;
+  std::uint64_t poly_ = 0;
+  Vec3 corners_[kMaxCorners]{};
+  int corner_count_ = 0;
+  int corner_ = 0;
+};
+
+}  // namespace platform
