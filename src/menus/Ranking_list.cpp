@@ -70,6 +70,10 @@ void BOARD::set_label(const std::string& object, const std::string& text) {
 
 void BOARD::reflect(platform::TypeBuilder<BOARD>& t) {
   t.RL_FIELD(RANKS_).property("NAMES_", &BOARD::names, &BOARD::set_names).RL_OP(SetData);
+  // The scene contract: a rank and a name label per row.
+  for (int j = 1; j <= Ranking_list::kRows; ++j)
+    t.needs_name("rank" + std::to_string(j), {.component = "Text"})
+        .needs_name("name" + std::to_string(j), {.component = "Text"});
 }
 RUSHLINE_REGISTER(BOARD)
 

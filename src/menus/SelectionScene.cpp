@@ -182,6 +182,17 @@ void SelectionScene::reflect(platform::TypeBuilder<SelectionScene>& t) {
       .RL_OP(LoadNextlevel)
       .RL_OP(backlevel)
       .RL_OP(arrowmethod);
+  // The scene contract: the card strips, each card's animation and a lock per card after the
+  // first.
+  t.needs_name(kStrip).needs_name(kSecondStrip);
+  for (int card = 1; card <= kCards; ++card)
+    t.needs_name("animation" + std::to_string(card), {.component = "SpriteAnimator"});
+  t.needs_list(RL_MEMBER_(locked), kCards - 1)
+      .needs_ref(RL_MEMBER_(loading))
+      .needs_ref(RL_MEMBER_(back))
+      .needs_ref(RL_MEMBER_(next))
+      .needs_ref(RL_MEMBER_(play))
+      .needs_ref(RL_MEMBER_(backlev));
 }
 RUSHLINE_REGISTER(SelectionScene)
 

@@ -179,6 +179,13 @@ void levelselection1::reflect(platform::TypeBuilder<levelselection1>& t) {
       .RL_OP(stop2)
       .RL_OP(starting)
       .RL_OP(wait);
+  // The scene contract: a card per level and a lock badge per level after the first.
+  t.needs_list(RL_MEMBER_(levels), kCards)
+      .needs_list(RL_MEMBER_(locked), kBadges)
+      .needs_ref(RL_MEMBER_(next))
+      .needs_ref(RL_MEMBER_(back))
+      .needs_ref(RL_MEMBER_(loading))
+      .needs_ref(RL_MEMBER_(filling), {.component = "Image"});
 }
 RUSHLINE_REGISTER(levelselection1)
 

@@ -47,6 +47,10 @@ void textfield::reflect(platform::TypeBuilder<textfield>& t) {
       .RL_OP(Play)
       .RL_OP(menu)
       .RL_OP(wait);
+  t.needs_name("ok")
+      .needs_ref(RL_MEMBER_(name), {.component = "InputField"})
+      .needs_ref(RL_MEMBER_(text1), {.component = "Text"})
+      .needs_ref(RL_MEMBER_(okbutton));
 }
 RUSHLINE_REGISTER(textfield)
 

@@ -37,6 +37,7 @@ void liftercontroller::wait() { GameManager::Instance(world()).down = true; }
 
 void liftercontroller::reflect(platform::TypeBuilder<liftercontroller>& t) {
   t.RL_FIELD(up1).RL_OP(up).RL_OP(up2).RL_OP(down).RL_OP(wait);
+  t.needs_ref(RL_MEMBER_(up1));
 }
 RUSHLINE_REGISTER(liftercontroller)
 

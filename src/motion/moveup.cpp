@@ -1,5 +1,7 @@
 #include "motion/moveup.h"
 
+#include <algorithm>
+
 #include "motion/family.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
@@ -70,6 +72,13 @@ void moveup::show_pause_button(bool on) {
 void moveup::reflect(platform::TypeBuilder<moveup>& t) {
   t.RL_FIELD(camer).RL_FIELD(win).RL_FIELD(arrow).RL_FIELD(car).RL_OP(stop2).RL_OP(Down).RL_OP(
       stop3);
+  // The scene contract: every car a level releases, by its entry in `car`.
+  int last_car = 1;
+  for (const CarRange& r : kReleasedCars) last_car = std::max(last_car, r.last);
+  t.needs_list(RL_MEMBER_(car), static_cast<std::size_t>(last_car) + 1)
+      .needs_ref(RL_MEMBER_(win))
+      .needs_ref(RL_MEMBER_(camer), {.component = "Camera"})
+      .needs_ref(RL_MEMBER_(arrow));
 }
 RUSHLINE_REGISTER(moveup)
 

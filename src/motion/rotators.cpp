@@ -76,7 +76,10 @@ void boas::update() {
   if (shown && controller) shown->set_active(controller->current_speed >= kShowSpeed);
 }
 
-void boas::reflect(platform::TypeBuilder<boas>& t) { t.RL_FIELD(part).RL_FIELD(car); }
+void boas::reflect(platform::TypeBuilder<boas>& t) {
+  t.RL_FIELD(part).RL_FIELD(car);
+  t.needs_ref(RL_MEMBER_(part)).needs_ref(RL_MEMBER_(car), {.component = "CarController"});
+}
 RUSHLINE_REGISTER(boas)
 
 }  // namespace game

@@ -44,7 +44,13 @@ void wallf::update() {
   }
 }
 
-void wallf::reflect(platform::TypeBuilder<wallf>&) {}
+void wallf::reflect(platform::TypeBuilder<wallf>& t) {
+  // The scene contract: the pieces each level releases, found by name.
+  for (const Pieces& p : kPieces)
+    for (int n = 1; n <= p.number; ++n)
+      t.needs_name(std::string(p.prefix) + std::to_string(n),
+                   {.component = "RigidBody", .from_level = p.level});
+}
 RUSHLINE_REGISTER(wallf)
 
 }  // namespace game

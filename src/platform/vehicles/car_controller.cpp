@@ -356,7 +356,7 @@ void CarController::reflect(TypeBuilder<CarController>& t) {
       .RL_STATE(engine_sound_pitch).RL_STATE(engine_sound_volume).RL_STATE(brake_sound_volume)
       .RL_STATE(crash_sound_volume).RL_STATE(steer_angle).RL_STATE(gear)
       .RL_STATE(grounded_wheels)
-      .RL_OP(freeze).RL_OP(release).op("reset", &CarController::reset);
+      .RL_OP(freeze).RL_OP(release).RL_OP(reset);
 }
 RUSHLINE_REGISTER(CarController)
 
