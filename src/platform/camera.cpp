@@ -22,7 +22,11 @@ Vec3 Camera::screen_to_world_point(float x, float y, float distance, float width
 }
 
 void Camera::reflect(TypeBuilder<Camera>& t) {
-  t.RL_FIELD(depth).RL_FIELD(field_of_view).RL_FIELD(ui_only);
+  t.RL_FIELD(depth)
+      .RL_FIELD(field_of_view)
+      .RL_FIELD(ui_only)
+      .RL_STATE(image_effect)
+      .RL_STATE(image_effect_frame);
 }
 RUSHLINE_REGISTER(Camera)
 

@@ -1,7 +1,11 @@
 #pragma once
 // Cameras: which ones draw (enabled), in which order (depth) and how wide (field of view).
 
+#include <optional>
+#include <string>
+
 #include "platform/object.h"
+#include "platform/render.h"
 
 namespace platform {
 
@@ -16,6 +20,11 @@ class Camera : public Component {
   float field_of_view = 60;  // vertical, degrees
   // A HUD camera draws only the canvases; the world is seen through the other cameras.
   bool ui_only = false;
+  // The image effect that last redrew the camera's picture (its class), in which frame, and
+  // the material it drew through (none: the picture was copied unchanged).
+  std::string image_effect;
+  int image_effect_frame = 0;
+  std::optional<Material> image_effect_material;
 
   // The ray from the camera through a pixel (x right, y up from the bottom-left corner) of a
   // screen `width` x `height` pixels in size.

@@ -58,6 +58,20 @@ Quat Quat::normalized() const {
   return m > 1e-9f ? Quat{x / m, y / m, z / m, w / m} : Quat{};
 }
 
+Quat Quat::from_to_rotation(Vec3 from, Vec3 to) {
+  const Vec3 a = from.normalized();
+  const Vec3 b = to.normalized();
+  if (a.magnitude() < 1e-6f || b.magnitude() < 1e-6f) return {};
+  const float d = std::clamp(dot(a, b), -1.0f, 1.0f);
+  if (d < -0.999999f) {  // opposite: half a turn about any axis square to `from`
+    Vec3 axis = cross(Vec3::right(), a);
+    if (axis.magnitude() < 1e-6f) axis = cross(Vec3::up(), a);
+    return angle_axis(180, axis.normalized());
+  }
+  const Vec3 c = cross(a, b);
+  return Quat{c.x, c.y, c.z, 1 + d}.normalized();
+}
+
 Quat Quat::look_rotation(Vec3 forward, Vec3 up) {
   const Vec3 f = forward.normalized();
   if (f.magnitude() < 1e-6f) return {};

@@ -65,6 +65,8 @@ struct Quat {
   static Quat euler(float x, float y, float z) { return euler(Vec3{x, y, z}); }
   // Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as possible.
   static Quat look_rotation(Vec3 forward, Vec3 up = Vec3::up());
+  // The shortest turn that carries direction `from` onto direction `to`.
+  static Quat from_to_rotation(Vec3 from, Vec3 to);
 
   // Euler angles in degrees, each in [0, 360).
   Vec3 euler_angles() const;

@@ -7,7 +7,27 @@
 
 namespace platform {
 
-void Renderer::reflect(TypeBuilder<Renderer>& t) { t.RL_FIELD(color).RL_FIELD(mesh); }
+Material& Renderer::material() {
+  if (!own_material_) {
+    Materials& assets = object().world().service<Materials>();
+    own_material_ = materials.empty() ? Material{} : assets.get(materials.front());
+    own_material_->name += " (Instance)";
+  }
+  return *own_material_;
+}
+
+Vec3 Renderer::main_texture_offset() const {
+  return own_material_ ? own_material_->get_texture_offset("_MainTex") : Vec3{};
+}
+
+void Renderer::set_main_texture_offset(Vec3 offset) {
+  material().set_texture_offset("_MainTex", offset);
+}
+
+void Renderer::reflect(TypeBuilder<Renderer>& t) {
+  t.RL_FIELD(color).RL_FIELD(mesh).RL_FIELD(materials).property(
+      "texture_offset", &Renderer::main_texture_offset, &Renderer::set_main_texture_offset);
+}
 RUSHLINE_REGISTER(Renderer)
 
 void Canvas::reflect(TypeBuilder<Canvas>&) {}

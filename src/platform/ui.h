@@ -2,9 +2,12 @@
 // What the player sees of the HUD and menus: plain data components that the game writes and the
 // runner, the inspector and a window front end read.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/object.h"
+#include "platform/render.h"
 
 namespace platform {
 
@@ -15,7 +18,20 @@ class Renderer : public Component {
   // The simple shape drawn for an object without colliders or a Mesh: "box" (also when
   // empty), "sphere", "cylinder" or "plane" (10 x 10), at unit size times the object's scale.
   std::string mesh;
+  // The shared materials of its slots, by asset name (render.h).
+  std::vector<std::string> materials;
+
+  // The renderer's own copy of its first material, made from the shared asset on first use, so
+  // that changing it leaves the asset and other renderers alone.
+  Material& material();
   static void reflect(TypeBuilder<Renderer>& t);
+
+ private:
+  // The offset of the own material's main texture ("_MainTex").
+  Vec3 main_texture_offset() const;
+  void set_main_texture_offset(Vec3 offset);
+
+  std::optional<Material> own_material_;
 };
 
 // A canvas that draws a group of HUD elements.
