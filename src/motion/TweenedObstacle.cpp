@@ -79,12 +79,12 @@ RUSHLINE_REGISTER(CYCLEMOVE)
 
 void FinishMove::MoveLeft() {
   run_leg("MoveLeft");
-  invoke("MoveRight", kLegSeconds);
+  invoke(&FinishMove::MoveRight, kLegSeconds);
 }
 
 void FinishMove::MoveRight() {
   run_leg("MoveRight");
-  invoke("MoveLeft", kLegSeconds);
+  invoke(&FinishMove::MoveLeft, kLegSeconds);
 }
 
 void FinishMove::reflect(platform::TypeBuilder<FinishMove>& t) {

@@ -30,7 +30,7 @@ void liftercontroller::down() {
     run_leg("down", f);
   }
   GameManager::Instance(world()).up = false;
-  invoke("wait", kSettleSeconds);
+  invoke(&liftercontroller::wait, kSettleSeconds);
 }
 
 void liftercontroller::wait() { GameManager::Instance(world()).down = true; }

@@ -37,7 +37,7 @@ void LoopRotate_X::rotate_round() {
     }
     tweens.resume(object());
   }
-  invoke("rotate_round", kRoundSeconds);
+  invoke(&LoopRotate_X::rotate_round, kRoundSeconds);
 }
 
 void LoopRotate_X::reflect(platform::TypeBuilder<LoopRotate_X>& t) {
