@@ -23,6 +23,23 @@ bool TweenedObstacle::run_leg(std::string_view op, platform::Object* moved) {
 
 void SingleMotion::start() { run_leg(family::kStart); }
 
+namespace {
+// The scene contract of a member: the objects its legs move by name, on the levels they run.
+template <class T>
+void needs_moved(platform::TypeBuilder<T>& t, std::string_view member) {
+  for (const family::Leg& leg : family::legs()) {
+    if (leg.member != member || leg.moved.empty()) continue;
+    if (leg.on == family::kAllLevels) {
+      t.needs_name(std::string(leg.moved));
+      continue;
+    }
+    for (int level = 1; level <= 15; ++level)
+      if (family::contains(leg.on, level))
+        t.needs_name(std::string(leg.moved), {.from_level = level});
+  }
+}
+}  // namespace
+
 // Registered one per name: the members of a list expand on one line.
 #define RUSHLINE_REGISTER_MEMBER(Name)                                           \
   namespace {                                                                    \
@@ -32,10 +49,11 @@ void SingleMotion::start() { run_leg(family::kStart); }
 #define RUSHLINE_REFLECT_SHUTTLE(Name)                 \
   void Name::reflect(platform::TypeBuilder<Name>& t) { \
     t.RL_OP(startMoving).RL_OP(moveDown);              \
+    needs_moved(t, #Name);                             \
   }                                                    \
   RUSHLINE_REGISTER_MEMBER(Name)
 #define RUSHLINE_REFLECT_SINGLE(Name)                 \
-  void Name::reflect(platform::TypeBuilder<Name>&) {} \
+  void Name::reflect(platform::TypeBuilder<Name>& t) { needs_moved(t, #Name); } \
   RUSHLINE_REGISTER_MEMBER(Name)
 RUSHLINE_SHUTTLES(RUSHLINE_REFLECT_SHUTTLE)
 RUSHLINE_SINGLE_MOTIONS(RUSHLINE_REFLECT_SINGLE)
@@ -74,7 +92,7 @@ void dogdown::start() {
 void dogdown::reflect(platform::TypeBuilder<dogdown>& t) { t.RL_FIELD(dog).RL_FIELD(dog1); }
 RUSHLINE_REGISTER(dogdown)
 
-void CYCLEMOVE::reflect(platform::TypeBuilder<CYCLEMOVE>&) {}
+void CYCLEMOVE::reflect(platform::TypeBuilder<CYCLEMOVE>& t) { needs_moved(t, "CYCLEMOVE"); }
 RUSHLINE_REGISTER(CYCLEMOVE)
 
 void FinishMove::MoveLeft() {
@@ -102,6 +120,7 @@ void animation_drop_garbage::start() {
 
 void animation_drop_garbage::reflect(platform::TypeBuilder<animation_drop_garbage>& t) {
   t.RL_OP(init_drop).RL_OP(drop2);
+  needs_moved(t, "animation_drop_garbage");
 }
 RUSHLINE_REGISTER(animation_drop_garbage)
 
