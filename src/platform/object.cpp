@@ -34,6 +34,7 @@ void Component::set_enabled(bool on) {
 void Transform::set_local_rotation(Quat q) {
   local_rotation_ = q.normalized();
   euler_hint_.reset();
+  changed();
 }
 
 Vec3 Transform::local_euler_angles() const {
@@ -43,6 +44,7 @@ Vec3 Transform::local_euler_angles() const {
 void Transform::set_local_euler_angles(Vec3 d) {
   local_rotation_ = Quat::euler(d);
   euler_hint_ = Vec3{wrap_degrees(d.x), wrap_degrees(d.y), wrap_degrees(d.z)};
+  changed();
 }
 
 Vec3 Transform::lossy_scale() const {
@@ -76,7 +78,7 @@ Vec3 Transform::position() const {
 
 void Transform::set_position(Vec3 world) {
   Object* p = owner_.parent();
-  local_position_ = p ? p->transform().inverse_transform_point(world) : world;
+  set_local_position(p ? p->transform().inverse_transform_point(world) : world);
 }
 
 Quat Transform::rotation() const {
@@ -192,7 +194,10 @@ void Object::set_parent(Object* parent, bool keep_world) {
   const Vec3 world_position = transform_.position();
   const Quat world_rotation = transform_.rotation();
   std::shared_ptr<Object> self = world_.detach(*this);
+  const auto parts = static_cast<int>(physics_below_);
+  if (parent_ && parts) parent_->count_physics(-parts);
   parent_ = parent;
+  if (parent_ && parts) parent_->count_physics(parts);
   if (parent)
     parent->children_.push_back(std::move(self));
   else
@@ -201,8 +206,16 @@ void Object::set_parent(Object* parent, bool keep_world) {
     transform_.set_position(world_position);
     transform_.set_rotation(world_rotation);
   }
+  // Its parts may now belong to another body even where the world pose stays.
+  if (parts) world_moved();
   world_.refresh_active(*this);
 }
+
+void Object::count_physics(int delta) {
+  for (Object* o = this; o; o = o->parent_) o->physics_below_ += static_cast<std::uint32_t>(delta);
+}
+
+void Object::world_moved() { world_.object_moved(*this); }
 
 Object* Object::child(std::size_t index) const { return children_.at(index); }
 
@@ -302,15 +315,17 @@ std::string Object::operation_owners() const {
 
 // ---- ObjRef ----
 
+ObjRef::ObjRef(std::weak_ptr<Object> w) : ref_(std::move(w)), object_(ref_.lock().get()) {}
+
 ObjRef::ObjRef(Object* object) {
   if (object) ref_ = object->weak_from_this();
+  if (!ref_.expired()) object_ = object;
 }
 
-ObjRef::ObjRef(Object& object) : ref_(object.weak_from_this()) {}
+ObjRef::ObjRef(Object& object) : ObjRef(&object) {}
 
 Object* ObjRef::get() const {
-  Object* o = ref_.lock().get();
-  return o && !o->destroyed() ? o : nullptr;
+  return object_ && !ref_.expired() && !object_->destroyed() ? object_ : nullptr;
 }
 
 float Value::number(float fallback) const {

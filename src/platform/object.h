@@ -61,6 +61,8 @@ class Component {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_destroy() {}
+  // One of its fields was written by name (scene, session script, inspector).
+  virtual void fields_changed() {}
 
  private:
   friend class Object;
@@ -120,11 +122,11 @@ class Transform {
   explicit Transform(Object& owner) : owner_(owner) {}
 
   Vec3 local_position() const { return local_position_; }
-  void set_local_position(Vec3 p) { local_position_ = p; }
+  void set_local_position(Vec3 p);
   Quat local_rotation() const { return local_rotation_; }
   void set_local_rotation(Quat q);
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  void set_local_scale(Vec3 s);
   // Degrees in [0, 360); the angles last set are read back as set (wrapped).
   Vec3 local_euler_angles() const;
   void set_local_euler_angles(Vec3 degrees);
@@ -155,6 +157,7 @@ class Transform {
 
  private:
   void rotate_by(Quat q, Space space);
+  void changed();
 
   Object& owner_;
   Vec3 local_position_{};
@@ -191,6 +194,9 @@ class Object : public std::enable_shared_from_this<Object> {
   Object* parent() const { return parent_; }
   // Re-parents the object; with keep_world its world position and rotation are kept.
   void set_parent(Object* parent, bool keep_world = true);
+  // Counts a physics part joining (+1) or leaving (-1) this object, up through its ancestors.
+  void count_physics(int delta);
+  std::uint32_t physics_parts() const { return physics_below_; }
   std::size_t child_count() const { return children_.size(); }
   Object* child(std::size_t index) const;
   // A direct child by name, or a descendant by a path of names ("Arm/Hand").
@@ -247,6 +253,7 @@ class Object : public std::enable_shared_from_this<Object> {
   friend class World;
   friend class Transform;
   friend class ObjectList;
+  void world_moved();
 
   World& world_;
   std::uint64_t id_;
@@ -256,11 +263,26 @@ class Object : public std::enable_shared_from_this<Object> {
   bool active_in_hierarchy_ = false;
   bool destroyed_ = false;
   bool keep_across_loads_ = false;
+  // Physics parts (colliders and bodies in the physics world) on this object and below it: a
+  // move is told to the world only where there are some.
+  std::uint32_t physics_below_ = 0;
   Transform transform_{*this};
   Object* parent_ = nullptr;
   ObjectList children_;
   std::size_t sibling_index_ = 0;  // slot in the parent's children (or the world's roots)
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline void Transform::changed() {
+  if (owner_.physics_below_) owner_.world_moved();
+}
+inline void Transform::set_local_position(Vec3 p) {
+  local_position_ = p;
+  changed();
+}
+inline void Transform::set_local_scale(Vec3 s) {
+  local_scale_ = s;
+  changed();
+}
 
 }  // namespace platform

@@ -64,16 +64,28 @@ double seconds_since(Clock::time_point t) {
 
 namespace detail {
 
+// The settings a body last gave Bullet, so that only changes reach it.
+struct BodySettings {
+  Vec3 gravity;
+  float drag = -1, angular_drag = -1, step = 0;
+  std::uint8_t frozen = 0;  // bits: position x y z, rotation x y z
+  bool operator==(const BodySettings&) const = default;
+};
+
 struct BodySlot {
   RigidBody* body = nullptr;
   std::uint64_t id = 0;
-  std::unique_ptr<btCompoundShape> compound;
+  std::uint32_t index = 0;                    // in Impl::bodies
+  std::unique_ptr<btCompoundShape> compound;  // unless its one collider is its shape
   std::unique_ptr<btRigidBody> bt;
   std::vector<ColliderSlot*> children;  // its solid colliders, by id (compound child order)
-  bool dirty = true;                    // compound or mass to be rebuilt
+  std::vector<ColliderSlot*> riders;    // its triggers, which follow it on objects of their own
+  bool dirty = true;                    // shape or mass to be rebuilt
+  bool moved = true;                    // its transform changed since the last sync
   bool in_world = false;
   bool applied_kinematic = false;
   float applied_mass = -1;
+  BodySettings applied;
   Vec3 written_position;  // the pose physics last gave the transform
   Quat written_rotation;
   bool written = false;
@@ -83,6 +95,7 @@ struct BodySlot {
 struct ColliderSlot {
   Collider* collider = nullptr;
   std::uint64_t id = 0;
+  std::uint32_t index = 0;  // in Impl::colliders
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> triangles;  // data of a triangle-mesh shape
   ShapeParams params;
@@ -95,47 +108,123 @@ struct ColliderSlot {
   std::unique_ptr<btCollisionObject> own;  // static, kinematic-static or trigger object
   bool moved = false;                      // a static collider that has moved: kinematic-static
   int child_index = -1;
+  bool dirty = false;                  // queued to be synced: joined, moved or changed
+  std::vector<std::uint32_t> pairs;    // the contact pairs it is in
+  // The contact hooks its side has (ContactHook bits), as of a world component version.
+  std::uint8_t hooks = 0;
+  std::uint64_t hooks_version = ~std::uint64_t{0};
 };
 
 }  // namespace detail
 
+using detail::BodySettings;
 using detail::BodySlot;
 using detail::ColliderSlot;
 using detail::ShapeParams;
 
+namespace {
+
+// Contact pairs by key, in one flat table: open addressing with linear probing; erasing shifts
+// the following entries back, so no tombstones build up.
+class PairMap {
+ public:
+  static constexpr std::uint32_t kNone = ~0u;
+
+  // The value slot of `key`, added (holding kNone) when missing.
+  std::uint32_t& operator[](std::uint64_t key) {
+    if ((used_ + 1) * 4 > entries_.size() * 3) grow();
+    std::size_t i = home(key);
+    while (entries_[i].value != kNone && entries_[i].key != key) i = (i + 1) & mask_;
+    if (entries_[i].value == kNone) {
+      entries_[i].key = key;
+      ++used_;
+    }
+    return entries_[i].value;
+  }
+
+  void erase(std::uint64_t key) {
+    if (entries_.empty()) return;
+    std::size_t i = home(key);
+    while (entries_[i].value != kNone && entries_[i].key != key) i = (i + 1) & mask_;
+    if (entries_[i].value == kNone) return;
+    for (std::size_t j = (i + 1) & mask_; entries_[j].value != kNone; j = (j + 1) & mask_) {
+      // Entry j may fill the hole unless its home lies after the hole, up to j.
+      if (((j - home(entries_[j].key)) & mask_) >= ((j - i) & mask_)) {
+        entries_[i] = entries_[j];
+        i = j;
+      }
+    }
+    entries_[i].value = kNone;
+    --used_;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key = 0;
+    std::uint32_t value = kNone;
+  };
+  std::size_t home(std::uint64_t k) const {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return static_cast<std::size_t>(k) & mask_;
+  }
+  void grow() {
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(std::max<std::size_t>(64, old.size() * 2), Entry{});
+    mask_ = entries_.size() - 1;
+    used_ = 0;
+    for (const Entry& e : old)
+      if (e.value != kNone) (*this)[e.key] = e.value;
+  }
+  std::vector<Entry> entries_;
+  std::size_t used_ = 0;
+  std::size_t mask_ = 0;
+};
+
+}  // namespace
+
 struct Physics::Impl {
   enum class EventType { enter, stay, exit };
 
-  struct Touch {
-    std::uint64_t a, b;
-    bool trigger;
-    std::uint32_t seq;
-    ContactPoint contact;  // normal toward a
-  };
   struct Pair {
-    std::uint64_t a = 0, b = 0;  // collider ids, a < b
+    std::uint64_t a = 0, b = 0;            // collider ids, a < b
+    std::uint32_t slot_a = 0, slot_b = 0;  // their slots
     bool trigger = false;
     std::uint8_t told = 0;  // sides that heard enter (1: a, 2: b)
-    bool dead = false;  // ended by a collider leaving
-    std::uint32_t first = 0, count = 0;
+    bool dead = false;      // ended by a collider leaving
+    std::uint32_t seen = 0;                 // the step it last touched
+    std::uint32_t first = 0, count = 0;     // its contacts of that step
+    std::uint32_t filled = 0, filled_at = 0;
     bool before(const Pair& o) const {
       if (a != o.a) return a < o.a;
       if (b != o.b) return b < o.b;
       return trigger < o.trigger;
     }
+    std::uint64_t key() const {
+      return (std::uint64_t{slot_a} << 33) | (std::uint64_t{slot_b} << 1) | (trigger ? 1 : 0);
+    }
+  };
+  struct Touch {
+    std::uint32_t pair;
+    ContactPoint contact;  // normal toward a
   };
   struct Event {
     EventType type;
-    Pair pair;              // for exits: the pair that ended
-    std::size_t index = 0;     // for enter and stay: the pair in `pairs`
+    Pair pair;                 // for exits: the pair that ended
+    std::uint32_t index = 0;   // for enter and stay: the pair in `pool`
     std::uint8_t pending = 0;  // for exits: sides still to hear it
   };
 
   Physics& owner;
   World& world;
-  // Declared before Bullet's world so that they outlive it.
-  std::vector<std::unique_ptr<ColliderSlot>> colliders;  // by id
-  std::vector<std::unique_ptr<BodySlot>> bodies;         // by id
+  // Declared before Bullet's world so that they outlive it. Slots are reused; null when free.
+  std::vector<std::unique_ptr<ColliderSlot>> colliders;
+  std::vector<std::unique_ptr<BodySlot>> bodies;
+  std::vector<std::uint32_t> free_colliders, free_bodies;
+  std::size_t collider_total = 0, body_total = 0;
+  std::vector<std::uint32_t> dirty, syncing;  // collider slots queued to be synced
+  bool quiet = false;  // physics itself is writing a transform back
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -143,10 +232,15 @@ struct Physics::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
+  std::vector<Pair> pool;
+  std::vector<std::uint32_t> free_pairs;
+  PairMap pair_index;
+  std::vector<std::uint32_t> order;  // pairs touching as of the last step, in key order
+  std::vector<std::uint32_t> fresh;  // pairs that began touching this step
+  std::vector<std::uint32_t> next_order;
+  std::uint32_t stamp = 0;
   std::vector<Touch> touches;
-  std::vector<ContactPoint> contacts;  // of this step's pairs, normals toward a
-  std::vector<Pair> pairs;             // touching as of the last step
-  std::vector<Pair> next;
+  std::vector<ContactPoint> contacts;  // of this step's pairs, grouped by pair, normals toward a
   std::vector<Event> events;
   std::size_t cursor = 0;
   bool delivering = false;
@@ -158,14 +252,25 @@ struct Physics::Impl {
 
   Impl(Physics& p, World& w) : owner(p), world(w) { dynamics.setGravity(to_bt(p.gravity_)); }
 
-  template <class Slot>
-  static auto lower(std::vector<std::unique_ptr<Slot>>& list, std::uint64_t id) {
-    return std::lower_bound(list.begin(), list.end(), id,
-                            [](const auto& s, std::uint64_t i) { return s->id < i; });
+  ColliderSlot* live_collider(std::uint32_t slot, std::uint64_t id) const {
+    ColliderSlot* c = slot < colliders.size() ? colliders[slot].get() : nullptr;
+    return c && c->id == id ? c : nullptr;
   }
-  ColliderSlot* find_collider(std::uint64_t id) {
-    auto it = lower(colliders, id);
-    return it != colliders.end() && (*it)->id == id ? it->get() : nullptr;
+
+  template <class Slot>
+  static std::uint32_t take_slot(std::vector<std::unique_ptr<Slot>>& list,
+                                 std::vector<std::uint32_t>& free, std::unique_ptr<Slot> slot) {
+    std::uint32_t index;
+    if (free.empty()) {
+      index = static_cast<std::uint32_t>(list.size());
+      list.push_back(nullptr);
+    } else {
+      index = free.back();
+      free.pop_back();
+    }
+    slot->index = index;
+    list[index] = std::move(slot);
+    return index;
   }
 
   // ---- shapes ----
@@ -268,6 +373,40 @@ struct Physics::Impl {
     return body_pose(b).inverseTimes(collider_pose(c));
   }
 
+  // A body's one collider is its shape when it sits at the body's own origin.
+  static bool is_direct(const BodySlot& b) {
+    if (b.children.size() != 1) return false;
+    const ColliderSlot& c = *b.children.front();
+    return &c.collider->object() == &b.body->object() && is_zero(c.params.center);
+  }
+
+  void mark_dirty(ColliderSlot& c) {
+    if (c.dirty) return;
+    c.dirty = true;
+    dirty.push_back(c.index);
+  }
+
+  // Visits the physics parts on `o` and below it, skipping branches that have none.
+  template <class F>
+  static void each_part(Object& o, F&& f) {
+    if (o.physics_parts() == 0) return;
+    for (const auto& c : o.components())
+      if (c->is<Collider>() || c->is<RigidBody>()) f(*c);
+    for (std::size_t i = 0; i < o.child_count(); ++i) each_part(*o.child(i), f);
+  }
+
+  // A transform changed: the colliders and bodies on and below it follow at the next sync.
+  void moved(Object& o) {
+    if (quiet) return;
+    each_part(o, [&](Component& c) {
+      if (c.is<Collider>()) {
+        if (ColliderSlot* s = static_cast<Collider&>(c).slot_.value) mark_dirty(*s);
+      } else if (BodySlot* b = static_cast<RigidBody&>(c).slot_.value) {
+        b->moved = true;
+      }
+    });
+  }
+
   void sync_collider(ColliderSlot& c) {
     BodySlot* body = live_body_of(*c.collider);
     const bool trigger = c.collider->is_trigger();
@@ -276,10 +415,14 @@ struct Physics::Impl {
     if (params.kind == ShapeParams::Kind::mesh && body && !trigger) params.convex = true;
     const Vec3 scale = c.collider->object().transform().lossy_scale();
     const bool shape_changed = !c.built || !(params == c.params) || !(scale == c.scale);
-    if (!shape_changed && c.placed && body == c.attached && trigger == c.placed_trigger) return;
+    if (!shape_changed && c.placed && body == c.attached && trigger == c.placed_trigger) {
+      follow(c);
+      return;
+    }
     unplace(c);
     if (shape_changed) build_shape(c, params, scale);
     c.attached = body;
+    c.hooks_version = ~std::uint64_t{0};
     c.placed = true;
     c.placed_trigger = trigger;
     if (!c.shape) return;
@@ -290,7 +433,19 @@ struct Physics::Impl {
       body->dirty = true;
       c.in_compound = true;
     } else {
+      if (body) body->riders.push_back(&c);
       create_own(c);
+    }
+  }
+
+  // Brings a placed collider to its transform: its own object, or its place in the compound.
+  void follow(ColliderSlot& c) {
+    if (c.own) {
+      place_own(c);
+    } else if (c.in_compound && c.attached->compound && c.child_index >= 0) {
+      const btTransform local = child_pose(*c.attached, c);
+      if (!same_pose(local, c.attached->compound->getChildTransform(c.child_index)))
+        c.attached->compound->updateChildTransform(c.child_index, local);
     }
   }
 
@@ -316,8 +471,9 @@ struct Physics::Impl {
   void unplace(ColliderSlot& c) {
     if (c.in_compound && c.attached) {
       std::erase(c.attached->children, &c);
-      rebuild(*c.attached);  // now, so that no compound keeps a shape about to go
+      rebuild(*c.attached);  // now, so that no body keeps a shape about to go
     }
+    if (c.own && c.attached) std::erase(c.attached->riders, &c);
     c.in_compound = false;
     c.child_index = -1;
     if (c.own) {
@@ -330,14 +486,21 @@ struct Physics::Impl {
   void rebuild(BodySlot& b) {
     if (b.in_world) dynamics.removeRigidBody(b.bt.get());
     b.in_world = false;
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
-    for (std::size_t i = 0; i < b.children.size(); ++i) {
-      compound->addChildShape(child_pose(b, *b.children[i]), b.children[i]->shape.get());
-      b.children[i]->child_index = static_cast<int>(i);
+    if (is_direct(b)) {
+      b.compound.reset();
+      b.children.front()->child_index = 0;
+      b.bt->setCollisionShape(b.children.front()->shape.get());
+    } else {
+      auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+      for (std::size_t i = 0; i < b.children.size(); ++i) {
+        compound->addChildShape(child_pose(b, *b.children[i]), b.children[i]->shape.get());
+        b.children[i]->child_index = static_cast<int>(i);
+      }
+      b.bt->setCollisionShape(compound.get());
+      b.compound = std::move(compound);
     }
-    b.bt->setCollisionShape(compound.get());
-    b.compound = std::move(compound);
     apply_mass(b);
+    b.applied = {};  // mass props were reset: settings go to Bullet again
     const bool dynamic = !b.body->kinematic_;
     const int group = dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter;
     const int mask = dynamic ? btBroadphaseProxy::AllFilter : kMovingOnly;
@@ -357,7 +520,7 @@ struct Physics::Impl {
       bt.setCollisionFlags(bt.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
       const float m = std::max(rb.mass, kSmallestMass);
       btVector3 inertia(0, 0, 0);
-      b.compound->calculateLocalInertia(m, inertia);
+      bt.getCollisionShape()->calculateLocalInertia(m, inertia);
       bt.setMassProps(m, inertia);
       bt.forceActivationState(ACTIVE_TAG);
       bt.activate(true);
@@ -367,25 +530,46 @@ struct Physics::Impl {
     b.applied_mass = rb.mass;
   }
 
-  // ---- per-step sync ----
+  // ---- per-step sync: only what joined, moved or changed ----
 
-  void sync_structure() {
+  // Colliders queued since the last sync, in id order; with `newcomers_only` (ray casts between
+  // steps) those already placed keep their place and stay queued.
+  void sync_colliders(bool newcomers_only) {
+    if (dirty.empty()) return;
+    syncing.swap(dirty);
+    auto id_of = [this](std::uint32_t i) { return colliders[i] ? colliders[i]->id : 0; };
+    std::sort(syncing.begin(), syncing.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return id_of(x) < id_of(y); });
+    for (std::uint32_t i : syncing) {
+      ColliderSlot* c = colliders[i].get();
+      if (!c || !c->dirty) continue;
+      if (newcomers_only && c->placed) {
+        dirty.push_back(i);
+        continue;
+      }
+      c->dirty = false;
+      sync_collider(*c);
+    }
+    syncing.clear();
+  }
+
+  void sync_structure(bool newcomers_only = false) {
     joined = false;
     for (auto& b : bodies)
-      if (b->body->kinematic_ != b->applied_kinematic || b->body->mass != b->applied_mass)
+      if (b && (b->body->kinematic_ != b->applied_kinematic || b->body->mass != b->applied_mass))
         b->dirty = true;
-    for (auto& c : colliders) sync_collider(*c);
+    sync_colliders(newcomers_only);
     for (auto& b : bodies)
-      if (b->dirty) rebuild(*b);
+      if (b && b->dirty) rebuild(*b);
   }
 
   void sync_poses() {
-    for (auto& b : bodies) sync_body_pose(*b);
-    for (auto& c : colliders)
-      if (c->own) place_own(*c);
+    for (auto& b : bodies)
+      if (b && b->moved) sync_body_pose(*b);
   }
 
   void sync_body_pose(BodySlot& b) {
+    b.moved = false;
     const Transform& t = b.body->object().transform();
     const Vec3 p = t.position();
     const Quat q = t.rotation();
@@ -398,13 +582,6 @@ struct Physics::Impl {
       bt.setInterpolationWorldTransform(pose(p, q));
       bt.activate(true);
       remember_written(b, p, q);
-    }
-    // Colliders on child objects may move within the body.
-    for (ColliderSlot* c : b.children) {
-      if (&c->collider->object() == &b.body->object()) continue;
-      const btTransform local = child_pose(b, *c);
-      if (!same_pose(local, b.compound->getChildTransform(c->child_index)))
-        b.compound->updateChildTransform(c->child_index, local);
     }
   }
 
@@ -427,31 +604,50 @@ struct Physics::Impl {
   }
 
   void apply_settings_and_forces(float step) {
-    const btVector3 g = to_bt(owner.gravity_);
     for (auto& b : bodies) {
+      if (!b) continue;
       RigidBody& rb = *b->body;
       btRigidBody& bt = *b->bt;
-      bt.setGravity(rb.use_gravity ? g : btVector3(0, 0, 0));
-      bt.setDamping(damping_for(rb.drag, step), damping_for(rb.angular_drag, step));
-      bt.setLinearFactor(freeze_factor(rb.freeze_position_x, rb.freeze_position_y, rb.freeze_position_z));
-      bt.setAngularFactor(freeze_factor(rb.freeze_rotation_x, rb.freeze_rotation_y, rb.freeze_rotation_z));
-      if (!rb.kinematic_) {
-        apply_pending(rb, bt);
-        // Factors only filter forces; a frozen axis keeps no velocity of its own either.
-        bt.setLinearVelocity(bt.getLinearVelocity() * bt.getLinearFactor());
-        bt.setAngularVelocity(bt.getAngularVelocity() * bt.getAngularFactor());
+      BodySettings want;
+      want.gravity = rb.use_gravity ? owner.gravity_ : Vec3{};
+      want.drag = rb.drag;
+      want.angular_drag = rb.angular_drag;
+      want.step = step;
+      want.frozen = static_cast<std::uint8_t>(
+          rb.freeze_position_x | rb.freeze_position_y << 1 | rb.freeze_position_z << 2 |
+          rb.freeze_rotation_x << 3 | rb.freeze_rotation_y << 4 | rb.freeze_rotation_z << 5);
+      if (!(want == b->applied)) {
+        bt.setGravity(to_bt(want.gravity));
+        bt.setDamping(damping_for(rb.drag, step), damping_for(rb.angular_drag, step));
+        bt.setLinearFactor(freeze_factor(rb.freeze_position_x, rb.freeze_position_y, rb.freeze_position_z));
+        bt.setAngularFactor(freeze_factor(rb.freeze_rotation_x, rb.freeze_rotation_y, rb.freeze_rotation_z));
+        b->applied = want;
       }
-      clear_pending(rb);
+      if (!rb.kinematic_) {
+        if (has_pending(rb)) {
+          apply_pending(rb, bt);
+          clear_pending(rb);
+        }
+        // Factors only filter forces; a frozen axis keeps no velocity of its own either.
+        if (want.frozen && bt.isActive()) {
+          bt.setLinearVelocity(bt.getLinearVelocity() * bt.getLinearFactor());
+          bt.setAngularVelocity(bt.getAngularVelocity() * bt.getAngularFactor());
+        }
+      } else {
+        clear_pending(rb);
+      }
       b->pre_step_velocity = from_bt(bt.getLinearVelocity());
     }
   }
 
+  static bool has_pending(const RigidBody& rb) {
+    const RigidBody::Motion& m = rb.motion_.value;
+    return !is_zero(m.force) || !is_zero(m.impulse) || !is_zero(m.velocity_change) ||
+           !is_zero(m.torque) || !is_zero(m.angular_impulse) || !is_zero(m.angular_velocity_change);
+  }
+
   static void apply_pending(RigidBody& rb, btRigidBody& bt) {
     const RigidBody::Motion& m = rb.motion_.value;
-    const bool any = !is_zero(m.force) || !is_zero(m.impulse) || !is_zero(m.velocity_change) ||
-                     !is_zero(m.torque) || !is_zero(m.angular_impulse) ||
-                     !is_zero(m.angular_velocity_change);
-    if (!any) return;
     bt.activate(true);
     bt.applyCentralForce(to_bt(m.force));
     bt.applyCentralImpulse(to_bt(m.impulse));
@@ -470,13 +666,38 @@ struct Physics::Impl {
 
   void write_back() {
     for (auto& b : bodies) {
-      if (b->body->kinematic_ || !b->in_world || !b->bt->isActive()) continue;
-      Transform& t = b->body->object().transform();
+      if (!b || b->body->kinematic_ || !b->in_world || !b->bt->isActive()) continue;
+      Object& o = b->body->object();
+      Transform& t = o.transform();
       const btTransform& w = b->bt->getWorldTransform();
+      quiet = true;
       t.set_position(from_bt(w.getOrigin()));
       t.set_rotation(from_bt(w.getRotation()));
+      quiet = false;
       remember_written(*b, t.position(), t.rotation());
+      moved_by_physics(o, *b);
     }
+  }
+
+  // What rides along on objects of its own follows the body; its compound moves with it as it
+  // is; bodies below it are moved.
+  void moved_by_physics(Object& o, BodySlot& body) {
+    for (ColliderSlot* r : body.riders) mark_dirty(*r);
+    for (std::size_t i = 0; i < o.child_count(); ++i) {
+      Object& child = *o.child(i);
+      if (child.physics_parts()) moved_below(child, body);
+    }
+  }
+
+  void moved_below(Object& o, BodySlot& body) {
+    each_part(o, [&](Component& c) {
+      if (c.is<Collider>()) {
+        ColliderSlot* s = static_cast<Collider&>(c).slot_.value;
+        if (s && !(s->in_compound && s->attached == &body)) mark_dirty(*s);
+      } else if (BodySlot* b = static_cast<RigidBody&>(c).slot_.value; b && b != &body) {
+        b->moved = true;
+      }
+    });
   }
 
   // ---- contacts ----
@@ -486,78 +707,140 @@ struct Physics::Impl {
     if (o->getUserIndex() != kBodyObject) return nullptr;
     auto* b = static_cast<BodySlot*>(o->getUserPointer());
     if (b->children.empty()) return nullptr;
+    if (b->children.size() == 1) return b->children.front();
     const bool valid = child >= 0 && static_cast<std::size_t>(child) < b->children.size();
     return b->children[valid ? child : 0];
   }
 
+  std::uint32_t new_pair(ColliderSlot& lo, ColliderSlot& hi, bool trigger) {
+    Pair p;
+    p.a = lo.id;
+    p.b = hi.id;
+    p.slot_a = lo.index;
+    p.slot_b = hi.index;
+    p.trigger = trigger;
+    std::uint32_t index;
+    if (free_pairs.empty()) {
+      index = static_cast<std::uint32_t>(pool.size());
+      pool.push_back(p);
+    } else {
+      index = free_pairs.back();
+      free_pairs.pop_back();
+      pool[index] = p;
+    }
+    lo.pairs.push_back(index);
+    hi.pairs.push_back(index);
+    fresh.push_back(index);
+    return index;
+  }
+
+  // This step's touching points, by pair; pairs not seen before are `fresh`.
   void collect_touches() {
+    ++stamp;
     touches.clear();
-    std::uint32_t seq = 0;
+    fresh.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      // The pair of the last point, looked up again only when a point names other colliders.
+      ColliderSlot* last0 = nullptr;
+      ColliderSlot* last1 = nullptr;
+      std::uint32_t slot = PairMap::kNone;
+      bool trigger = false, flipped = false;
       for (int j = 0; j < m->getNumContacts(); ++j) {
         const btManifoldPoint& pt = m->getContactPoint(j);
         if (pt.getDistance() > kContactOffset) continue;
         ColliderSlot* c0 = resolve(m->getBody0(), pt.m_index0);
         ColliderSlot* c1 = resolve(m->getBody1(), pt.m_index1);
-        if (!c0 || !c1 || c0 == c1) continue;
-        if (c0->attached && c0->attached == c1->attached) continue;  // parts of one body
-        const bool trigger = c0->collider->is_trigger() || c1->collider->is_trigger();
+        if (c0 != last0 || c1 != last1) {
+          last0 = c0;
+          last1 = c1;
+          slot = PairMap::kNone;
+          if (!c0 || !c1 || c0 == c1) continue;
+          if (c0->attached && c0->attached == c1->attached) continue;  // parts of one body
+          trigger = c0->collider->is_trigger() || c1->collider->is_trigger();
+          flipped = c1->id < c0->id;
+          if (flipped) std::swap(c0, c1);
+          std::uint32_t& found = pair_index[(std::uint64_t{c0->index} << 33) |
+                                            (std::uint64_t{c1->index} << 1) | (trigger ? 1 : 0)];
+          if (found == PairMap::kNone) found = new_pair(*c0, *c1, trigger);
+          slot = found;
+        }
+        if (slot == PairMap::kNone) continue;
         const Vec3 point = from_bt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
         const Vec3 normal = from_bt(pt.m_normalWorldOnB);  // points toward body 0
-        if (c0->id < c1->id)
-          touches.push_back({c0->id, c1->id, trigger, seq++, {point, normal}});
-        else
-          touches.push_back({c1->id, c0->id, trigger, seq++, {point, -normal}});
+        Pair& p = pool[slot];
+        if (p.seen != stamp) {
+          p.seen = stamp;
+          p.count = 0;
+        }
+        if (trigger) continue;
+        ++p.count;
+        touches.push_back({slot, {point, flipped ? -normal : normal}});
       }
     }
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-      if (x.a != y.a) return x.a < y.a;
-      if (x.b != y.b) return x.b < y.b;
-      if (x.trigger != y.trigger) return x.trigger < y.trigger;
-      return x.seq < y.seq;
-    });
-  }
-
-  void group_pairs() {
-    next.clear();
-    contacts.clear();
-    for (std::size_t i = 0; i < touches.size();) {
-      Pair p;
-      p.a = touches[i].a;
-      p.b = touches[i].b;
-      p.trigger = touches[i].trigger;
-      p.first = static_cast<std::uint32_t>(contacts.size());
-      for (; i < touches.size() && touches[i].a == p.a && touches[i].b == p.b &&
-             touches[i].trigger == p.trigger;
-           ++i)
-        if (!p.trigger) contacts.push_back(touches[i].contact);
-      p.count = static_cast<std::uint32_t>(contacts.size()) - p.first;
-      next.push_back(p);
+    // Points of one pair side by side, in the order they came.
+    contacts.resize(touches.size());
+    std::uint32_t offset = 0;
+    for (const Touch& t : touches) {
+      Pair& p = pool[t.pair];
+      if (p.filled_at != stamp) {
+        p.filled_at = stamp;
+        p.first = offset;
+        p.filled = 0;
+        offset += p.count;
+      }
+      contacts[p.first + p.filled++] = t.contact;
     }
   }
 
   static constexpr std::uint8_t side_bit(int side) { return side ? 2 : 1; }
 
-  // Compares the last step's pairs with this step's, in key order.
+  // Ends a pair: out of the index and its colliders' lists; its slot is freed as it leaves
+  // `order`.
+  void unlink(std::uint32_t index) {
+    Pair& p = pool[index];
+    pair_index.erase(p.key());
+    for (auto [slot, id] : {std::pair{p.slot_a, p.a}, std::pair{p.slot_b, p.b}})
+      if (ColliderSlot* c = live_collider(slot, id)) {
+        auto& list = c->pairs;
+        auto it = std::find(list.begin(), list.end(), index);
+        if (it != list.end()) {
+          *it = list.back();
+          list.pop_back();
+        }
+      }
+  }
+
+  // Walks the last step's pairs and this step's new ones together, in key order: touching
+  // again is stay, new is enter, no longer touching is exit.
   void derive_events() {
     events.clear();
+    auto by_key = [this](std::uint32_t x, std::uint32_t y) { return pool[x].before(pool[y]); };
+    std::sort(fresh.begin(), fresh.end(), by_key);
+    next_order.clear();
     std::size_t i = 0, j = 0;
-    while (i < pairs.size() || j < next.size()) {
-      if (i < pairs.size() && pairs[i].dead) {
-        ++i;
-      } else if (j == next.size() || (i < pairs.size() && pairs[i].before(next[j]))) {
-        events.push_back({EventType::exit, pairs[i], 0, pairs[i].told});
-        ++i;
-      } else if (i == pairs.size() || next[j].before(pairs[i])) {
-        events.push_back({EventType::enter, {}, j++, 0});
+    while (i < order.size() || j < fresh.size()) {
+      if (j == fresh.size() || (i < order.size() && by_key(order[i], fresh[j]))) {
+        const std::uint32_t k = order[i++];
+        Pair& p = pool[k];
+        if (p.dead) {
+          free_pairs.push_back(k);
+        } else if (p.seen == stamp) {
+          events.push_back({EventType::stay, {}, k, 0});
+          next_order.push_back(k);
+        } else {
+          events.push_back({EventType::exit, p, 0, p.told});
+          unlink(k);
+          free_pairs.push_back(k);
+        }
       } else {
-        next[j].told = pairs[i++].told;
-        events.push_back({EventType::stay, {}, j++, 0});
+        const std::uint32_t k = fresh[j++];
+        events.push_back({EventType::enter, {}, k, 0});
+        next_order.push_back(k);
       }
     }
-    pairs.swap(next);
+    order.swap(next_order);
   }
 
   void deliver_events() {
@@ -573,12 +856,12 @@ struct Physics::Impl {
   }
 
   // Enter or stay, side a first; a handler may end the pair before side b hears it.
-  void deliver_touch(EventType type, std::size_t index) {
+  void deliver_touch(EventType type, std::uint32_t index) {
     for (int side = 0; side < 2; ++side) {
-      Pair& p = pairs[index];
+      Pair& p = pool[index];
       if (p.dead) return;
-      ColliderSlot* self = find_collider(side ? p.b : p.a);
-      ColliderSlot* other = find_collider(side ? p.a : p.b);
+      ColliderSlot* self = side ? live_collider(p.slot_b, p.b) : live_collider(p.slot_a, p.a);
+      ColliderSlot* other = side ? live_collider(p.slot_a, p.a) : live_collider(p.slot_b, p.b);
       if (!self || !other) return;
       if (type == EventType::enter) p.told |= side_bit(side);
       deliver_side(type, p, *self, *other);
@@ -594,14 +877,40 @@ struct Physics::Impl {
   }
 
   void deliver_exit_to(const Pair& p, int side) {
-    ColliderSlot* self = find_collider(side ? p.b : p.a);
-    ColliderSlot* other = find_collider(side ? p.a : p.b);
+    ColliderSlot* self = side ? live_collider(p.slot_b, p.b) : live_collider(p.slot_a, p.a);
+    ColliderSlot* other = side ? live_collider(p.slot_a, p.a) : live_collider(p.slot_b, p.b);
     if (self && other) deliver_side(EventType::exit, p, *self, *other);
   }
 
-  static void add_receivers(const Object& o, std::vector<std::uint64_t>& out) {
+  static std::uint8_t hook_bit(EventType type, bool trigger) {
+    static constexpr std::uint8_t bits[2][3] = {{kCollisionEnter, kCollisionStay, kCollisionExit},
+                                                {kTriggerEnter, kTriggerStay, kTriggerExit}};
+    return bits[trigger ? 1 : 0][static_cast<int>(type)];
+  }
+
+  // The behaviours of `o` that have the hook of their own (the others would do nothing).
+  static void add_receivers(const Object& o, std::uint8_t hook, std::vector<std::uint64_t>& out) {
     for (const auto& c : o.components())
-      if (dynamic_cast<const Behaviour*>(c.get())) out.push_back(c->id());
+      if (hooks_of(*c) & hook) out.push_back(c->id());
+  }
+
+  static std::uint8_t hooks_of(const Component& c) {
+    if (!c.is_behaviour()) return 0;
+    const TypeInfo* t = c.type();
+    return t ? t->contact_hooks : 0xff;
+  }
+
+  // The contact hooks anyone on `c`'s side has, remembered until components come or go.
+  std::uint8_t side_hooks(ColliderSlot& c) {
+    if (c.hooks_version == world.component_version()) return c.hooks;
+    std::uint8_t hooks = 0;
+    const Object& own = c.collider->object();
+    for (const auto& comp : own.components()) hooks |= hooks_of(*comp);
+    if (c.attached && &c.attached->body->object() != &own)
+      for (const auto& comp : c.attached->body->object().components()) hooks |= hooks_of(*comp);
+    c.hooks = hooks;
+    c.hooks_version = world.component_version();
+    return hooks;
   }
 
   static Vec3 velocity_of(const ColliderSlot& c) {
@@ -610,25 +919,29 @@ struct Physics::Impl {
 
   // Tells the enabled behaviours on `self`'s side that they touch (or stopped touching) `other`.
   void deliver_side(EventType type, const Pair& p, ColliderSlot& self, ColliderSlot& other) {
+    const std::uint8_t hook = hook_bit(type, p.trigger);
+    if (!(side_hooks(self) & hook)) return;
     if (receiver_lists.size() <= depth) receiver_lists.emplace_back();
     if (collisions.size() <= depth) collisions.emplace_back();
     std::vector<std::uint64_t>& receivers = receiver_lists[depth];
-    Collision& collision = collisions[depth];
-    ++depth;
     receivers.clear();
     const Object& own = self.collider->object();
-    add_receivers(own, receivers);
+    add_receivers(own, hook, receivers);
     if (self.attached && &self.attached->body->object() != &own)
-      add_receivers(self.attached->body->object(), receivers);
+      add_receivers(self.attached->body->object(), hook, receivers);
+    if (receivers.empty()) return;
+    Collision& collision = collisions[depth];
+    ++depth;
     Collider& other_collider = *other.collider;
+    const std::uint32_t other_slot = other.index;
     const std::uint64_t other_id = other.id;
     if (!p.trigger) fill_collision(collision, type, p, self, other);
     for (std::uint64_t id : receivers) {
-      if (!find_collider(other_id)) break;  // a handler removed the other collider
-      auto* b = dynamic_cast<Behaviour*>(world.component(id));
-      if (!b || !b->enabled() || b->object().destroyed() || !b->object().active_in_hierarchy())
+      if (!live_collider(other_slot, other_id)) break;  // a handler removed the other collider
+      Component* c = world.component(id);
+      if (!c || !c->enabled() || c->object().destroyed() || !c->object().active_in_hierarchy())
         continue;
-      call_hook(*b, type, p.trigger, other_collider, collision);
+      call_hook(static_cast<Behaviour&>(*c), type, p.trigger, other_collider, collision);
     }
     --depth;
   }
@@ -661,14 +974,18 @@ struct Physics::Impl {
 
   // A collider leaves: its contacts end now, and the sides that heard enter hear exit (while
   // the leaving collider is still registered, so both sides can be named).
-  void end_contacts(const ColliderSlot& leaving) {
-    auto involves = [&](const Pair& p) { return p.a == leaving.id || p.b == leaving.id; };
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (pairs[i].dead || !involves(pairs[i])) continue;
-      pairs[i].dead = true;
-      exit_sides(pairs[i], pairs[i].told);
+  void end_contacts(ColliderSlot& leaving) {
+    const std::vector<std::uint32_t> mine = std::move(leaving.pairs);
+    leaving.pairs.clear();
+    for (std::uint32_t k : mine) {
+      if (pool[k].dead) continue;
+      unlink(k);
+      pool[k].dead = true;
+      const Pair ended = pool[k];
+      exit_sides(ended, ended.told);
     }
     if (!delivering) return;
+    auto involves = [&](const Pair& p) { return p.a == leaving.id || p.b == leaving.id; };
     for (std::size_t k = cursor; k < events.size(); ++k) {
       Event& e = events[k];
       if (e.type != EventType::exit || !e.pending || !involves(e.pair)) continue;
@@ -702,7 +1019,14 @@ struct Physics::Impl {
     bt.setAngularVelocity(to_bt(rb.motion_.value.angular_velocity));
     rb.slot_.value = slot.get();
     joined = true;
-    bodies.insert(lower(bodies, slot->id), std::move(slot));
+    ++body_total;
+    take_slot(bodies, free_bodies, std::move(slot));
+    rb.object().count_physics(+1);
+    // The colliders on and below it may now belong to it.
+    each_part(rb.object(), [&](Component& c) {
+      if (c.is<Collider>())
+        if (ColliderSlot* s = static_cast<Collider&>(c).slot_.value) mark_dirty(*s);
+    });
   }
 
   void remove_body(RigidBody& rb) {
@@ -711,8 +1035,8 @@ struct Physics::Impl {
     rb.motion_.value.angular_velocity = from_bt(b->bt->getAngularVelocity());
     if (b->in_world) dynamics.removeRigidBody(b->bt.get());
     // Its colliders fall back to static (or to another body) at the next step.
-    for (auto& c : colliders)
-      if (c->attached == b) {
+    for (auto* list : {&b->children, &b->riders})
+      for (ColliderSlot* c : *list) {
         if (c->own) {
           dynamics.removeCollisionObject(c->own.get());
           c->own.reset();
@@ -721,9 +1045,13 @@ struct Physics::Impl {
         c->in_compound = false;
         c->child_index = -1;
         c->placed = false;
+        mark_dirty(*c);
       }
     rb.slot_.value = nullptr;
-    bodies.erase(lower(bodies, b->id));
+    rb.object().count_physics(-1);
+    --body_total;
+    free_bodies.push_back(b->index);
+    bodies[b->index].reset();
   }
 
   void add_collider(Collider& c) {
@@ -732,18 +1060,29 @@ struct Physics::Impl {
     slot->id = c.id();
     c.slot_.value = slot.get();
     joined = true;
-    colliders.insert(lower(colliders, slot->id), std::move(slot));
+    ++collider_total;
+    mark_dirty(*colliders[take_slot(colliders, free_colliders, std::move(slot))]);
+    c.object().count_physics(+1);
   }
 
   void remove_collider(Collider& c) {
-    const std::uint64_t id = c.id();
-    end_contacts(*c.slot_.value);
+    ColliderSlot& leaving = *c.slot_.value;
+    const std::uint32_t index = leaving.index;
+    const std::uint64_t id = leaving.id;
+    end_contacts(leaving);
     // An exit handler may have destroyed it meanwhile (and so removed it already).
-    ColliderSlot* slot = find_collider(id);
+    ColliderSlot* slot = live_collider(index, id);
     if (!slot) return;
     unplace(*slot);
     c.slot_.value = nullptr;
-    colliders.erase(lower(colliders, slot->id));
+    c.object().count_physics(-1);
+    --collider_total;
+    free_colliders.push_back(index);
+    colliders[index].reset();
+  }
+
+  void changed(Collider& c) {
+    if (c.slot_.value) mark_dirty(*c.slot_.value);
   }
 
   // ---- queries ----
@@ -770,7 +1109,7 @@ struct Physics::Impl {
     const float length = direction.magnitude();
     if (length <= 0 || !(max_distance > 0)) return std::nullopt;
     // Newcomers are placed; poses stay those of the last step (sync_transforms refreshes them).
-    if (joined) sync_structure();
+    if (joined) sync_structure(true);
     const float reach = std::min(max_distance, kLongestRay);
     const Vec3 end = origin + direction * (reach / length);
     RayCallback cb(to_bt(origin), to_bt(end), triggers == TriggerHits::ignore);
@@ -791,9 +1130,13 @@ struct Physics::Impl {
 
 // ---- Physics ----
 
-Physics::Physics(World& world) : impl_(std::make_unique<Impl>(*this, world)) {}
+Physics::Physics(World& world) : impl_(std::make_unique<Impl>(*this, world)) {
+  world.set_move_listener(this);
+}
 
-Physics::~Physics() = default;
+Physics::~Physics() { impl_->world.set_move_listener(nullptr); }
+
+void Physics::object_moved(Object& object) { impl_->moved(object); }
 
 void Physics::physics_step(float step) {
   Impl& im = *impl_;
@@ -815,7 +1158,6 @@ void Physics::physics_step(float step) {
   timed(profile_.write_back, [&] { im.write_back(); });
   timed(profile_.contacts, [&] {
     im.collect_touches();
-    im.group_pairs();
     im.derive_events();
     im.deliver_events();
   });
@@ -863,8 +1205,8 @@ void Physics::add_action(PhysicsAction& action) {
 
 void Physics::remove_action(PhysicsAction& action) { std::erase(actions_, &action); }
 
-std::size_t Physics::body_count() const { return impl_->bodies.size(); }
-std::size_t Physics::collider_count() const { return impl_->colliders.size(); }
+std::size_t Physics::body_count() const { return impl_->body_total; }
+std::size_t Physics::collider_count() const { return impl_->collider_total; }
 
 void Physics::add(RigidBody& body) {
   if (!body.slot_.value) impl_->add_body(body);
@@ -872,6 +1214,7 @@ void Physics::add(RigidBody& body) {
 void Physics::remove(RigidBody& body) {
   if (body.slot_.value) impl_->remove_body(body);
 }
+void Physics::refresh(Collider& collider) { impl_->changed(collider); }
 void Physics::add(Collider& collider) {
   if (!collider.slot_.value) impl_->add_collider(collider);
 }
@@ -993,6 +1336,16 @@ RigidBody* Collider::attached_rigid_body() const {
   for (const Object* o = &object(); o; o = o->parent())
     if (RigidBody* rb = o->get<RigidBody>()) return rb->slot_.value ? rb : nullptr;
   return nullptr;
+}
+
+void Collider::set_is_trigger(bool on) {
+  if (is_trigger_ == on) return;
+  is_trigger_ = on;
+  refresh();
+}
+
+void Collider::refresh() {
+  if (slot_.value) world().service<Physics>().refresh(*this);
 }
 
 void Collider::on_enable() { world().service<Physics>().add(*this); }

@@ -7,10 +7,15 @@
 // is static; once its transform moves it is kinematic-static (it pushes bodies, physics never
 // moves it). Trigger colliders are sensors placed at their own transform.
 //
+// A body with one collider at its own origin takes that collider's shape; more colliders, or one
+// off its origin, form a compound.
+//
 // Each physics step (Physics::physics_step, after the behaviours' physics-step hooks):
-//   1. sync: bodies and colliders follow their components and transforms; kinematic bodies and
-//      static colliders follow their transform, a dynamic body moved by its transform is
-//      teleported; forces added since the last step are applied;
+//   1. sync: what joined, moved or changed since the last step follows its components and
+//      transforms (a changed transform marks the colliders and bodies on and below it; static
+//      and sleeping things that nothing moved cost nothing); kinematic bodies and static
+//      colliders follow their transform, a dynamic body moved by its transform is teleported;
+//      forces added since the last step are applied;
 //   2. simulate: Bullet advances exactly one fixed step;
 //   3. write back: dynamic bodies move their transforms;
 //   4. contacts: the touching pairs of this step are compared with those of the last one, giving
@@ -141,7 +146,11 @@ class Collider : public Component {
   Vec3 center;
 
   bool is_trigger() const { return is_trigger_; }
-  void set_is_trigger(bool on) { is_trigger_ = on; }
+  void set_is_trigger(bool on);
+  // Shape fields (center, size, radius...) are read as the collider joins, moves or is written
+  // by name; after changing one from code, refresh takes it in at the next step.
+  void refresh();
+  void fields_changed() override { refresh(); }
   // The rigid body on this object or its nearest ancestor that has one, if it is enabled.
   RigidBody* attached_rigid_body() const;
 
@@ -246,6 +255,7 @@ class Physics : public Service {
   void sync_transforms();
 
   void physics_step(float step) override;
+  void object_moved(Object& object) override;
 
   // Seconds spent in each phase of the steps since profiling was switched on.
   struct Profile {
@@ -274,6 +284,8 @@ class Physics : public Service {
   void remove(RigidBody& body);
   void add(Collider& collider);
   void remove(Collider& collider);
+  // The collider's shape or trigger flag changed: it is synced afresh at the next step.
+  void refresh(Collider& collider);
 
  private:
   struct Impl;

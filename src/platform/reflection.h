@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,18 @@ namespace platform {
 
 class Component;
 class Behaviour;
+class Collider;
+struct Collision;
+
+// The contact hooks of a behaviour, as bits.
+enum ContactHook : std::uint8_t {
+  kTriggerEnter = 1,
+  kTriggerStay = 2,
+  kTriggerExit = 4,
+  kCollisionEnter = 8,
+  kCollisionStay = 16,
+  kCollisionExit = 32,
+};
 
 // Identifies a member (function or field, of any type) so that code can name an operation or a
 // field by its member (`invoke(&GameWin::wait, 5)`) and find the name it was registered under.
@@ -135,6 +148,8 @@ struct TypeInfo {
   // Whether the type has its own per-frame / physics-step hook; the world only calls those.
   bool has_update = true;
   bool has_fixed_update = true;
+  // The contact hooks the type has of its own (ContactHook bits); physics calls only those.
+  std::uint8_t contact_hooks = 0xff;
   // Answers of Component::is<T> for this type, by T's tag.
   mutable std::vector<std::pair<const void*, bool>> kinds;
   std::vector<Need> needs;
@@ -305,7 +320,9 @@ class TypeBuilder {
       return Codec<M>::to(static_cast<const T&>(c).*member);
     };
     f.set = [member](Component& c, const Value& v) {
-      return Codec<M>::from(v, static_cast<T&>(c).*member);
+      if (!Codec<M>::from(v, static_cast<T&>(c).*member)) return false;
+      static_cast<T&>(c).fields_changed();
+      return true;
     };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -344,6 +361,16 @@ TypeInfo& register_type(const char* name) {
     // A hook not overridden is still Behaviour's own (empty) member.
     info.has_update = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
     info.has_fixed_update = !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>;
+    using OnTrigger = void (Behaviour::*)(Collider&);
+    using OnCollision = void (Behaviour::*)(const Collision&);
+    auto own = [](bool overridden, ContactHook bit) { return overridden ? bit : 0; };
+    info.contact_hooks = static_cast<std::uint8_t>(
+        own(!std::is_same_v<decltype(&T::on_trigger_enter), OnTrigger>, kTriggerEnter) |
+        own(!std::is_same_v<decltype(&T::on_trigger_stay), OnTrigger>, kTriggerStay) |
+        own(!std::is_same_v<decltype(&T::on_trigger_exit), OnTrigger>, kTriggerExit) |
+        own(!std::is_same_v<decltype(&T::on_collision_enter), OnCollision>, kCollisionEnter) |
+        own(!std::is_same_v<decltype(&T::on_collision_stay), OnCollision>, kCollisionStay) |
+        own(!std::is_same_v<decltype(&T::on_collision_exit), OnCollision>, kCollisionExit));
   }
   // Every component can be switched on and off by name ("enabled").
   FieldInfo enabled;

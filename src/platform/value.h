@@ -26,7 +26,7 @@ class ObjRef {
  public:
   ObjRef() = default;
   ObjRef(std::nullptr_t) {}
-  explicit ObjRef(std::weak_ptr<Object> w) : ref_(std::move(w)) {}
+  explicit ObjRef(std::weak_ptr<Object> w);
   ObjRef(Object* object);
   ObjRef(Object& object);
 
@@ -38,7 +38,10 @@ class ObjRef {
   bool operator==(const Object* o) const { return get() == o; }
 
  private:
+  // The weak pointer only says whether the object still lives (one atomic read, no lock); the
+  // raw pointer is what is handed out.
   std::weak_ptr<Object> ref_;
+  Object* object_ = nullptr;
 };
 
 struct Value;

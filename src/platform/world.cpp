@@ -303,6 +303,7 @@ Object& World::instantiate(const Object& original) {
 void World::attach(Object& object, Component& c) {
   c.object_ = &object;
   c.id_ = next_id_++;
+  ++component_version_;
   components_[c.id_] = &c;
   if (batch_depth_ > 0) {
     batch_pending_.emplace_back(object);
@@ -627,6 +628,7 @@ void World::end_frame() {
     components_.erase(id);
     forget_behaviour(*c);
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
+    ++component_version_;
   }
   const double now = time_.now_precise();
   for (auto it = timed_destroys_.begin(); it != timed_destroys_.end();) {

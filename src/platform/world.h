@@ -51,6 +51,9 @@ class Service {
   virtual void object_destroyed(Object&) {}
   // The object went from active to inactive in the hierarchy (or back).
   virtual void object_active_changed(Object&, bool /*active*/) {}
+  // The object's transform changed (so did its descendants' world poses); told only for objects
+  // with physics parts on them or below them (Object::count_physics).
+  virtual void object_moved(Object&) {}
 };
 
 class World {
@@ -82,6 +85,11 @@ class World {
                       Object* parent = nullptr);
   Object& instantiate(const Object& original);
   void keep_across_loads(Object& object);
+  // The one service told of moves of objects with physics parts.
+  void set_move_listener(Service* listener) { move_listener_ = listener; }
+  void object_moved(Object& object) {
+    if (move_listener_) move_listener_->object_moved(object);
+  }
   // Destroys every root not kept across loads, at once.
   void clear_scene();
   std::size_t object_count() const { return objects_by_id_.size(); }
@@ -118,6 +126,8 @@ class World {
 
   // A live component by id, or null.
   Component* component(std::uint64_t id) const;
+  // Changes whenever a component is added to or removed from any object.
+  std::uint64_t component_version() const { return component_version_; }
 
   template <class S>
   S& service() {
@@ -210,6 +220,7 @@ class World {
   Time time_;
   Random random_;
   std::uint64_t next_id_ = 1;
+  std::uint64_t component_version_ = 0;
   ObjectList roots_;
   std::unordered_map<std::uint64_t, Object*> objects_by_id_;
   std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>> objects_by_name_;
@@ -248,6 +259,7 @@ class World {
   std::vector<ObjRef> batch_pending_;
   std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
   std::vector<Service*> service_order_;
+  Service* move_listener_ = nullptr;
   std::map<std::string, int> counters_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> run_state_;
   std::set<std::string, std::less<>> warned_;
