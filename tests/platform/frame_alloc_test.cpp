@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/behaviour.h"
+#include "platform/physics.h"
 #include "platform/world.h"
 
 namespace {
@@ -33,6 +34,21 @@ class Spinner : public platform::Behaviour {
 };
 RUSHLINE_REGISTER(Spinner)
 
+// Pushes its body to and fro across the floor and counts the contacts it hears.
+class Slider : public platform::Behaviour {
+ public:
+  void fixed_update() override {
+    const float side = (world().time().frame() / 20) % 2 ? 1.0f : -1.0f;
+    object().get<platform::RigidBody>()->add_force({side * 30, 0, 0});
+  }
+  void on_collision_stay(const platform::Collision& c) override { touches += c.contacts.empty() ? 0 : 1; }
+  void on_trigger_stay(platform::Collider&) override { ++inside; }
+  long touches = 0;
+  long inside = 0;
+  static void reflect(platform::TypeBuilder<Slider>&) {}
+};
+RUSHLINE_REGISTER(Slider)
+
 }  // namespace
 
 TEST(FrameAllocations, SteadyStateFramesAllocateNothing) {
@@ -48,4 +64,31 @@ TEST(FrameAllocations, SteadyStateFramesAllocateNothing) {
   for (int i = 0; i < 300; ++i) world.step(1.0f / 60);
   EXPECT_EQ(allocations.load() - before, 0);
   EXPECT_GT(world.find("Spinner0")->get<Spinner>()->steps, 200);
+}
+
+TEST(FrameAllocations, SteadyContactsAllocateNothing) {
+  using namespace platform;
+  World world;
+  Object& floor = world.create("Floor");
+  floor.add<BoxCollider>().size = {200, 1, 200};
+  Object& zone = world.create("Zone");
+  zone.transform().set_position({0, 1, 0});
+  auto& volume = zone.add<BoxCollider>();
+  volume.size = {200, 2, 200};
+  volume.set_is_trigger(true);
+  std::vector<Slider*> sliders;
+  for (int i = 0; i < 50; ++i) {
+    Object& o = world.create("Crate" + std::to_string(i));
+    o.transform().set_position({static_cast<float>(i % 10) * 3, 0.5f, static_cast<float>(i / 10) * 3});
+    o.add<BoxCollider>();
+    o.add<RigidBody>();
+    sliders.push_back(&o.add<Slider>());
+  }
+  for (int i = 0; i < 60; ++i) world.step(1.0f / 60);  // settle on the floor, pairs known
+
+  const long before = allocations.load();
+  for (int i = 0; i < 300; ++i) world.step(1.0f / 60);
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_GT(sliders[0]->touches, 200);
+  EXPECT_GT(sliders[0]->inside, 200);
 }

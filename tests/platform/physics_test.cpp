@@ -453,3 +453,45 @@ TEST(Raycasts, AScreenPointSeenThroughACameraHitsWhatIsUnderIt) {
   EXPECT_NEAR(top.y, 10, 1e-3);
   EXPECT_NEAR(top.z, 10, 1e-3);
 }
+
+// Nothing is re-synced unless it moved or changed, so every way of moving or changing a collider
+// must reach the physics world: an ancestor's move, a field written by name, a trigger riding on
+// a child of a moving body.
+TEST_F(PhysicsTest, CollidersFollowAncestorsFieldsByNameAndTheirBody) {
+  Object& course = world.create("Course");
+  Object& wall = world.create("Wall", &course);
+  wall.add<BoxCollider>();
+  run(0.1f);
+  course.transform().set_position({10, 0, 0});
+  run(0.1f);
+  auto down = [&](float x) { return physics().raycast({x, 10, 0}, {0, -1, 0}); };
+  ASSERT_TRUE(down(10));
+  EXPECT_EQ(down(10)->object, &wall);
+  EXPECT_FALSE(down(0));
+
+  const FieldInfo* size = wall.get<BoxCollider>()->type()->field("size");
+  ASSERT_TRUE(size->set(*wall.get<BoxCollider>(), Vec3{4, 1, 1}));
+  run(0.1f);
+  EXPECT_TRUE(down(11.5f));
+
+  Object& gate = box("Gate", {5, 20, 0}, {1, 4, 10});
+  Object& tagged = ball("Tagged", {0, 20, 3}, false);  // a trigger on the body's own object
+  auto& tag = tagged.add<BoxCollider>();
+  tag.size = {3, 1, 1};
+  tag.set_is_trigger(true);
+  listen(tagged);
+  tagged.get<RigidBody>()->set_velocity({5, 0, 0});
+  Object& probe = ball("Probe", {0, 20, 0}, false);
+  Object& sensor = world.create("Sensor", &probe);
+  auto& reach = sensor.add<SphereCollider>();
+  reach.radius = 1;
+  reach.set_is_trigger(true);
+  listen(sensor);
+  probe.get<RigidBody>()->set_velocity({5, 0, 0});
+  run(0.9f);
+  EXPECT_GT(probe.transform().position().x, 3.4f);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Sensor:trigger_enter:Gate"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Sensor:trigger_enter:Probe"), 0);  // its own body
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Tagged:trigger_enter:Gate"), 1);
+  (void)gate;
+}
