@@ -136,6 +136,7 @@ void repeattex::update() {
 
 void repeattex::reflect(platform::TypeBuilder<repeattex>& t) {
   t.RL_STATE(scrollSpeed).RL_STATE(offset).RL_FIELD(tank);
+  t.needs_ref(RL_MEMBER_(tank), {.component = "CarController"});
 }
 RUSHLINE_REGISTER(repeattex)
 
@@ -166,7 +167,9 @@ void tagScrript::hidetags() {
       .start();
 }
 
-void tagScrript::reflect(platform::TypeBuilder<tagScrript>& t) { t.RL_OP(hidetags); }
+void tagScrript::reflect(platform::TypeBuilder<tagScrript>& t) {
+  t.RL_OP(hidetags).needs_name(kTagName);
+}
 RUSHLINE_REGISTER(tagScrript)
 
 void misc_toogleshadows::Toggle() {

@@ -41,6 +41,7 @@ void SpawnCasters::update() {
 
 void SpawnCasters::reflect(platform::TypeBuilder<SpawnCasters>& t) {
   t.RL_STATE(casters).RL_STATE(line);
+  t.needs_name("square").needs_name("line");
 }
 RUSHLINE_REGISTER(SpawnCasters)
 

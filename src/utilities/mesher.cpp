@@ -54,7 +54,9 @@ void mesher::start() {
   if (platform::Object* root = platform::require(XXX, *this, "XXX")) prepare(*root);
 }
 
-void mesher::reflect(platform::TypeBuilder<mesher>& t) { t.RL_FIELD(XXX); }
+void mesher::reflect(platform::TypeBuilder<mesher>& t) {
+  t.RL_FIELD(XXX).needs_ref(RL_MEMBER_(XXX));
+}
 RUSHLINE_REGISTER(mesher)
 
 void SortMyWayTav::start() {
@@ -112,6 +114,7 @@ void SortMyWayTav::reflect(platform::TypeBuilder<SortMyWayTav>& t) {
       .RL_STATE(gameOBJS)
       .RL_OP(sorter_alpha)
       .RL_OP(sorter_alpha_next2);
+  t.needs_ref(RL_MEMBER_(fromThis));
 }
 RUSHLINE_REGISTER(SortMyWayTav)
 
