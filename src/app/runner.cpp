@@ -428,6 +428,8 @@ class Session {
     Resolved r = paths_.resolve(path);
     if (!r.ok()) return malformed_because(r.error);
     if (!r.slot.set) return malformed_because(path + " cannot be set");
+    if (path.starts_with("store.") && !store_.writable())
+      return malformed_because(path + " cannot be set: " + store_.problem());
     if (!r.slot.set(*value))
       return malformed_because(path + " does not take " + format_value(*value));
     return kPassed;

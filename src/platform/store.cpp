@@ -56,17 +56,16 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// The first column of the first row of a query, or an empty Value when the query fails.
-Value query_one(sqlite3* db, const char* sql, bool* failed = nullptr) {
+// The first column of the first row of a query, or an empty Value when the query fails (its
+// result code in `rc`: SQLITE_OK when it ran).
+Value query_one(sqlite3* db, const char* sql, int& rc) {
   Statement s(db, sql);
-  const int rc = s.step();
-  if (failed) *failed = !s || (rc != SQLITE_ROW && rc != SQLITE_DONE);
-  return rc == SQLITE_ROW ? s.column(0) : Value{};
+  const int step = s.step();
+  rc = !s ? sqlite3_errcode(db) : step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : step;
+  return step == SQLITE_ROW ? s.column(0) : Value{};
 }
 
-bool exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 std::string format_float(float f) {
   char buf[32];
@@ -95,20 +94,19 @@ std::string describe_stored(const Value& v) {
 
 // ---- Store ----
 
-Store::Store(std::filesystem::path file) : file_(std::move(file)) {
+Store::Store(std::filesystem::path file, int busy_timeout_ms) : file_(std::move(file)) {
   const bool in_memory = file_ == kMemory;
   if (!in_memory && file_.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
   }
-  if (open_valid()) return;
-  close();
-  if (in_memory) return;
-  move_aside();
-  if (!open_valid()) {
+  Found found = open_file(busy_timeout_ms);
+  if (found == Found::not_a_store && !in_memory) {
     close();
-    log::warning("store " + file_.string() + " cannot be opened; progress will not be saved");
+    move_aside();
+    found = open_file(busy_timeout_ms);
   }
+  settle(found);
 }
 
 Store::~Store() { close(); }
@@ -118,28 +116,114 @@ void Store::close() {
   db_ = nullptr;
 }
 
-bool Store::open_valid() {
-  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK)
-    return false;
-  bool failed = false;
-  const Value id = query_one(db_, "PRAGMA application_id", &failed);
-  if (failed) return false;
+namespace {
+// A file is only taken for broken when SQLite itself says so; a lock or an unreadable file
+// leaves it where it is.
+int primary(int rc) { return rc & 0xff; }
+
+Store::Found found_for(int rc) {
+  switch (primary(rc)) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return Store::Found::not_a_store;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Store::Found::in_use;
+    case SQLITE_READONLY:
+      return Store::Found::read_only;
+    default:
+      return Store::Found::unreachable;
+  }
+}
+
+// The store file as an SQLite URI, so it can be opened with query parameters.
+std::string file_uri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+Store::Found Store::open_file(int busy_timeout_ms) {
+  bool unread = false;
+  Found found = open_as(file_.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        busy_timeout_ms, unread);
+  // A read-only store kept in WAL mode cannot be read the ordinary way where no shared-memory
+  // file can be made beside it; read-only and then as an unchanging file it can.
+  for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+    if (!unread) break;
+    close();
+    found = open_as((file_uri(file_) + query).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                    busy_timeout_ms, unread);
+  }
+  return found;
+}
+
+Store::Found Store::open_as(const char* name, int flags, int busy_timeout_ms, bool& unread) {
+  unread = false;
+  int rc = sqlite3_open_v2(name, &db_, flags, nullptr);
+  if (rc != SQLITE_OK) return found_for(rc);
+  sqlite3_busy_timeout(db_, busy_timeout_ms);
+  const Value id = query_one(db_, "PRAGMA application_id", rc);
+  unread = primary(rc) == SQLITE_READONLY;
+  if (rc != SQLITE_OK) return found_for(rc);
+  const bool read_only = sqlite3_db_readonly(db_, "main") == 1;
   if (id.number() != kApplicationId) {
     // Only an empty database may become a store; anything else belongs to someone else.
-    const Value objects = query_one(db_, "SELECT count(*) FROM sqlite_master", &failed);
-    if (failed || objects.number() != 0) return false;
+    const Value objects = query_one(db_, "SELECT count(*) FROM sqlite_master", rc);
+    if (rc != SQLITE_OK) return found_for(rc);
+    if (objects.number() != 0) return Found::not_a_store;
+    if (read_only) return Found::read_only;
     const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId);
-    if (!exec(db_, mark.c_str())) return false;
+    if ((rc = exec(db_, mark.c_str())) != SQLITE_OK) return found_for(rc);
   } else {
-    const Value check = query_one(db_, "PRAGMA quick_check", &failed);
+    const Value check = query_one(db_, "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) return found_for(rc);
     const auto* verdict = check.as<std::string>();
-    if (failed || !verdict || *verdict != "ok") return false;
+    if (!verdict || *verdict != "ok") return Found::not_a_store;
   }
-  return exec(db_, "PRAGMA journal_mode = WAL") && exec(db_, "PRAGMA synchronous = FULL") &&
-         exec(db_,
-              "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
-              "WITHOUT ROWID");
+  if (read_only) return Found::read_only;
+  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
+                          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
+                          "WITHOUT ROWID"})
+    if ((rc = exec(db_, sql)) != SQLITE_OK) return found_for(rc);
+  return Found::store;
+}
+
+void Store::settle(Found found) {
+  std::string reason;
+  switch (found) {
+    case Found::store:
+      access_ = Access::writable;
+      return;
+    case Found::read_only:
+      // Reads go on from the file as it is.
+      access_ = Access::read_only;
+      problem_ = "the saved progress is read-only";
+      break;
+    case Found::in_use:
+      access_ = Access::in_use;
+      problem_ = "the saved progress is in use by another Rushline";
+      break;
+    case Found::not_a_store:
+    case Found::unreachable:
+      access_ = Access::unavailable;
+      problem_ = "the saved progress cannot be opened";
+      if (db_) reason = std::string(" (") + sqlite3_errmsg(db_) + ")";
+      break;
+  }
+  if (access_ != Access::read_only) close();
+  log::warning("store " + file_.string() + ": " + problem_ + reason +
+               "; progress will not be saved this run");
 }
 
 void Store::move_aside() {
@@ -229,8 +313,9 @@ bool Store::write(std::string_view key, const Value& value) {
   Statement s(db_, value.empty() ? "DELETE FROM prefs WHERE key = ?1"
                                  : "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
                                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-  if (!s) {
-    log::warning("store: cannot write " + std::string(key) + ": the store is not open");
+  if (!writable() || !s) {
+    log::warning("store: cannot write " + std::string(key) + ": " +
+                 (problem_.empty() ? std::string(sqlite3_errmsg(db_)) : problem_));
     return false;
   }
   s.bind(1, key);

@@ -2,8 +2,11 @@
 // Saved progress: a persistent key-value store of integers, floats and strings on SQLite.
 //
 // Every write is one transaction, durable when the call returns (WAL journal, synchronous=FULL).
-// Keys and values only ever travel as bound parameters. A file that is not a valid store is
-// moved aside to "<file>.corrupt-<n>" (never deleted) and a fresh store starts in its place.
+// Keys and values only ever travel as bound parameters. Only a file that SQLite finds is no
+// database, that fails its quick check or that is another program's database is moved aside to
+// "<file>.corrupt-<n>" (never deleted) and a fresh store starts in its place. A store another
+// process holds locked is waited for (the busy timeout), then left untouched and not written this
+// run; a read-only store is read and never written.
 
 #include <filesystem>
 #include <functional>
@@ -26,9 +29,16 @@ std::filesystem::path default_store_file();
 
 class Store {
  public:
+  // How long an open or a write waits for another process holding the store locked.
+  static constexpr int kBusyTimeoutMs = 2000;
+
+  // What opening the file found: a store to read and write, one to read only, one another
+  // process holds locked, or a file that could not be opened at all.
+  enum class Access { writable, read_only, in_use, unavailable };
+
   // Opens (or creates) the store file, creating its directories. The name ":memory:" keeps
   // the store in memory only (tests, worlds without saved progress).
-  explicit Store(std::filesystem::path file);
+  explicit Store(std::filesystem::path file, int busy_timeout_ms = kBusyTimeoutMs);
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
   ~Store();
@@ -36,8 +46,13 @@ class Store {
   const std::filesystem::path& file() const { return file_; }
   // Where a broken file found at open was moved, if one was.
   const std::optional<std::filesystem::path>& moved_aside() const { return moved_aside_; }
-  // False when the store could not be opened at all (reads give defaults, writes fail).
-  bool is_open() const { return db_ != nullptr; }
+  Access access() const { return access_; }
+  // What opening a file found (a store, one to read only, a broken file, one held locked, or
+  // one that cannot be opened).
+  enum class Found { store, read_only, not_a_store, in_use, unreachable };
+  bool writable() const { return access_ == Access::writable; }
+  // Why writes are refused ("the saved progress is read-only"); empty when writable.
+  const std::string& problem() const { return problem_; }
 
   bool has_key(std::string_view key) const;
   int get_int(std::string_view key, int fallback = 0) const;
@@ -66,13 +81,18 @@ class Store {
   std::function<void(std::string_view key, const Value& value)> on_write;
 
  private:
-  bool open_valid();
+  Found open_file(int busy_timeout_ms);
+  // One way of opening the file; `unread` when it opened but is too read-only to be read.
+  Found open_as(const char* name, int flags, int busy_timeout_ms, bool& unread);
+  void settle(Found found);
   void close();
   void move_aside();
   bool write(std::string_view key, const Value& value);
 
   std::filesystem::path file_;
   std::optional<std::filesystem::path> moved_aside_;
+  Access access_ = Access::unavailable;
+  std::string problem_;
   sqlite3* db_ = nullptr;
 };
 

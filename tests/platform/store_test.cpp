@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/log.h"
 #include "platform/store.h"
 
 using namespace platform;
@@ -152,11 +155,140 @@ TEST(Store, EveryConfirmedWriteSurvivesTheWriterBeingKilled) {
   EXPECT_GT(total_confirmed, kRounds);
 }
 
+// Holds the store locked from another process, as a second Rushline writing it would, until
+// released. The child confirms on a pipe once the lock is taken.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& file) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      close(release_[1]);
+      sqlite3* db = nullptr;
+      sqlite3_open(file.c_str(), &db);
+      const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;",
+                                  nullptr, nullptr, nullptr);
+      const char ok = rc == SQLITE_OK ? 1 : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(4);
+      char c;
+      while (read(release_[0], &c, 1) > 0) {
+      }
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char ok = 0;
+    locked_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() { release(); }
+  bool locked() const { return locked_; }
+  void release() {
+    if (child_ <= 0) return;
+    close(release_[1]);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int release_[2] = {-1, -1};
+  bool locked_ = false;
+};
+
+TEST(Store, AStoreLockedByAnotherProcessIsReportedAndLeftUntouched) {
+  const fs::path dir = fresh_dir("locked");
+  const fs::path file = dir / "progress.db";
+  {
+    Store store(file);
+    for (int level = 1; level <= 15; ++level) store.set_bool(level_locked_key(level), level > 3);
+  }
+  std::vector<std::string> warnings;
+  log::set_sink([&](log::Level, std::string_view text) { warnings.emplace_back(text); });
+  {
+    LockHolder holder(file);
+    ASSERT_TRUE(holder.locked());
+    Store store(file, 100);
+    EXPECT_EQ(store.access(), Store::Access::in_use);
+    EXPECT_FALSE(store.moved_aside());
+    EXPECT_FALSE(store.set_int("LEVEL_5_LOCKED", 0));
+  }
+  log::set_sink(nullptr);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.front(), "store " + file.string() +
+                                  ": the saved progress is in use by another Rushline; progress "
+                                  "will not be saved this run");
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename());
+  for (const auto& name : files) EXPECT_EQ(name.string().find("corrupt"), std::string::npos) << name;
+
+  Store next_run(file);
+  EXPECT_TRUE(next_run.writable());
+  EXPECT_FALSE(next_run.moved_aside());
+  ASSERT_EQ(next_run.all().size(), 15u);
+  for (int level = 1; level <= 15; ++level)
+    EXPECT_EQ(next_run.get_bool(level_locked_key(level)), level > 3) << level;
+}
+
+TEST(Store, TwoProcessesWritingOneStoreBothSucceed) {
+  const fs::path file = fresh_dir("two_writers") / "progress.db";
+  Store(file).set_int("start", 1);
+  constexpr int kWrites = 300;
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      Store store(file);
+      for (int i = 0; i < kWrites; ++i)
+        if (!store.set_int("w" + std::to_string(w) + "_" + std::to_string(i), i)) _exit(3);
+      _exit(0);
+    }
+  }
+  for (pid_t writer : writers) {
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  Store store(file);
+  EXPECT_EQ(store.all().size(), 1u + 2 * kWrites);
+  EXPECT_EQ(store.get_int("w0_299", -1), 299);
+  EXPECT_EQ(store.get_int("w1_299", -1), 299);
+}
+
+TEST(Store, AReadOnlyStoreIsReadAndSaysSoOnWrite) {
+  const fs::path file = fresh_dir("read_only") / "progress.db";
+  Store(file).set_int("LEVEL_2_LOCKED", 0);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // In a child process, as a user the file's permissions apply to (root writes any file).
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(5);
+        log::set_sink([](log::Level, std::string_view text) {
+          std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
+        });
+        Store store(file);
+        std::fprintf(stderr, "read-only %d, moved aside %d, LEVEL_2_LOCKED %d, write %d\n",
+                     store.access() == Store::Access::read_only, store.moved_aside().has_value(),
+                     store.get_int("LEVEL_2_LOCKED", 9), store.set_int("NEW", 5));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "the saved progress is read-only; progress will not be saved this run\n"
+      "warning: store: cannot write NEW: the saved progress is read-only\n"
+      "read-only 1, moved aside 0, LEVEL_2_LOCKED 0, write 0\n");
+}
+
 TEST(Prefs, ReportsEveryWriteThroughTheWorld) {
+  // The store outlives the world that writes to it.
+  Store store(":memory:");
   World world;
   std::vector<std::string> reports;
   world.on_report = [&](std::string_view text) { reports.emplace_back(text); };
-  Store store(":memory:");
   world.service<Prefs>().attach(store);
   world.service<Prefs>().store().set_bool("LEVEL_4_LOCKED", false);
   world.service<Prefs>().store().delete_key("USER_NAME");
