@@ -105,4 +105,27 @@ void BM_LoadShippedScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadShippedScene)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// One root with N sibling children, each referring to the last: loading grows linearly with the
+// number of siblings (100k of them load in well under a second).
+void BM_LoadManySiblings(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string s = R"({"objects": [{"name": "Crowd", "children": [)";
+  for (int i = 0; i < n; ++i)
+    s += (i ? "," : "") + std::string(R"({"name": "Cone)") + std::to_string(i) +
+         R"(", "components": [{"type": "Button", "fields": {"target": "/Crowd/Cone)" +
+         std::to_string(n - 1) + R"("}}]})";
+  s += "]}]}";
+  for (auto _ : state) {
+    platform::World world;
+    const auto result = platform::load_scene_text(world, s, "crowd.json");
+    if (!result.ok()) state.SkipWithError(result.errors.front().text().c_str());
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LoadManySiblings)
+    ->RangeMultiplier(4)
+    ->Range(6250, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace

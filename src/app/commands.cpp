@@ -181,12 +181,22 @@ int validate_command(const Options& options) {
   const fs::path dir = options.content / "scenes";
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
   int problems = 0;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::error_code unreadable;
+    if (entry.is_regular_file(unreadable)) {
+      files.push_back(entry.path());
+      continue;
+    }
+    // A link that leads nowhere (a loop, say) or a folder is a bad file like any other.
+    std::printf("%s: %s\n", entry.path().filename().c_str(),
+                unreadable ? unreadable.message().c_str() : "not a file");
+    ++problems;
+  }
+  std::sort(files.begin(), files.end());
   for (int index = 0; index < Scenes::kSceneCount; ++index)
-    if (!fs::is_regular_file(dir / Scenes::file_name(index), ec)) {
+    if (!fs::exists(fs::symlink_status(dir / Scenes::file_name(index), ec))) {
       std::printf("%s: missing (scene %d)\n", Scenes::file_name(index), index);
       ++problems;
     }

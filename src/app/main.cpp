@@ -39,7 +39,7 @@ Options:
   --store FILE     saved-progress store (default: $XDG_DATA_HOME/rushline/progress.db;
                    the demo uses a fresh temporary store unless this is given)
   --seed N         seed of the random generator (default 1)
-  --frame-time S   unscaled frame time in seconds (default 1/60)
+  --frame-time S   unscaled frame time, 0.0001 to 10 seconds (default 1/60)
   --quiet          print only failed expectations and dumps
   --content DIR    content directory (scenes/, sessions/)
   --selection NAME the selection screen of build index 1: selection (default), selection_world2,
@@ -94,8 +94,8 @@ std::optional<app::Options> parse_options(int argc, char** argv, bool takes_file
     } else if (arg == "--frame-time") {
       const char* v = value();
       if (!v) return std::nullopt;
-      auto s = app::parse_number(v);
-      if (!s || *s <= 0) return error = "--frame-time takes a positive number of seconds", std::nullopt;
+      auto s = app::parse_frame_time(v);
+      if (!s) return error = "--frame-time takes 0.0001 to 10 seconds", std::nullopt;
       o.frame_time = *s;
     } else if (arg == "--level" && !takes_files) {
       const char* v = value();

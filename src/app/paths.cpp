@@ -302,6 +302,17 @@ Resolved PathResolver::resolve(std::string_view path) const {
                  }},
             {}};
   }
+  if (head == "world") {
+    // What the world holds, to show that nothing is left behind.
+    const std::pair<std::string_view, std::size_t (World::*)() const> kSizes[] = {
+        {"objects", &World::object_count},
+        {"delayed", &World::delayed_count},
+        {"routines", &World::routine_count}};
+    for (const auto& [name, size] : kSizes)
+      if (rest == name)
+        return {read_only([this, size] { return Value(static_cast<int>((world_.*size)())); }), {}};
+    return {{}, "no world value '" + key + "' (objects, delayed or routines)"};
+  }
   if (head == "count" && !rest.empty())
     return {read_only([this, key] { return Value(world_.counter(key)); }), {}};
   if (head == "objects" && !rest.empty())

@@ -264,16 +264,34 @@ class Session {
   Status frames(const Line& line) {
     auto n = parse_count(line.tokens[1].text);
     if (!n) return malformed_because("'" + line.tokens[1].text + "' is not a frame count");
+    if (*n > kMaxFrames)
+      return malformed_because("'" + line.tokens[1].text + "' frames are more than a command runs (at most " +
+                               std::to_string(kMaxFrames) + ")");
     for (int i = 0; i < *n && step_frame(); ++i) {
     }
     return kPassed;
   }
 
   Status seconds(const Line& line) {
-    auto s = parse_number(line.tokens[1].text);
-    if (!s || *s < 0) return malformed_because("'" + line.tokens[1].text + "' is not a duration");
+    const std::string& text = line.tokens[1].text;
+    const auto s = parse_number(text);
+    if (auto problem = duration_problem(text, s); !problem.empty())
+      return malformed_because(problem);
     run_seconds(*s);
     return kPassed;
+  }
+
+  // Why `text` is no duration a command may run, or empty: at most one simulated day, and no
+  // more frames than one command runs at the current frame time.
+  std::string duration_problem(const std::string& text, std::optional<float> s) const {
+    if (!s || *s < 0) return "'" + text + "' is not a duration";
+    if (*s > kMaxSeconds)
+      return "'" + text + "' seconds are more than one simulated day (at most " +
+             format_value(kMaxSeconds) + ")";
+    if (*s / frame_time_ > kMaxFrames)
+      return "'" + text + "' seconds at frame time " + format_value(frame_time_) +
+             " are more than " + std::to_string(kMaxFrames) + " frames";
+    return "";
   }
 
   void run_seconds(float s) {
@@ -284,9 +302,11 @@ class Session {
   }
 
   Status frametime(const Line& line) {
-    auto s = parse_number(line.tokens[1].text);
-    if (!s || *s <= 0)
-      return malformed_because("'" + line.tokens[1].text + "' is not a positive frame time");
+    auto s = parse_frame_time(line.tokens[1].text);
+    if (!s)
+      return malformed_because("'" + line.tokens[1].text + "' is not a frame time (" +
+                               format_value(kMinFrameTime) + " to " +
+                               format_value(kMaxFrameTime) + " seconds)");
     frame_time_ = *s;
     return kPassed;
   }
@@ -308,8 +328,9 @@ class Session {
 
   // Pointer down on TARGET, SECONDS of frames, pointer up: a pedal held for a while.
   Status hold(const Line& line) {
-    auto s = parse_number(line.tokens[2].text);
-    if (!s || *s < 0) return malformed_because("'" + line.tokens[2].text + "' is not a duration");
+    const auto s = parse_number(line.tokens[2].text);
+    if (auto problem = duration_problem(line.tokens[2].text, s); !problem.empty())
+      return malformed_because(problem);
     if (const Status st = send_pointer(true, line.tokens[1]); st != kPassed) return st;
     run_seconds(*s);
     return send_pointer(false, line.tokens[1]);
@@ -380,6 +401,9 @@ class Session {
     if (edge != "down" && edge != "up") return malformed_because("'key' takes down or up");
     std::string name = line.tokens[2].text;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!Input::is_key_name(name))
+      return malformed_because("unknown key '" + line.tokens[2].text + "' (keys: " +
+                               Input::key_names() + ")");
     input_.feed_key(name, edge == "down");
     return kPassed;
   }
@@ -428,6 +452,10 @@ class Session {
     Resolved r = paths_.resolve(path);
     if (!r.ok()) return malformed_because(r.error);
     if (!r.slot.set) return malformed_because(path + " cannot be set");
+    if (path == "time.scale" && (value->is<int>() || value->is<float>()) &&
+        !(value->number() >= 0 && value->number() <= kMaxTimeScale))
+      return malformed_because("time.scale takes 0 to " + format_value(kMaxTimeScale) + ", got " +
+                               format_value(*value));
     if (path.starts_with("store.") && !store_.writable())
       return malformed_because(path + " cannot be set: " + store_.problem());
     if (!r.slot.set(*value))
@@ -567,6 +595,11 @@ Status run_session(const std::filesystem::path& file, Store& store, const Option
 
 Status play_session(World& world, const std::filesystem::path& file, Store& store,
                     const Options& options, Output& out, std::function<bool()> after_frame) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    out.error(file.string() + ": is a directory, not a session script");
+    return kMalformed;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     out.error(file.string() + ": cannot open the session script");

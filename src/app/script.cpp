@@ -55,6 +55,9 @@ void join_vectors(std::vector<Token>& tokens) {
 }  // namespace
 
 std::vector<Line> split_script(std::string_view text, std::string& error, int& error_line) {
+  // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first command.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<Line> lines;
   int number = 0;
   while (!text.empty() || number == 0) {
@@ -85,6 +88,12 @@ std::optional<float> parse_number(std::string_view text) {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), f);
   if (ec != std::errc{} || p != text.data() + text.size() || !std::isfinite(f)) return std::nullopt;
   return f;
+}
+
+std::optional<float> parse_frame_time(std::string_view text) {
+  auto s = parse_number(text);
+  if (!s || *s < kMinFrameTime || *s > kMaxFrameTime) return std::nullopt;
+  return s;
 }
 
 namespace {

@@ -38,4 +38,13 @@ std::optional<platform::Value> parse_argument(const Token& token);
 std::optional<int> parse_count(std::string_view text);
 std::optional<float> parse_number(std::string_view text);
 
+// Bounds that keep every command finite and the clocks' arithmetic meaningful.
+inline constexpr int kMaxFrames = 10'000'000;  // frames one command may run
+inline constexpr float kMaxSeconds = 86'400;   // what one `seconds` may ask: a simulated day
+inline constexpr float kMinFrameTime = 1e-4f;  // frame times, seconds
+inline constexpr float kMaxFrameTime = 10;
+inline constexpr float kMaxTimeScale = 100;  // `set time.scale` takes 0 to this
+// A frame time from kMinFrameTime to kMaxFrameTime seconds; nothing for any other text.
+std::optional<float> parse_frame_time(std::string_view text);
+
 }  // namespace app

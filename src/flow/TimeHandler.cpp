@@ -1,7 +1,7 @@
 #include "flow/TimeHandler.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 
 #include "platform/audio.h"
@@ -20,11 +20,13 @@ namespace {
 constexpr float kNormalScale = 3;
 constexpr float kPulseScale = 2.8f;
 
+// A whole number of minutes or seconds, at least two digits. Printed from a double, so it is
+// defined for every float the countdown can hold, however far past zero it has run.
 std::string two_digits(float value) {
-  const long whole = std::lround(value);
-  std::string digits = std::to_string(std::labs(whole));
-  if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
-  return (whole < 0 ? "-" : "") + digits;
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%s%02.0f", value < 0 ? "-" : "",
+                std::fabs(static_cast<double>(value)));
+  return digits;
 }
 }  // namespace
 

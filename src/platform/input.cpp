@@ -1,6 +1,32 @@
 #include "platform/input.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace platform {
+
+namespace {
+constexpr std::string_view kNamedKeys[] = {"escape", "space", "return", "tab", "backspace",
+                                           "delete", "up",    "down",   "left", "right",
+                                           "shift",  "ctrl",  "alt"};
+constexpr int kFunctionKeys = 12;
+}  // namespace
+
+bool Input::is_key_name(std::string_view name) {
+  if (name.size() == 1) return (name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9');
+  if (name.size() > 1 && name[0] == 'f' && name[1] != '0') {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+    if (ec == std::errc{} && end == name.data() + name.size()) return n >= 1 && n <= kFunctionKeys;
+  }
+  return std::find(std::begin(kNamedKeys), std::end(kNamedKeys), name) != std::end(kNamedKeys);
+}
+
+std::string Input::key_names() {
+  std::string names = "a-z, 0-9, f1-f" + std::to_string(kFunctionKeys);
+  for (std::string_view key : kNamedKeys) names += ", " + std::string(key);
+  return names;
+}
 
 void Input::feed_key(std::string_view name, bool down) {
   std::string key(name);

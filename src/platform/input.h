@@ -25,6 +25,11 @@ class Input : public Service {
   Vec3 pointer() const { return pointer_; }
 
   void feed_key(std::string_view name, bool down);
+  // Whether `name` is a key's name: "a" to "z", "0" to "9", "f1" to "f12" or one of the named
+  // keys ("escape", "space", "return", arrows "up" ... "right", ...).
+  static bool is_key_name(std::string_view name);
+  // Every key name, in short: "a-z, 0-9, f1-f12, escape, space, ...".
+  static std::string key_names();
   void feed_mouse_button(int b, bool down) { feed_key(button_key(b), down); }
   void feed_pointer(float x, float y) { pointer_ = {x, y, 0}; }
 

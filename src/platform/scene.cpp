@@ -37,6 +37,7 @@ constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxCopies = 100000;
 // List entries an override may name ("stops[N]").
 constexpr std::size_t kMaxListEntries = 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 // ---- The read form of a scene ----
@@ -100,6 +101,8 @@ static const std::string& written_in(const ComponentData& c, const FieldData& f)
 struct SceneData {
   std::vector<std::unique_ptr<NodeData>> roots;
   std::deque<std::string> files;  // names of the files read; a deque keeps them in place
+  // Every node by its path, once the tree is finished.
+  std::unordered_map<std::string, NodeData*> by_path;
 };
 
 std::string SceneError::text() const {
@@ -116,16 +119,7 @@ NodeData* child_named(std::vector<std::unique_ptr<NodeData>>& list, std::string_
   return nullptr;
 }
 
-// The node of that name among `siblings`, added when there is none yet.
-NodeData& node_named(std::vector<std::unique_ptr<NodeData>>& siblings, std::string_view name,
-                     std::string path) {
-  if (NodeData* existing = child_named(siblings, name)) return *existing;
-  NodeData& node = *siblings.emplace_back(std::make_unique<NodeData>());
-  node.name = name;
-  node.path = std::move(path);
-  return node;
-}
-
+// A node by its path in the tree as it stands, walked from the roots.
 const NodeData* find_node(const SceneData& data, std::string_view path) {
   if (path.empty() || path.front() != '/') return nullptr;
   path.remove_prefix(1);
@@ -137,6 +131,16 @@ const NodeData* find_node(const SceneData& data, std::string_view path) {
     if (!at || slash == std::string_view::npos) return at;
     list = &const_cast<NodeData*>(at)->children;
     path.remove_prefix(slash + 1);
+  }
+}
+
+// Every node of the finished tree by its path, so that resolving references is one lookup each
+// however many siblings an object has.
+void index_paths(std::unordered_map<std::string, NodeData*>& by_path,
+                 std::vector<std::unique_ptr<NodeData>>& nodes) {
+  for (auto& node : nodes) {
+    by_path.emplace(node->path, node.get());
+    index_paths(by_path, node->children);
   }
 }
 
@@ -358,8 +362,10 @@ class Reader {
 
   // Makes every instance and applies every override, once all files are read.
   void finish() {
+    named_.clear();
     for (auto& root : data_.roots) expand(*root);
     for (auto& root : data_.roots) apply_overrides(*root);
+    index_paths(data_.by_path, data_.roots);
   }
 
  private:
@@ -381,6 +387,8 @@ class Reader {
   // The top-level members of a scene or template file; the values live as long as `parser`.
   std::optional<FileMembers> read_top(simdjson::dom::parser& parser, std::string_view text,
                                       const std::string& label) {
+    // Editors may start a UTF-8 file with a byte-order mark; it is no part of the JSON.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     JsonValue doc;
     if (const auto code = parser.parse(text.data(), text.size()).get(doc)) {
       error(label, "", "bad JSON: " + describe_bad_json(text, code));
@@ -478,6 +486,19 @@ class Reader {
   void enter(const fs::path& file) { chain_.push_back(file.lexically_normal()); }
 
  private:
+  // The node of that name among `siblings`, added when there is none yet: one lookup however
+  // many siblings there are, so a file merging into a wide tree reads in linear time.
+  NodeData& node_named(std::vector<std::unique_ptr<NodeData>>& siblings, std::string_view name,
+                       std::string path) {
+    auto& by_name = named_[&siblings];
+    if (auto it = by_name.find(name); it != by_name.end()) return *it->second;
+    NodeData& node = *siblings.emplace_back(std::make_unique<NodeData>());
+    node.name = name;
+    node.path = std::move(path);
+    by_name.emplace(node.name, &node);
+    return node;
+  }
+
   void read_object(JsonValue value, std::vector<std::unique_ptr<NodeData>>& siblings,
                    const std::string& parent_path, const std::string& file, int depth) {
     JsonObject o;
@@ -552,6 +573,7 @@ class Reader {
     std::vector<std::unique_ptr<NodeData>> made;
     const auto outer = std::exchange(dir_, path.parent_path());
     read_object(list->at(0), made, "", label, 0);
+    named_.erase(&made);
     dir_ = outer;
     return made.empty() ? nullptr : std::move(made.front());
   }
@@ -873,6 +895,10 @@ class Reader {
   }
 
   SceneData& data_;
+  // The nodes of each list of siblings by name, while files are read.
+  std::unordered_map<const std::vector<std::unique_ptr<NodeData>>*,
+                     std::unordered_map<std::string_view, NodeData*>>
+      named_;
   std::vector<SceneError>& errors_;
   std::optional<fs::path> root_;
   std::vector<fs::path> chain_;
@@ -919,7 +945,8 @@ class Builder {
         for (std::size_t i = 0; i < f.refs.size(); ++i) {
           const std::string& path = f.refs[i];
           if (path.empty() || targets_.contains(path)) continue;
-          RefTarget t{find_node(data_, path), nullptr};
+          const auto node_at = data_.by_path.find(path);
+          RefTarget t{node_at == data_.by_path.end() ? nullptr : node_at->second, nullptr};
           if (!t.node) t.existing = world_.find_path(path);
           // An override may have written this entry from another file than the component's.
           const std::string& file =
@@ -1192,6 +1219,9 @@ void Scenes::fail(const std::string& label) {
 }
 
 bool Scenes::open(int index) {
+  // The latest request wins: a load asked for earlier is dropped.
+  load_now_.reset();
+  cancel_pending();
   auto data = read(index);
   const std::string label = std::to_string(index);
   if (!data) {

@@ -107,6 +107,7 @@ class Scenes : public Service {
   // Reads the file at the end of this frame and puts the scene in place at the end of the next.
   std::shared_ptr<const SceneLoading> load_async(int index);
   // Replaces the scene at once (how the engine opens its first scene). True when it loaded.
+  // Every load is a request and the latest one wins: this drops any load asked for before.
   bool open(int index);
   // Opens a scene file by name; its build index is the one it stands for, or -1 for none.
   bool open(std::string_view name);

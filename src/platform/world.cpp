@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -192,6 +193,7 @@ void World::destroy_tree(Object& o) {
   for (auto& c : o.components_) {
     components_.erase(c->id_);
     forget_behaviour(*c);
+    forget_delayed(c->id_);
   }
   if (!teardown_) unindex_name(o);
   objects_by_id_.erase(o.id_);
@@ -201,6 +203,7 @@ void World::destroy_now(Object& object) {
   if (object.destroyed_) return;
   std::shared_ptr<Object> self = object.shared_from_this();
   destroy_tree(object);
+  drop_forgotten_delayed();
   detach(object);
   if (teardown_)
     teardown_->push_back(std::move(self));
@@ -509,6 +512,7 @@ void World::run_updates() {
 void World::invoke(Component& target, const OpInfo& op, float delay, Value argument) {
   delayed_.push(Delayed{time_.now_precise() + std::max(0.0f, delay), delayed_order_++,
                         target.id(), &op, std::move(argument)});
+  delayed_targets_.insert(target.id());
 }
 
 bool World::invoke(Component& target, std::string_view operation, float delay, Value argument,
@@ -525,6 +529,24 @@ bool World::invoke(Component& target, std::string_view operation, float delay, V
   }
   invoke(target, *op, delay, std::move(argument));
   return true;
+}
+
+void World::forget_delayed(std::uint64_t component) {
+  if (delayed_targets_.erase(component)) delayed_forgotten_ = true;
+}
+
+void World::drop_forgotten_delayed() {
+  if (!std::exchange(delayed_forgotten_, false)) return;
+  std::vector<Delayed> kept;
+  while (!delayed_.empty()) {
+    if (component(delayed_.top().target)) kept.push_back(delayed_.top());
+    delayed_.pop();
+  }
+  delayed_targets_.clear();
+  for (auto& d : kept) {
+    delayed_targets_.insert(d.target);
+    delayed_.push(std::move(d));
+  }
 }
 
 void World::cancel_invoke(const Component& target, std::string_view operation) {
@@ -627,9 +649,11 @@ void World::end_frame() {
     stop_routines(*c);
     components_.erase(id);
     forget_behaviour(*c);
+    forget_delayed(id);
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
     ++component_version_;
   }
+  drop_forgotten_delayed();
   const double now = time_.now_precise();
   for (auto it = timed_destroys_.begin(); it != timed_destroys_.end();) {
     if (it->first <= now + kStepEpsilon) {

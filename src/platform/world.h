@@ -28,6 +28,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -120,6 +121,8 @@ class World {
               std::source_location site = std::source_location::current());
   void cancel_invoke(const Component& target, std::string_view operation = {});
   bool is_invoking(const Component& target, std::string_view operation) const;
+  // Delayed calls waiting to fall due (those of destroyed behaviours are dropped with them).
+  std::size_t delayed_count() const { return delayed_.size(); }
   void start_routine(Component& owner, Routine routine);
   void stop_routines(const Component& owner);
   std::size_t routine_count() const { return routines_.size(); }
@@ -214,6 +217,8 @@ class World {
   void destroy_tree(Object& object);
   void release(Object& object);
   void forget_behaviour(Component& component);
+  void forget_delayed(std::uint64_t component);
+  void drop_forgotten_delayed();
   void schedule_routine(Running running);
   std::shared_ptr<Object> detach(Object& object);
 
@@ -252,6 +257,9 @@ class World {
   std::vector<std::uint64_t> pending_removals_;
   std::priority_queue<Delayed, std::vector<Delayed>, std::greater<>> delayed_;
   std::uint64_t delayed_order_ = 0;
+  // Components that scheduled calls; a destroyed one among them leaves calls to drop.
+  std::unordered_set<std::uint64_t> delayed_targets_;
+  bool delayed_forgotten_ = false;
   std::vector<Running> routines_;
   std::vector<Running> routines_added_;
   bool running_routines_ = false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -196,7 +197,22 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
       {"frames 1\njump 3\n", "S:2: unknown command 'jump'"},
       {"frames\n", "S:1: 'frames' takes 1 argument(s), got 0"},
       {"frames -2\n", "S:1: '-2' is not a frame count"},
-      {"frametime 0\n", "S:1: '0' is not a positive frame time"},
+      {"frametime 0\n", "S:1: '0' is not a frame time (0.0001 to 10 seconds)"},
+      // Bounds: every command ends, and soon.
+      {"frametime 1e-30\nseconds 1\n", "S:1: '1e-30' is not a frame time (0.0001 to 10 seconds)"},
+      {"frametime 1e30\n", "S:1: '1e30' is not a frame time (0.0001 to 10 seconds)"},
+      {"seconds 1e12\n", "S:1: '1e12' seconds are more than one simulated day (at most 86400)"},
+      {"frametime 0.0001\nseconds 86400\n",
+       "S:2: '86400' seconds at frame time 0.0001 are more than 10000000 frames"},
+      {"frames 2147483647\n",
+       "S:1: '2147483647' frames are more than a command runs (at most 10000000)"},
+      {"set time.scale 1e30\n", "S:1: time.scale takes 0 to 100, got 1e+30"},
+      {"set time.scale -1\n", "S:1: time.scale takes 0 to 100, got -1"},
+      {"key down NoSuchKey\n",
+       "S:1: unknown key 'NoSuchKey' (keys: a-z, 0-9, f1-f12, escape, space, return, tab, "
+       "backspace, delete, up, down, left, right, shift, ctrl, alt)"},
+      {"key up f13\n", "S:1: unknown key 'f13' (keys: a-z, 0-9, f1-f12, escape, space, return, "
+       "tab, backspace, delete, up, down, left, right, shift, ctrl, alt)"},
       {"echo \"open\n", "S:1: unterminated quoted string"},
       {"expect scene = 0\n", "S:1: '=' is not one of == != < <= > >="},
       {"expect scene == zero\n", "S:1: 'zero' is not a value"},
@@ -208,6 +224,7 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
        "S:1: Probe.Probe.controls[5] is past the end (2 elements)"},
       {"expect Car.text == \"x\"\n", "S:1: Car has no component with text"},
       {"expect time.later == 1\n", "S:1: no time value 'later' (now, real or scale)"},
+      {"expect world.later == 1\n", "S:1: no world value 'later' (objects, delayed or routines)"},
       {"press Nobody\n", "S:1: no object 'Nobody'"},
       {"press Car\n", "S:1: /Car has no button"},
       {"call Probe Fly\n", "S:1: no operation 'Fly' on Probe"},
@@ -226,6 +243,15 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
     EXPECT_EQ(r.status, app::kMalformed) << c.script;
     EXPECT_EQ(r.err, std::string(c.error) + "\n") << c.script;
   }
+}
+
+TEST_F(Sessions, ABoundedCommandRunsAndAByteOrderMarkIsNoCommand) {
+  const Outcome r = play(
+      "\xEF\xBB\xBF"
+      "frametime 10\nseconds 86400\nexpect frame == 8640\nkey down F12\nkey up Escape\n"
+      "set time.scale 100\nframes 1\nexpect time.now == 87400\n"
+      "expect world.delayed == 0\nexpect world.routines == 0\nexpect world.objects > 3\n");
+  EXPECT_EQ(r.status, app::kPassed) << r.out << r.err;
 }
 
 TEST_F(Sessions, TheFirstCommandMayOpenAnotherScene) {
@@ -270,6 +296,32 @@ TEST(Program, ExitStatusTellsPassedFailedAndMalformed) {
   EXPECT_EQ(spawn("run").status, 2);
   EXPECT_EQ(spawn("fly").status, 2);
   EXPECT_EQ(spawn("run x.session --seed").status, 2);
+}
+
+TEST(Program, FilesThatAreNoScriptOrNoSceneGiveLocatedErrors) {
+  const std::string store = ::testing::TempDir() + "no_file.db";
+  const Outcome folder = spawn("run " + ::testing::TempDir() + " --store " + store);
+  EXPECT_EQ(folder.status, 2) << folder.out;
+  EXPECT_NE(folder.out.find(": is a directory, not a session script"), std::string::npos)
+      << folder.out;
+  const Outcome frame_time = spawn("run x.session --frame-time 1e-30");
+  EXPECT_EQ(frame_time.status, 2);
+  EXPECT_NE(frame_time.out.find("--frame-time takes 0.0001 to 10 seconds"), std::string::npos)
+      << frame_time.out;
+
+  // A scene file that is a link to itself is reported like any bad file.
+  namespace fs = std::filesystem;
+  const fs::path content = fs::path(::testing::TempDir()) / "loop_content";
+  fs::remove_all(content);
+  fs::create_directories(content);
+  fs::copy(kPlainContent + "/scenes", content / "scenes");
+  fs::remove(content / "scenes" / "selection.json");
+  fs::create_symlink("selection.json", content / "scenes" / "selection.json");
+  const Outcome loop = spawn("validate --content " + content.string());
+  EXPECT_EQ(loop.status, 1) << loop.out;
+  EXPECT_NE(loop.out.find("selection.json: Too many levels of symbolic links\n"), std::string::npos)
+      << loop.out;
+  EXPECT_NE(loop.out.find("1 problem\n"), std::string::npos) << loop.out;
 }
 
 TEST(Program, TheSameSessionGivesTheSameOutputByteForByte) {

@@ -19,7 +19,10 @@ TEST(TimeHandler, ClockText) {
     const char* text;
   };
   const Case cases[] = {{2, 10, "02:10"}, {0, 59, "00:59"}, {0, 0, "00:00"},
-                        {12, 5, "12:05"}, {120, 0, "120:00"}, {-1, -1, "-01:-01"}};
+                        {12, 5, "12:05"}, {120, 0, "120:00"}, {-1, -1, "-01:-01"},
+                        // Far past zero (a huge time scale): every float has its digits.
+                        {-1e20f, -0.0f, "-100000002004087734272:00"},
+                        {-3.4e38f, -59, "-339999995214436424907732413799364296704:-59"}};
   for (const Case& c : cases) EXPECT_EQ(TimeHandler::clock_text(c.minutes, c.seconds), c.text);
 }
 

@@ -105,7 +105,8 @@ TEST(SceneFile, IncludedFilesLoadFirstAndMergeByPath) {
   const fs::path dir = write_files("merge", {
       {"top.json", R"({ "include": ["parts/a.json", "parts/b.json"],
           "objects": [ { "name": "Level3", "active": false } ] })"},
-      {"parts/a.json", R"({ "objects": [ { "name": "Level3", "position": [5, 0, 0],
+      // An editor's byte-order mark at the start of a file is no part of its JSON.
+      {"parts/a.json", "\xEF\xBB\xBF" R"({ "objects": [ { "name": "Level3", "position": [5, 0, 0],
           "components": [ { "type": "Text", "fields": { "text": "a" } } ],
           "children": [ { "name": "Gate" } ] } ] })"},
       {"parts/b.json", R"({ "include": ["../common.json"], "objects": [ { "name": "Level3",
@@ -444,6 +445,27 @@ TEST_F(SceneManager, BackgroundLoadShowsProgressAndIsDoneWhenTheSceneIsIn) {
   EXPECT_TRUE(loading->done());
   EXPECT_FALSE(loading->failed());
   EXPECT_EQ(loading->progress(), 1);
+  EXPECT_EQ(scenes_.loaded_index(), 1);
+}
+
+TEST_F(SceneManager, TheLatestRequestWinsOverALoadAskedForEarlier) {
+  ASSERT_TRUE(scenes_.open(0));
+  scenes_.load(1);
+  ASSERT_TRUE(scenes_.open(0));
+  world_.step(0.02f);
+  EXPECT_EQ(scenes_.loaded_index(), 0);
+
+  auto loading = scenes_.load_async(1);
+  ASSERT_TRUE(scenes_.open(0));
+  world_.step(0.02f);
+  world_.step(0.02f);
+  EXPECT_EQ(scenes_.loaded_index(), 0);
+  EXPECT_TRUE(loading->done());
+  EXPECT_TRUE(loading->failed());
+
+  ASSERT_TRUE(scenes_.open(0));
+  scenes_.load(1);
+  world_.step(0.02f);
   EXPECT_EQ(scenes_.loaded_index(), 1);
 }
 

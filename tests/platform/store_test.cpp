@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path fresh_dir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("store_test_" + name);
+  // The process id keeps test runs of other checkouts on this machine out of each other's way.
+  const fs::path dir = fs::path(::testing::TempDir()) /
+                       ("store_test_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

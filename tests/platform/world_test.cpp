@@ -356,6 +356,23 @@ TEST(Scheduling, DelayedCallsEndWithTheirBehaviour) {
   world.destroy(a);
   for (int i = 0; i < 30; ++i) world.step(kFrame);  // no call into a destroyed behaviour
   EXPECT_EQ(world.object_count(), 0u);
+
+  // Frozen, so nothing falls due: the calls go with their behaviour, however it goes.
+  world.time().set_scale(0);
+  auto& kept = world.create("Kept").add<Recorder>();
+  kept.later(1);
+  Object& b = world.create("B");
+  b.add<Recorder>().later(1);
+  b.add<Recorder>().later(2);
+  auto& removed = world.create("C").add<Recorder>();
+  removed.later(1);
+  EXPECT_EQ(world.delayed_count(), 4u);
+  world.destroy_now(b);
+  EXPECT_EQ(world.delayed_count(), 2u);
+  world.destroy(removed);
+  world.step(kFrame);
+  EXPECT_EQ(world.delayed_count(), 1u);
+  EXPECT_TRUE(world.is_invoking(kept, "ping"));
 }
 
 TEST(Reflection, FieldsAndOperationsByName) {
