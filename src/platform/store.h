@@ -30,7 +30,7 @@ std::filesystem::path default_store_file();
 class Store {
  public:
   // How long an open or a write waits for another process holding the store locked.
-  static constexpr int kBusyTimeoutMs = 2000;
+  static constexpr int kBusyTimeoutMs = 5000;
 
   // What opening the file found: a store to read and write, one to read only, one another
   // process holds locked, or a file that could not be opened at all.

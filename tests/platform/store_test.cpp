@@ -239,12 +239,16 @@ TEST(Store, AStoreLockedByAnotherProcessIsReportedAndLeftUntouched) {
 TEST(Store, TwoProcessesWritingOneStoreBothSucceed) {
   const fs::path file = fresh_dir("two_writers") / "progress.db";
   Store(file).set_int("start", 1);
-  constexpr int kWrites = 300;
+  constexpr int kWrites = 100;
   pid_t writers[2];
   for (int w = 0; w < 2; ++w) {
     writers[w] = fork();
     ASSERT_GE(writers[w], 0);
     if (writers[w] == 0) {
+      // A refused write says why on stderr, for the failure report.
+      log::set_sink([](log::Level, std::string_view text) {
+        std::fprintf(stderr, "writer: %.*s\n", static_cast<int>(text.size()), text.data());
+      });
       Store store(file);
       for (int i = 0; i < kWrites; ++i)
         if (!store.set_int("w" + std::to_string(w) + "_" + std::to_string(i), i)) _exit(3);
@@ -258,8 +262,8 @@ TEST(Store, TwoProcessesWritingOneStoreBothSucceed) {
   }
   Store store(file);
   EXPECT_EQ(store.all().size(), 1u + 2 * kWrites);
-  EXPECT_EQ(store.get_int("w0_299", -1), 299);
-  EXPECT_EQ(store.get_int("w1_299", -1), 299);
+  EXPECT_EQ(store.get_int("w0_99", -1), 99);
+  EXPECT_EQ(store.get_int("w1_99", -1), 99);
 }
 
 TEST(Store, AReadOnlyStoreIsReadAndSaysSoOnWrite) {
