@@ -25,10 +25,10 @@ class Input : public Service {
   Vec3 pointer() const { return pointer_; }
 
   void feed_key(std::string_view name, bool down);
-  // Whether `name` is a key's name: "a" to "z", "0" to "9", "f1" to "f12" or one of the named
-  // keys ("escape", "space", "return", arrows "up" ... "right", ...).
+  // Whether `name` is a key's name: a single character ("a", "5", "."; letters in lower case),
+  // "f1" to "f24", "keypad 0" ..., or a named key ("escape", "space", "left shift", "up" ...).
   static bool is_key_name(std::string_view name);
-  // Every key name, in short: "a-z, 0-9, f1-f12, escape, space, ...".
+  // Every key name, in short: "a-z, 0-9 and other single characters, f1-f24, ...".
   static std::string key_names();
   void feed_mouse_button(int b, bool down) { feed_key(button_key(b), down); }
   void feed_pointer(float x, float y) { pointer_ = {x, y, 0}; }

@@ -208,11 +208,10 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
        "S:1: '2147483647' frames are more than a command runs (at most 10000000)"},
       {"set time.scale 1e30\n", "S:1: time.scale takes 0 to 100, got 1e+30"},
       {"set time.scale -1\n", "S:1: time.scale takes 0 to 100, got -1"},
-      {"key down NoSuchKey\n",
-       "S:1: unknown key 'NoSuchKey' (keys: a-z, 0-9, f1-f12, escape, space, return, tab, "
-       "backspace, delete, up, down, left, right, shift, ctrl, alt)"},
-      {"key up f13\n", "S:1: unknown key 'f13' (keys: a-z, 0-9, f1-f12, escape, space, return, "
-       "tab, backspace, delete, up, down, left, right, shift, ctrl, alt)"},
+      {"key down NoSuchKey\n", "S:1: unknown key 'NoSuchKey' (keys: a-z, 0-9 and other single "
+       "characters, f1-f24, keypad 0-9 and keypad enter, escape, space, return, tab, backspace, "
+       "delete, insert, home, end, pageup, pagedown, up, down, left, right, left shift, right "
+       "shift, left ctrl, right ctrl, left alt, right alt, capslock, shift, ctrl, alt)"},
       {"echo \"open\n", "S:1: unterminated quoted string"},
       {"expect scene = 0\n", "S:1: '=' is not one of == != < <= > >="},
       {"expect scene == zero\n", "S:1: 'zero' is not a value"},
@@ -249,6 +248,7 @@ TEST_F(Sessions, ABoundedCommandRunsAndAByteOrderMarkIsNoCommand) {
   const Outcome r = play(
       "\xEF\xBB\xBF"
       "frametime 10\nseconds 86400\nexpect frame == 8640\nkey down F12\nkey up Escape\n"
+      "key down \"Left Shift\"\nkey down .\nkey down \"keypad 5\"\n"
       "set time.scale 100\nframes 1\nexpect time.now == 87400\n"
       "expect world.delayed == 0\nexpect world.routines == 0\nexpect world.objects > 3\n");
   EXPECT_EQ(r.status, app::kPassed) << r.out << r.err;
