@@ -282,9 +282,10 @@ TEST_F(TweenTest, InactiveObjectsHoldTheirMotionAndDestroyedOnesDropIt) {
   run(0.25f);
   EXPECT_FLOAT_EQ(child.transform().local_position().x, 0.5f);
 
+  const ObjRef door(child);
   world.destroy(root);  // takes the child with it
   world.step(kFrame);
-  EXPECT_FALSE(tweens.is_running(child, TweenKind::move));
+  EXPECT_FALSE(door.get());
   EXPECT_EQ(tweens.motion_count(), 1u);
   EXPECT_TRUE(tweens.is_running(obj, TweenKind::move));
 }
