@@ -202,12 +202,14 @@ class LockHolder {
   bool locked_ = false;
 };
 
+std::string lock_key(int level) { return "LEVEL_" + std::to_string(level) + "_LOCKED"; }
+
 TEST(Store, AStoreLockedByAnotherProcessIsReportedAndLeftUntouched) {
   const fs::path dir = fresh_dir("locked");
   const fs::path file = dir / "progress.db";
   {
     Store store(file);
-    for (int level = 1; level <= 15; ++level) store.set_bool(level_locked_key(level), level > 3);
+    for (int level = 1; level <= 15; ++level) store.set_bool(lock_key(level), level > 3);
   }
   std::vector<std::string> warnings;
   log::set_sink([&](log::Level, std::string_view text) { warnings.emplace_back(text); });
@@ -233,7 +235,7 @@ TEST(Store, AStoreLockedByAnotherProcessIsReportedAndLeftUntouched) {
   EXPECT_FALSE(next_run.moved_aside());
   ASSERT_EQ(next_run.all().size(), 15u);
   for (int level = 1; level <= 15; ++level)
-    EXPECT_EQ(next_run.get_bool(level_locked_key(level)), level > 3) << level;
+    EXPECT_EQ(next_run.get_bool(lock_key(level)), level > 3) << level;
 }
 
 TEST(Store, TwoProcessesWritingOneStoreBothSucceed) {
