@@ -9,6 +9,7 @@
 #include "platform/tween.h"
 #include "state/AppConstants.h"
 #include "state/GameManager.h"
+#include "state/LockInApps.h"
 #include "state/SceneIndex.h"
 
 namespace game {
@@ -20,10 +21,6 @@ constexpr const char* kStrip = "Item";
 constexpr const char* kSecondStrip = "Item1";
 constexpr float kLastCardX = -SelectionScene::kCardWidth * (SelectionScene::kCards - 1);
 }  // namespace
-
-bool SelectionScene::is_locked(int n) const {
-  return world().service<platform::Prefs>().store().get_bool(level_locked_key(n));
-}
 
 void SelectionScene::show(const platform::ObjRef& control, bool on, std::string_view what) {
   platform::set_active(platform::require(control, *this, what), on);
@@ -43,8 +40,7 @@ void SelectionScene::start() {
     tweens.move(*strip).x(0).local().time(1).ease(platform::Ease::in_out_bounce).start();
   if (Object* second = find(kSecondStrip))
     tweens.move(*second).x(0).local().time(2).ease(platform::Ease::in_out_bounce).start();
-  for (int n = 2; n <= kCards; ++n)
-    if (!is_locked(n)) platform::set_active(platform::require(locked, n - 2, *this, "locked"), false);
+  hide_open_level_badges(locked, kCards, *this);
 }
 
 void SelectionScene::slide_strip(float by, const char* completion) {
@@ -149,7 +145,7 @@ void SelectionScene::finalsss() {
 }
 
 void SelectionScene::LoadNextlevel() {
-  if (is_locked(pNum)) return;
+  if (level_locked(world(), pNum)) return;
   GameManager::Instance(world()).i_CurrentLevel = pNum;
   show(loading, true, "loading");
   world().service<platform::Scenes>().load_async(scene_index::kGameplay);

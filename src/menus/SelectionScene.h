@@ -40,7 +40,6 @@ class SelectionScene : public platform::Behaviour {
   static void reflect(platform::TypeBuilder<SelectionScene>& t);
 
  private:
-  bool is_locked(int level) const;
   void show(const platform::ObjRef& control, bool on, std::string_view what);
   void slide_strip(float by, const char* completion);
   void play_cards();

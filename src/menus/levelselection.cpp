@@ -11,6 +11,7 @@
 #include "platform/tween.h"
 #include "state/AppConstants.h"
 #include "state/GameManager.h"
+#include "state/LockInApps.h"
 #include "state/SceneIndex.h"
 
 namespace game {
@@ -32,10 +33,6 @@ void set_local_position(Object* object, Vec3 p) {
 }
 
 }  // namespace
-
-bool levelselection::is_locked(int n) const {
-  return world().service<platform::Prefs>().store().get_bool(level_locked_key(n));
-}
 
 Object* levelselection::button(int index) {
   return platform::require(levels, index, *this, "levels");
@@ -71,7 +68,7 @@ void levelselection::start() {
 
   auto& tweens = world().service<platform::Tweens>();
   for (int n = 2; n <= kLevels; ++n) {
-    if (is_locked(n)) continue;
+    if (level_locked(world(), n)) continue;
     platform::set_active(platform::require(locked, n - 2, *this, "locked"), false);
     // The pause reaches only a pulse already running: one enabled earlier in this pass starts
     // after it, so it runs on. This level's button pulses and takes input.
@@ -80,7 +77,7 @@ void levelselection::start() {
     set_button_input(n - 1, true);
   }
 
-  if (is_locked(kLevels) && i == 0) {
+  if (level_locked(world(), kLevels) && i == 0) {
     platform::activate(back, false, *this, "back");
     level = 1;
     i = 0;
@@ -109,7 +106,7 @@ void levelselection::show_loading() {
 
 void levelselection::select(int pNum) {
   // A locked level does not refuse: the previous pick stays and is what loads.
-  if (!is_locked(pNum)) levelselect = pNum;
+  if (!level_locked(world(), pNum)) levelselect = pNum;
   show_loading();
   // Every button but the last level's stops taking input while the level loads.
   for (int index = 0; index < kLevels - 1; ++index) set_button_input(index, false);
@@ -133,7 +130,7 @@ void levelselection::wait() {
 }
 
 void levelselection::lock_check(int n, int picture) {
-  if (is_locked(n))
+  if (level_locked(world(), n))
     platform::activate(play1, false, *this, "play1");
   else
     platform::set_active(platform::require(leveimg, picture, *this, "leveimg"), true);
@@ -170,11 +167,11 @@ void levelselection::back1() {
   // Step 1: the level of the page being left and the play display.
   if (i == 1) {
     level = 1;
-    platform::activate(play1, !is_locked(1), *this, "play1");
+    platform::activate(play1, !level_locked(world(), 1), *this, "play1");
     platform::activate(back, false, *this, "back");
   } else if (i >= 2 && i <= 8) {
     level = i;
-    if (is_locked(i)) {
+    if (level_locked(world(), i)) {
       platform::activate(play1, false, *this, "play1");
     } else {
       platform::set_active(platform::require(leveimg, i - 2, *this, "leveimg"), true);

@@ -57,7 +57,6 @@ class levelselection : public platform::Behaviour {
   static void reflect(platform::TypeBuilder<levelselection>& t);
 
  private:
-  bool is_locked(int level) const;
   platform::Object* button(int index);
   void set_button_input(int index, bool on);
   void enable_pulse(int index);

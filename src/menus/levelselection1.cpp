@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "state/AppConstants.h"
 #include "state/GameManager.h"
+#include "state/LockInApps.h"
 #include "state/SceneIndex.h"
 
 namespace game {
@@ -25,10 +26,6 @@ constexpr Vec3 kRowPlaces[3] = {{-550, -49.8f, 0}, {0, -49.8f, 0}, {550, -49.8f,
 constexpr int kLastPage = levelselection1::kCards - 3;
 
 }  // namespace
-
-bool levelselection1::is_locked(int n) const {
-  return world().service<platform::Prefs>().store().get_bool(level_locked_key(n));
-}
 
 Object* levelselection1::card(int index) { return platform::require(levels, index, *this, "levels"); }
 
@@ -60,8 +57,7 @@ void levelselection1::start() {
   if (last >= 2 && last <= 9) jump_to(last - 1, last);
   if (last == 10 || last == 11) jump_to(kLastPage, last);
 
-  for (int n = 2; n <= kCards; ++n)
-    if (!is_locked(n)) platform::set_active(platform::require(locked, n - 2, *this, "locked"), false);
+  hide_open_level_badges(locked, kCards, *this);
 }
 
 void levelselection1::update() {
@@ -119,7 +115,7 @@ void levelselection1::start_loading() {
 }
 
 void levelselection1::select(int pNum) {
-  if (is_locked(pNum)) return;  // a locked card ignores the press
+  if (level_locked(world(), pNum)) return;  // a locked card ignores the press
   levelselect = pNum;
   shrink(next, "next");
   shrink(back, "back");

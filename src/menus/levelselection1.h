@@ -56,7 +56,6 @@ class levelselection1 : public platform::Behaviour {
   static void reflect(platform::TypeBuilder<levelselection1>& t);
 
  private:
-  bool is_locked(int level) const;
   platform::Object* card(int index);
   void show_row(int page);
   void jump_to(int page, int shown_level);

@@ -68,8 +68,12 @@ void SplineMover::place() {
     if (ahead.magnitude() > 1e-4f) t.set_rotation(Quat::look_rotation(ahead.normalized()));
   }
   t.set_position(at);
-  segment = table_.size() < 2 ? 0 : std::min(static_cast<int>(distance / std::max(length, 1e-6f) * static_cast<float>(table_.size() - 1)) / kSamples,
-                                              static_cast<int>(knots_.size()) - 1);
+  // The last sample at or before the distance travelled, so a mover held on a control point is
+  // counted as having reached it.
+  const auto sample = std::upper_bound(table_.begin(), table_.end(), distance) - table_.begin() - 1;
+  segment = table_.size() < 2 ? 0
+                              : std::min(static_cast<int>(std::max<std::ptrdiff_t>(sample, 0)) / kSamples,
+                                         static_cast<int>(knots_.size()) - 1);
 }
 
 void SplineMover::update() {
@@ -79,16 +83,39 @@ void SplineMover::update() {
     pause_left = std::max(0.0f, pause_left - world().time().delta());
     return;
   }
+  const int before = segment;
   distance += speed * world().time().delta();
+  bool wrapped = false;
   if (distance >= length) {
     if (loop && length > 0) {
       distance = std::fmod(distance, length);
+      wrapped = true;
     } else {
       distance = length;
       finished = true;
     }
   }
   place();
+  const int points_count = static_cast<int>(knots_.size());
+  // The end of an open path is its last point, which the segment index never reaches.
+  const int reached = finished ? points_count - 1 : segment;
+  announce(before, wrapped ? reached + points_count : reached);
+}
+
+void SplineMover::announce(int from, int to) {
+  if (arrivals.empty() || to <= from) return;
+  Object* target = receiver ? receiver.get() : &object();
+  const int n = static_cast<int>(knots_.size());
+  for (int k = from + 1; k <= to; ++k) {
+    const auto point = static_cast<std::size_t>(k % n);
+    if (point < arrivals.size() && !arrivals[point].empty()) target->send(arrivals[point]);
+    if (held_ || pause_left > 0) {
+      // An arrival that stops the mover holds it on its control point, not a frame beyond.
+      distance = table_[std::min(point * kSamples, table_.size() - 1)];
+      place();
+      return;
+    }
+  }
 }
 
 void SplineMover::pause(float seconds) {
@@ -111,7 +138,8 @@ void SplineMover::restart() {
 }
 
 void SplineMover::reflect(TypeBuilder<SplineMover>& t) {
-  t.RL_FIELD(points).RL_FIELD(speed).RL_FIELD(loop).RL_FIELD(orient)
+  t.RL_FIELD(points).RL_FIELD(speed).RL_FIELD(loop).RL_FIELD(orient).RL_FIELD(arrivals)
+      .RL_FIELD(receiver)
       .RL_STATE(distance).RL_STATE(length).RL_STATE(segment).RL_STATE(pause_left)
       .RL_STATE(finished)
       .RL_OP(pause).RL_OP(resume).RL_OP(restart);

@@ -2,8 +2,10 @@
 // The spline path mover: moves its object at `speed` along a smooth curve (Catmull-Rom) through
 // the positions of its control points, taken when it starts. It stops at the last point, or
 // goes round again when `loop`; `pause` holds it for a while. `segment` tells the control point
-// last passed, so a script can stop it at a chosen one.
+// last passed, so a script can stop it at a chosen one; `arrivals` names an operation to send to
+// `receiver` (the mover's own object when unset) as the mover reaches each control point.
 
+#include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -16,6 +18,10 @@ class SplineMover : public Behaviour {
   float speed = 5;     // m/s along the curve
   bool loop = false;
   bool orient = true;  // face along the curve
+  // Element k: the operation sent when control point k is reached ("" for none); a point passed
+  // within a frame is reached all the same, and the first point is where the mover starts.
+  std::vector<std::string> arrivals;
+  ObjRef receiver;
 
   float distance = 0;   // travelled along the curve
   float length = 0;     // of the whole curve (one lap when looping)
@@ -38,6 +44,8 @@ class SplineMover : public Behaviour {
  private:
   Vec3 curve(int segment, float t) const;
   void place();
+  // Sends the arrivals of the control points after `from` up to `to`, in order of passing.
+  void announce(int from, int to);
 
   std::vector<Vec3> knots_;
   std::vector<float> table_;  // arc length at each sample, kSamples per segment

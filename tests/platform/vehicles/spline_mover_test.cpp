@@ -69,3 +69,47 @@ TEST(SplineMover, PauseHoldsItForItsDurationThenItGoesOn) {
   EXPECT_FALSE(r.mover->finished);
   EXPECT_LT(r.mover->distance, r.mover->length);
 }
+
+namespace {
+// Notes which control points the mover reports reaching.
+class Arrivals : public Behaviour {
+ public:
+  std::vector<int> reached;
+  bool halt_at_second = false;
+  void at1() { reached.push_back(1); }
+  void at2() {
+    reached.push_back(2);
+    if (halt_at_second) object().get<SplineMover>()->pause(0);
+  }
+  void at3() { reached.push_back(3); }
+  static void reflect(TypeBuilder<Arrivals>& t) { t.RL_OP(at1).RL_OP(at2).RL_OP(at3); }
+};
+RUSHLINE_REGISTER(Arrivals)
+}  // namespace
+
+TEST(SplineMover, TellsEachControlPointReachedOnceAndInOrder) {
+  for (bool fast : {false, true}) {
+    Route r(false);
+    auto& seen = r.mover->object().add<Arrivals>();
+    r.mover->arrivals = {"", "at1", "at2", "at3"};
+    // Fast enough to pass several points within one frame.
+    r.mover->speed = fast ? 3000 : 4;
+    r.run(30);
+    EXPECT_TRUE(r.mover->finished);
+    EXPECT_EQ(seen.reached, (std::vector<int>{1, 2, 3})) << fast;
+  }
+}
+
+TEST(SplineMover, AnArrivalThatHoldsTheMoverHoldsItOnItsPoint) {
+  Route r(true);
+  auto& seen = r.mover->object().add<Arrivals>();
+  seen.halt_at_second = true;
+  r.mover->arrivals = {"", "at1", "at2", "at3"};
+  r.run(30);
+  EXPECT_EQ(seen.reached, (std::vector<int>{1, 2}));
+  EXPECT_NEAR(distance(r.at(), {20, 0, 20}), 0, 1e-3f);
+  EXPECT_EQ(r.mover->segment, 2);
+  r.mover->resume();
+  r.run(10);
+  EXPECT_EQ(seen.reached, (std::vector<int>{1, 2, 3}));
+}
