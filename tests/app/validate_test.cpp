@@ -99,7 +99,9 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/dialogs.json", "/GamePlay\"", "/GamePlai\""}},
        {"gameplay/controller.json: /GamePlai: GameController: no active object named \"GamePlay\"",
-        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"GamePlay\""}},
+        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"GamePlay\"",
+        "gameplay/vehicle.json: /Model_Truck: characterCollider: no active object named "
+        "\"GamePlay\""}},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
        {"gameplay/vehicle.json: /Model_Truck: GameWin: level 3: no active object named "
