@@ -1,0 +1,124 @@
+#include "objectives/echeckingdistanc.h"
+
+#include <array>
+#include <cmath>
+
+#include "objectives/WinStep.h"
+#include "platform/audio.h"
+#include "platform/refs.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "state/GameManager.h"
+
+namespace game {
+
+using platform::Object;
+
+namespace {
+
+struct Reach {
+  int level;
+  float distance;
+};
+constexpr std::array<Reach, 3> kReaches{{{1, 30}, {6, 45}, {9, 55}}};
+
+constexpr float kBonus = 5;
+constexpr float kFadeOutStep = 0.15f;
+constexpr float kFadeInStep = 0.1f;
+constexpr float kFadeHold = 1;
+constexpr float kAlphaStep = 0.1f;
+constexpr float kWinAfter = 0.5f;
+
+}  // namespace
+
+float echeckingdistanc::reach(int level) {
+  for (const Reach& r : kReaches)
+    if (r.level == level) return r.distance;
+  return -1;
+}
+
+void echeckingdistanc::update() {
+  Object* vessel = platform::require(player, *this, "player");
+  if (!vessel) return;
+  const auto& target = object().transform();
+  const platform::Vec3 d = vessel->transform().position() - target.position();
+  zDist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  y_euler = vessel->transform().euler_angles().y - target.euler_angles().y;
+
+  GameManager& gm = GameManager::Instance(world());
+  if (check || zDist > reach(gm.i_CurrentLevel)) return;
+  check = true;
+  platform::set_kinematic(vessel, true);
+  platform::set_kinematic(platform::require(ship, 0, *this, "ship"), true);
+  gm.gamewin = true;
+  gm.timer += kBonus;
+  fadeOut();
+}
+
+void echeckingdistanc::fadeOut() { start_routine(fade_out_steps()); }
+void echeckingdistanc::fadeIn() { start_routine(fade_in_steps()); }
+
+platform::Routine echeckingdistanc::fade_out_steps() {
+  world().service<platform::AudioPause>().set_paused(false);
+  platform::activate(fadeImg, true, *this, "fadeImg");
+  co_await platform::seconds(kFadeOutStep);
+  tranparancy += kAlphaStep;
+  set_alpha(tranparancy);
+  // Each step is a fresh routine, started from the top.
+  if (tranparancy < 1) {
+    fadeOut();
+    co_return;
+  }
+  co_await platform::seconds(kFadeHold);
+  if (Object* controller = find("GamePlay")) controller->send("shipcontrols");
+  fadeIn();
+}
+
+platform::Routine echeckingdistanc::fade_in_steps() {
+  co_await platform::seconds(kFadeInStep);
+  tranparancy1 -= kAlphaStep;
+  set_alpha(tranparancy1);
+  if (tranparancy1 > 0) {
+    fadeIn();
+    co_return;
+  }
+  GameManager& gm = GameManager::Instance(world());
+  if (!gm.FadeProcess) {
+    gm.FadeProcess = true;
+    tranparancy = 0;
+    tranparancy1 = 1;
+  }
+  platform::activate(fadeImg, false, *this, "fadeImg");
+  invoke(&echeckingdistanc::wait, kWinAfter);
+}
+
+void echeckingdistanc::set_alpha(float alpha) {
+  if (auto image = platform::require_component<platform::Image>(
+          platform::require(fadeImg, *this, "fadeImg"), "Image"))
+    image->color.a = alpha;
+}
+
+void echeckingdistanc::wait() { wait_for_win(world(), find("GamePlay")); }
+
+void echeckingdistanc::reflect(platform::TypeBuilder<echeckingdistanc>& t) {
+  t.RL_FIELD(player)
+      .RL_FIELD(ship)
+      .RL_FIELD(fadeImg)
+      .RL_STATE(tranparancy)
+      .RL_STATE(tranparancy1)
+      .RL_STATE(zDist)
+      .RL_STATE(y_euler)
+      .RL_STATE(xDist)
+      .RL_STATE(X_euler)
+      .RL_STATE(check)
+      .RL_OP(fadeOut)
+      .RL_OP(fadeIn)
+      .RL_OP(wait);
+  t.needs_name("GamePlay", {.component = "GameController"})
+      .needs_ref(RL_MEMBER_(player), {.component = "RigidBody"})
+      .needs_ref(RL_MEMBER_(fadeImg), {.component = "Image"})
+      .needs_list(RL_MEMBER_(ship), 1);
+}
+RUSHLINE_REGISTER(echeckingdistanc)
+
+}  // namespace game
