@@ -17,6 +17,7 @@ void MapLevelButton::Pick() {
 
 void MapLevelButton::reflect(platform::TypeBuilder<MapLevelButton>& t) {
   t.RL_FIELD(level).RL_FIELD(loading).RL_OP(Pick);
+  t.needs_ref(RL_MEMBER_(loading));
 }
 RUSHLINE_REGISTER(MapLevelButton)
 

@@ -27,6 +27,7 @@ void WorldGate::Open() {
 
 void WorldGate::reflect(platform::TypeBuilder<WorldGate>& t) {
   t.RL_FIELD(button).RL_FIELD(scene).RL_FIELD(needs_world2_open).RL_OP(Open);
+  t.needs_ref(RL_MEMBER_(button));
 }
 RUSHLINE_REGISTER(WorldGate)
 

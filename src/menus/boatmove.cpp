@@ -43,6 +43,9 @@ void boatmove::reflect(platform::TypeBuilder<boatmove>& t) {
       .RL_OP(elaven)
       .RL_OP(thirteen)
       .RL_OP(fiveteen);
+  t.needs_ref(RL_MEMBER_(boat), {.component = "SplineMover"})
+      .needs_list(RL_MEMBER_(levels), kButtons)
+      .needs_list(RL_MEMBER_(locked), kButtons - 1);
 }
 RUSHLINE_REGISTER(boatmove)
 
