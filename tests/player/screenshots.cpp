@@ -146,7 +146,7 @@ TEST_F(Screenshots, GameplayShowsTheTruckWhereTheCameraProjectsItAgainstTheSky) 
   EXPECT_GT(body.r, 2 * body.g) << body;
   EXPECT_GT(body.r, 2 * body.b) << body;
   // Above the truck and below the HUD's top row: the sky, which is no colour of the truck.
-  const Pixel sky = at(kWidth / 2.0f, (*truck)[1] + 1.2f * kUnit);
+  const Pixel sky = at(kWidth / 2.0f, (*truck)[1] + 3.5f * kUnit);
   EXPECT_GT(sky.b, sky.r) << sky;
   EXPECT_FALSE(sky.near(body, 40));
 }

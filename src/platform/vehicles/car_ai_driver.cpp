@@ -87,7 +87,7 @@ CarAIDriver::Inputs CarAIDriver::drive(const CarController& car) {
 
 void CarAIDriver::reflect(TypeBuilder<CarAIDriver>& t) {
   t.RL_FIELD(waypoints).RL_FIELD(loop).RL_FIELD(target_speed).RL_FIELD(corner_speed)
-      .RL_FIELD(arrival_radius).RL_FIELD(slow_distance)
+      .RL_FIELD(arrival_radius).RL_FIELD(slow_distance).RL_FIELD(follow_pedals)
       .RL_STATE(index).RL_STATE(laps).RL_STATE(finished);
 }
 RUSHLINE_REGISTER(CarAIDriver)

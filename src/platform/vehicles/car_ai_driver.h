@@ -19,6 +19,9 @@ class CarAIDriver : public Behaviour {
   float corner_speed = 18;    // km/h through a right-angle corner
   float arrival_radius = 4;   // m: a waypoint this near counts as reached
   float slow_distance = 18;   // m before a corner where slowing starts
+  // The autopilot of the player's vehicle: the pedals' throttle is the most the driver gives
+  // and their brake the least; it steers, and slows for corners.
+  bool follow_pedals = false;
 
   int index = 0;    // the waypoint driven for
   int laps = 0;     // times the list was completed

@@ -143,6 +143,10 @@ void CarController::read_inputs() {
     brake = in.brake;
     steering = in.steering;
     handbrake = 0;
+    if (ai->follow_pedals) {
+      throttle = std::min(throttle, input_of(gas_pedal, 0));
+      brake = std::max(brake, input_of(brake_pedal, 0));
+    }
     return;
   }
   throttle = input_of(gas_pedal, throttle);

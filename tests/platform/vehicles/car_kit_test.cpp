@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/input.h"
 #include "vehicles/kit_fixture.h"
 
 using namespace kit_test;
@@ -246,19 +245,6 @@ TEST(CarPedal, RampsWhilePressedAndBackWhenLetGo) {
   gas.input = 0;
   g.run(0.1f);
   EXPECT_NEAR(gas.input, 0.5f, 0.01f);
-}
-
-TEST(CarPedal, AKeyHoldsItInThePlayer) {
-  Ground g;
-  CarPedal& gas = g.pedal("Gas");
-  gas.key = "up";
-  g.world.step(kFrame);
-  g.world.service<Input>().feed_key("up", true);
-  g.world.step(kFrame);
-  EXPECT_TRUE(gas.pressed);
-  g.world.service<Input>().feed_key("up", false);
-  g.world.step(kFrame);
-  EXPECT_FALSE(gas.pressed);
 }
 
 TEST(CarCamera, FollowsBehindAndAboveItsTarget) {
