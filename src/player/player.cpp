@@ -169,19 +169,32 @@ bool Player::handle(const SDL_Event& event) {
       key(lower(SDL_GetKeyName(event.key.keysym.sym)), down);
       break;
     }
-    case SDL_MOUSEMOTION:
-      pointer_moved(static_cast<float>(event.motion.x),
-                    static_cast<float>(window_height_ - event.motion.y));
+    case SDL_MOUSEMOTION: {
+      const auto [x, y] = drawn_pixel(event.motion.x, event.motion.y);
+      pointer_moved(x, y);
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      mouse_button(mouse_button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
-                   static_cast<float>(event.button.x),
-                   static_cast<float>(window_height_ - event.button.y));
+    case SDL_MOUSEBUTTONUP: {
+      const auto [x, y] = drawn_pixel(event.button.x, event.button.y);
+      mouse_button(mouse_button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN, x, y);
       break;
+    }
     default: break;
   }
   return true;
+}
+
+// A window point (from the top-left, in window units) as a pixel of the drawn picture, from
+// the bottom-left: the two differ on displays with more pixels than window units.
+std::array<float, 2> Player::drawn_pixel(int x, int y) const {
+  const float sx = window_width_ > 0 && frame_.width > 0
+                       ? static_cast<float>(frame_.width) / static_cast<float>(window_width_)
+                       : 1;
+  const float sy = window_height_ > 0 && frame_.height > 0
+                       ? static_cast<float>(frame_.height) / static_cast<float>(window_height_)
+                       : 1;
+  return {static_cast<float>(x) * sx, static_cast<float>(window_height_ - y) * sy};
 }
 
 void Player::key(const std::string& name, bool down) {

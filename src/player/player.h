@@ -90,6 +90,7 @@ class Player {
   void key(const std::string& name, bool down);
   void mouse_button(int button, bool down, float x, float y);
   void pointer_moved(float x, float y);
+  std::array<float, 2> drawn_pixel(int x, int y) const;
   void resized(int width, int height);
   void draw_overlay();
   bool overlay_click(float x, float y);

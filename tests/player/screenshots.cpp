@@ -341,6 +341,27 @@ TEST_F(Recording, TwentySecondsOfPlayReplayHeadlessToTheSameState) {
     EXPECT_NE(all.find(command), std::string::npos) << command;
 }
 
+TEST_F(Recording, AResizedWindowIsTheScreensSizeAndIsRecorded) {
+  const fs::path script = dir_ / "resized.session";
+  player::Recorder recorder(script);
+  player_->record(&recorder);
+  ASSERT_TRUE(world_->service<Scenes>().open(0));
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  e.window.data1 = 1000;
+  e.window.data2 = 600;
+  push(e);
+  frames(1);
+  recorder.finish();
+  const Resolution size = world_->service<Screen>().size();
+  EXPECT_EQ(size.width, 1000);
+  EXPECT_EQ(size.height, 600);
+  std::ifstream text(script);
+  const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("set screen.width 1000\nset screen.height 600\nframes 1"), std::string::npos) << all;
+}
+
 TEST(PlayCommand, WritesTheLastFrameAsAPng) {
   const fs::path dir = fresh_dir("command");
   const std::string command = std::string(RUSHLINE_BINARY) + " play --quiet --frames 3 --size 320x200 --store " +
