@@ -24,6 +24,8 @@ class Renderer : public Component {
   // The renderer's own copy of its first material, made from the shared asset on first use, so
   // that changing it leaves the asset and other renderers alone.
   Material& material();
+  // That copy if it was made, else null (a front end reads it without making one).
+  const Material* own_material() const { return own_material_ ? &*own_material_ : nullptr; }
   static void reflect(TypeBuilder<Renderer>& t);
 
  private:

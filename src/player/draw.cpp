@@ -25,7 +25,9 @@ uniform mat4 u_mvp;
 uniform mat4 u_model;
 out vec3 v_normal;
 out vec3 v_world;
+out vec3 v_local;
 void main() {
+  v_local = a_pos;
   v_world = (u_model * vec4(a_pos, 1.0)).xyz;
   v_normal = mat3(transpose(inverse(u_model))) * a_normal;
   gl_Position = u_mvp * vec4(a_pos, 1.0);
@@ -35,8 +37,11 @@ void main() {
 constexpr const char* kSolidFragment = R"(#version 330 core
 in vec3 v_normal;
 in vec3 v_world;
+in vec3 v_local;
 out vec4 o_color;
 uniform vec4 u_color;
+uniform int u_textured;
+uniform vec2 u_offset;  // the main texture's offset: moves the pattern across the shape
 uniform vec3 u_ambient;
 uniform int u_light_count;
 uniform vec4 u_light_place[8];  // xyz: direction shone to (w 1) or position (w 0)
@@ -57,7 +62,13 @@ void main() {
     }
     lit += u_light_color[i].rgb * max(dot(n, l), 0.0) * reach;
   }
-  o_color = vec4(u_color.rgb * lit, u_color.a);
+  float pattern = 1.0;
+  if (u_textured == 1) {
+    vec2 uv = (abs(n.y) > 0.5 ? v_local.xz : (abs(n.x) > 0.5 ? v_local.zy : v_local.xy)) * 4.0;
+    vec2 cell = floor(uv + u_offset * 4.0);
+    pattern = mod(cell.x + cell.y, 2.0) < 1.0 ? 1.0 : 0.7;
+  }
+  o_color = vec4(u_color.rgb * lit * pattern, u_color.a);
 }
 )";
 
@@ -320,7 +331,7 @@ void Painter::draw_world(const Frame& frame, platform::World& world) {
   glUniform1i(g.u(g.solid, "u_light_count"), count);
   std::vector<float> places, colours;
   for (int i = 0; i < count; ++i) {
-    const Light& l = frame.lights[i];
+    const LightSource& l = frame.lights[i];
     const Vec3 p = l.directional ? l.direction : l.position;
     places.insert(places.end(), {p.x, p.y, p.z, l.directional ? 1.0f : 0.0f});
     colours.insert(colours.end(), {l.color.r * l.intensity, l.color.g * l.intensity,
@@ -358,6 +369,8 @@ void Painter::draw_solid(const Solid& s, const Frame& frame, platform::World& wo
   glUniformMatrix4fv(g.u(g.solid, "u_mvp"), 1, GL_FALSE, m.m.data());
   glUniformMatrix4fv(g.u(g.solid, "u_model"), 1, GL_FALSE, s.model.m.data());
   glUniform4f(g.u(g.solid, "u_color"), s.color.r, s.color.g, s.color.b, s.color.a);
+  glUniform1i(g.u(g.solid, "u_textured"), s.textured ? 1 : 0);
+  glUniform2f(g.u(g.solid, "u_offset"), s.offset_x, s.offset_y);
   glBindVertexArray(mesh->vao);
   glDrawArrays(GL_TRIANGLES, 0, mesh->count);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/behaviour.h"
+#include "platform/lighting.h"
+#include "platform/render.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/toolkit.h"
@@ -141,6 +143,8 @@ CameraView camera_view(World& world) {
 
 // ---- Solids ----
 
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
 Mat4 object_matrix(const Object& o) {
   const Transform& t = o.transform();
   return Mat4::trs(t.position(), t.rotation(), t.lossy_scale());
@@ -186,13 +190,38 @@ Shape shape_named(const std::string& name) {
   return Shape::box;
 }
 
+// The renderer's colour through its material: its own copy when the game made one, else the
+// shared asset of its first slot.
+const Material* material_of(const Object& o, const Renderer& r) {
+  if (const Material* own = r.own_material()) return own;
+  if (r.materials.empty()) return nullptr;
+  const Materials* assets = o.world().find_service<Materials>();
+  return assets ? assets->find(r.materials.front()) : nullptr;
+}
+
 void add_solid(const Object& o, const Renderer& r, std::vector<Solid>& out) {
   const Mat4 model = object_matrix(o);
   const std::size_t before = out.size();
-  add_collider_shapes(o, model, r.color, out);
+  const Material* material = material_of(o, r);
+  const Color color = material ? times(material->color, r.color) : r.color;
+  add_collider_shapes(o, model, color, out);
+  if (material && !material->get_texture("_MainTex").empty()) {
+    const Vec3 offset = material->get_texture_offset("_MainTex");
+    for (std::size_t i = before; i < out.size(); ++i) {
+      out[i].textured = true;
+      out[i].offset_x = offset.x;
+      out[i].offset_y = offset.y;
+    }
+  }
   if (out.size() != before) return;
   Solid s;
-  s.color = r.color;
+  s.color = color;
+  if (material && !material->get_texture("_MainTex").empty()) {
+    const Vec3 offset = material->get_texture_offset("_MainTex");
+    s.textured = true;
+    s.offset_x = offset.x;
+    s.offset_y = offset.y;
+  }
   s.model = model;
   if (const Mesh* mesh = o.get<Mesh>(); mesh && !mesh->triangles.empty()) {
     s.shape = Shape::mesh;
@@ -236,8 +265,6 @@ constexpr Color kSpriteFrames[] = {
     {0.5f, 0.5f, 0.5f, 1},   {0.95f, 0.95f, 0.95f, 1},
 };
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
 bool is_element(const Object& o) {
   return o.get<Renderer>() || o.get<Image>() || o.get<Text>() || o.get<Button>() ||
          o.get<Sprite>() || o.get<ClippedSprite>() || o.get<Slider>();
@@ -266,6 +293,13 @@ class Layout {
 
  private:
   void world_object(const Object& o) {
+    if (const Light* l = o.get<Light>(); l && l->enabled()) {
+      LightSource out_light;
+      out_light.direction = o.transform().forward();
+      out_light.color = l->color;
+      out_light.intensity = l->intensity;
+      frame_.lights.push_back(out_light);
+    }
     if (const Renderer* r = o.get<Renderer>(); r && r->enabled()) add_solid(o, *r, frame_.solids);
     if (const WaterPlane* w = o.get<WaterPlane>(); w && w->enabled()) add_water(o, *w);
     if (const TextMesh* t = o.get<TextMesh>(); t && t->enabled()) {
@@ -443,14 +477,16 @@ Frame build_frame(World& world, int width, int height) {
     frame.view_projection =
         Mat4::perspective(frame.camera.field_of_view, aspect, 0.1f, 3000) *
         Mat4::view(frame.camera.position, frame.camera.rotation);
-    // Until the scene carries lights of its own: a sun from above and behind the view.
-    frame.lights.push_back(Light{});
-    frame.lights.back().direction = Vec3{0.35f, -1, 0.25f};
   } else {
     frame.clear = {0.13f, 0.15f, 0.2f, 1};
   }
   Layout layout(frame, !frame.has_world);
   for (Object* root : world.roots()) layout.walk(*root, false);
+  if (frame.has_world && frame.lights.empty()) {
+    // A scene without lights of its own: a sun from above and behind the view.
+    frame.lights.push_back(LightSource{});
+    frame.lights.back().direction = Vec3{0.35f, -1, 0.25f};
+  }
   return frame;
 }
 

@@ -73,9 +73,14 @@ struct Solid {
   Mat4 model;
   Color color;
   std::uint64_t mesh = 0;  // Mesh component id, for Shape::mesh
+  // A material with a main texture shows a checked pattern moved by the texture's offset.
+  bool textured = false;
+  float offset_x = 0, offset_y = 0;
 };
 
-struct Light {
+// Lights shine along their object's forward axis; with no enabled light in the scene a sun from
+// above lights the world.
+struct LightSource {
   bool directional = true;
   Vec3 direction{0.3f, -1, 0.45f};  // where the light shines to
   Vec3 position;
@@ -117,7 +122,7 @@ struct Frame {
   CameraView camera;
   Mat4 view_projection;
   std::vector<Solid> solids;
-  std::vector<Light> lights;
+  std::vector<LightSource> lights;
   Color ambient{0.5f, 0.5f, 0.55f, 1};
   std::vector<Element> elements;
 

@@ -14,6 +14,8 @@
 #include "app/runner.h"
 #include "platform/record.h"
 #include "platform/camera.h"
+#include "platform/lighting.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/vehicles/water.h"
@@ -233,6 +235,57 @@ TEST_F(Screenshots, ARendererWithoutCollidersShowsTheShapeItsMeshFieldNames) {
     EXPECT_GT(middle.g, 2 * middle.r) << "'" << c.mesh << "' centre " << middle;
     EXPECT_EQ(edge.g > 2 * edge.r, c.corner_filled) << "'" << c.mesh << "' corner " << edge;
   }
+}
+
+// A white box 6 m ahead of a camera at the origin; its face toward the camera fills the middle.
+class Lit : public Screenshots {
+ protected:
+  void SetUp() override {
+    Screenshots::SetUp();
+    world_->create("Eye").add<Camera>();
+    box_ = &world_->create("Box");
+    box_->transform().set_position({0, 0, 6});
+    box_->transform().set_local_scale({3, 3, 1});
+    renderer_ = &box_->add<Renderer>();
+  }
+  Pixel face() {
+    shoot();
+    return at(kWidth / 2.0f, kHeight / 2.0f);
+  }
+  Object* box_ = nullptr;
+  Renderer* renderer_ = nullptr;
+};
+
+TEST_F(Lit, ASceneLightShinesAlongItsForwardAxisInItsColourWhileEnabled) {
+  Object& lamp = world_->create("Lamp");
+  auto& light = lamp.add<Light>();
+  light.color = {1, 0.2f, 0.2f, 1};
+  const Pixel toward = face();  // shining +Z, onto the face the camera sees
+  EXPECT_GT(toward.r, toward.g + 60) << toward;
+  lamp.transform().set_euler_angles({0, 180, 0});
+  const Pixel behind = face();  // shining -Z: the face is in its own shadow
+  EXPECT_LT(behind.r + 60, toward.r) << behind << " against " << toward;
+  light.set_enabled(false);
+  const Pixel sun = face();  // no light left: the sun lights the box white
+  EXPECT_LT(std::abs(sun.r - sun.g), 10) << sun;
+}
+
+TEST_F(Lit, ARendererShowsItsMaterialsColourAndItsOwnCopyOnceMade) {
+  world_->service<Materials>().get("Paint").color = {0.1f, 0.2f, 0.9f, 1};
+  renderer_->materials = {"Paint"};
+  const Pixel shared = face();
+  EXPECT_GT(shared.b, 2 * shared.r) << shared;
+  renderer_->material().color = {0.1f, 0.9f, 0.2f, 1};
+  const Pixel own = face();
+  EXPECT_GT(own.g, 2 * own.b) << own;
+}
+
+TEST_F(Lit, AMainTextureOffsetMovesThePatternOnTheShape) {
+  renderer_->material().set_texture("_MainTex", "Checker");
+  const Pixel before = face();
+  renderer_->material().set_texture_offset("_MainTex", {0.25f, 0, 0});  // one cell of the pattern
+  const Pixel after = face();
+  EXPECT_FALSE(before.near(after, 10)) << before << " stayed " << after;
 }
 
 // ---- Recording ----
