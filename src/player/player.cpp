@@ -198,7 +198,8 @@ std::array<float, 2> Player::drawn_pixel(int x, int y) const {
 }
 
 void Player::key(const std::string& name, bool down) {
-  if (name.empty()) return;
+  // Keys without a name the game knows (the system keys) stay out of the game and the recording.
+  if (!Input::is_key_name(name)) return;
   world_.service<Input>().feed_key(name, down);
   send(std::string("key ") + (down ? "down " : "up ") + Recorder::token(name));
   if (!down) {
