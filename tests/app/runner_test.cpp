@@ -337,6 +337,24 @@ TEST(Program, TheSameSessionGivesTheSameOutputByteForByte) {
   EXPECT_NE(outputs[0].find("\"K\": 1.5"), std::string::npos) << outputs[0];
 }
 
+// Driving on Bullet is as repeatable: two runs of the truck on level 3's course, the autopilot
+// steering and "Gas" held, tell the same positions.
+TEST(Program, DrivingTwiceGivesTheSamePositions) {
+  std::string script = "set state.i_CurrentLevel 3\nload 2\nseconds 0.5\n"
+                       "set Model_Truck.CarController.ai_driver true\ndown Gas\n";
+  for (int i = 0; i < 8; ++i)
+    script += "seconds 1.5\ndump Model_Truck.position\ndump Model_Truck.CarController.current_speed\n";
+  const std::string file = write_session("drive.session", script);
+  std::string outputs[2];
+  for (auto& out : outputs) {
+    const std::string store = ::testing::TempDir() + "drive.db";
+    std::remove(store.c_str());
+    out = spawn("run " + file + " --quiet --store " + store).out;
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_NE(outputs[0].find("current_speed = 3"), std::string::npos) << outputs[0];
+}
+
 TEST(Program, ValidateAcceptsCleanScenesAndNamesEveryProblem) {
   const Outcome clean = spawn("validate --content " + kPlainContent);
   EXPECT_EQ(clean.status, 0) << clean.out;
