@@ -49,7 +49,7 @@ void levelselection1::jump_to(int page, int shown_level) {
 }
 
 void levelselection1::start() {
-  invoke("starting", 1);
+  invoke(&levelselection1::starting, 1);
   isok = false;
   world().service<platform::AudioPause>().set_paused(false);
 
@@ -111,7 +111,7 @@ void levelselection1::shrink(const platform::ObjRef& control, std::string_view w
 
 void levelselection1::start_loading() {
   platform::set_active(platform::require(loading, *this, "loading"), true);
-  invoke("wait", kLoadDelay);
+  invoke(&levelselection1::wait, kLoadDelay);
 }
 
 void levelselection1::select(int pNum) {

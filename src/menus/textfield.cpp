@@ -24,7 +24,7 @@ void textfield::Play() {
   const std::string typed = field ? field->text() : std::string{};
   if (typed.empty()) {
     set_prompt_color(platform::Color::red());
-    invoke("wait", kPromptRedFor);
+    invoke(&textfield::wait, kPromptRedFor);
     return;
   }
   world().service<platform::Prefs>().store().set_string(kNameKey, typed);
