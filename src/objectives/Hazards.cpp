@@ -24,6 +24,10 @@ using platform::Vec3;
 namespace {
 
 constexpr int kControls[] = {0, 1, 2, 3};
+// The vehicle's scripts meet their hazards on the levels whose courses carry them: road edges,
+// pushes and slow motion on level 1, the two enemies to ram on level 6.
+constexpr int kRoadEdgeLevel = 1;
+constexpr int kSmashLevel = 6;
 
 void stop_sound(const platform::ObjRef& holder, const platform::Component& owner,
                 std::string_view what) {
@@ -121,7 +125,7 @@ void gameover::reflect(platform::TypeBuilder<gameover>& t) {
       .RL_FIELD(lives)
       .RL_OP(wait)
       .RL_OP(fire);
-  t.compares_tag("road")
+  t.compares_tag("road", {.from_level = kRoadEdgeLevel})
       .needs_ref(RL_MEMBER_(timer), {.component = "AudioSource"})
       .needs_ref(RL_MEMBER_(refres), {.component = "ScaleBtnEffect"})
       .needs_ref(RL_MEMBER_(cambtn))
@@ -265,7 +269,8 @@ void force::wait() {
 
 void force::reflect(platform::TypeBuilder<force>& t) {
   t.RL_STATE(speed).RL_OP(wait);
-  t.compares_tag("force").compares_tag("slow");
+  t.compares_tag("force", {.from_level = kRoadEdgeLevel})
+      .compares_tag("slow", {.from_level = kRoadEdgeLevel});
 }
 RUSHLINE_REGISTER(force)
 
@@ -431,8 +436,8 @@ void smash::reflect(platform::TypeBuilder<smash>& t) {
       .RL_FIELD(point2)
       .RL_STATE(check)
       .RL_STATE(check1);
-  t.compares_tag("enemy")
-      .compares_tag("enemy1")
+  t.compares_tag("enemy", {.from_level = kSmashLevel})
+      .compares_tag("enemy1", {.from_level = kSmashLevel})
       .needs_ref(RL_MEMBER_(en), {.component = "Image"})
       .needs_ref(RL_MEMBER_(en1), {.component = "Image"})
       .needs_ref(RL_MEMBER_(car))

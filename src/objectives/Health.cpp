@@ -218,7 +218,10 @@ void damager::reflect(platform::TypeBuilder<damager>& t) {
       .RL_STATE(radius)
       .RL_OP(wait)
       .RL_OP(wait1);
-  for (const char* tag : {"force", "Head", "down", "jump", "up"}) t.compares_tag(tag);
+  // The levels whose courses carry the damaging obstacles.
+  for (int level : {6, 10})
+    for (const char* tag : {"force", "Head", "down", "jump", "up"})
+      t.compares_tag(tag, {.from_level = level});
   t.needs_ref(RL_MEMBER_(bar), {.component = "ClippedSprite"})
       .needs_ref(RL_MEMBER_(man))
       .needs_ref(RL_MEMBER_(fire))
