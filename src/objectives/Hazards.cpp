@@ -142,7 +142,7 @@ void gameoverTrigger::on_collision_enter(const platform::Collision& other) {
 }
 
 void gameoverTrigger::reflect(platform::TypeBuilder<gameoverTrigger>& t) {
-  t.compares_tag("TrafficCar");
+  t.compares_tag("TrafficCar", {.from_level = kRoadEdgeLevel});
   needs_level_controller(t);
 }
 RUSHLINE_REGISTER(gameoverTrigger)

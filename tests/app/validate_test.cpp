@@ -91,7 +91,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
   const Case cases[] = {
       {"timer_text",
        {{"gameplay/hud.json", "TimerText", "TimerLabel"},
-        {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"}},
+        {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"},
+        {"gameplay/hazards.json", "Timer/TimerText", "Timer/TimerLabel"}},
        {"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
         "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"TimerText\""}},
       {"gameplay",
@@ -115,7 +116,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "levels[14]"}},
       {"two_pause_dialogs",
        {{"gameplay/hud.json", "Crashed", "PauseDialog"},
-        {"gameplay/controller.json", "Crashed", "PauseDialog"}},
+        {"gameplay/controller.json", "Crashed", "PauseDialog"},
+        {"gameplay/hazards.json", "Crashed", "PauseDialog"}},
        {"gameplay/controller.json: /GamePlay: GameController: 2 active objects named "
         "\"PauseDialog\" (/DrvCanvas/PauseDialog, /Dialogs/PauseDialog): which one is found is "
         "undefined"}},
