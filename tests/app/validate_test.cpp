@@ -94,7 +94,13 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/hazards.json", "Timer/TimerText", "Timer/TimerLabel"}},
        {"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
-        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"TimerText\""}},
+        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"TimerText\"",
+        "gameplay/hazards.json: /Model_Truck: gameover: no active object named \"TimerText\"",
+        "gameplay/hazards.json: /Model_Truck: damager: no active object named \"TimerText\"",
+        "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: no "
+        "active object named \"TimerText\"",
+        "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no "
+        "active object named \"TimerText\""}},
       {"gameplay",
        {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
@@ -102,6 +108,28 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
        {"gameplay/controller.json: /GamePlai: GameController: no active object named \"GamePlay\"",
         "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"GamePlay\"",
         "gameplay/vehicle.json: /Model_Truck: characterCollider: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Model_Truck: gameover: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Model_Truck: damager: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Model_Truck: gameoverTrigger: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level1/Hazards/HurtZone: PlayerHealth: level 1: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level7/Hazards/passangership1: shiphealth: level 7: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level7/Hazards/passangership2: shiphealth: level 7: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level8/Hazards/HurtZone: PlayerHealth: level 8: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level10/Hazards/passangership1: shiphealth: level 10: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level10/Hazards/passangership2: shiphealth: level 10: no active object named "
+        "\"GamePlay\"",
+        "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no active object named "
         "\"GamePlay\""}},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
