@@ -37,10 +37,12 @@ class Behaviour : public Component {
   Behaviour() { behaviour_ = true; }
   Behaviour(const Behaviour& o) : Component(o) { behaviour_ = true; }
 
-  // Frame hooks; the order in which the world calls them is written in world.h.
+  // Frame hooks; the order in which the world calls them is written in world.h. The per-frame
+  // and physics-step hooks do nothing unless overridden; their empty bodies live out of line so
+  // that the world's loops call straight through instead of testing for them.
   virtual void start() {}
-  virtual void update() {}
-  virtual void fixed_update() {}
+  virtual void update();
+  virtual void fixed_update();
   virtual void on_trigger_enter(Collider&) {}
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
@@ -88,11 +90,14 @@ class Behaviour : public Component {
   bool started_ = false;
   bool runs_ = false;  // started and live: receives per-frame and physics-step hooks
   bool queued_for_start_ = false;
-  static constexpr std::size_t kNoSlot = ~std::size_t{0};
-  // Per frame list of the world (0 per-frame, 1 physics-step): the index in its live list, or in
-  // its joining list while `joining_` is set; kNoSlot in neither.
-  std::size_t slot_[2] = {kNoSlot, kNoSlot};
-  bool joining_[2] = {false, false};
+  // Its place in each frame list of the world (0 per-frame, 1 physics-step): an index into the
+  // live list, or into the joining list while `joining`; void unless `generation` is the list's.
+  struct ListSlot {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    bool joining = false;
+  };
+  ListSlot list_slot_[2];
 };
 
 }  // namespace platform

@@ -4,10 +4,16 @@
 #include <array>
 #include <span>
 
+#include "platform/behaviour.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
 namespace platform {
+
+// ---- Behaviour ----
+
+void Behaviour::update() {}
+void Behaviour::fixed_update() {}
 
 // ---- Component ----
 

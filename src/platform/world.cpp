@@ -191,11 +191,12 @@ void World::destroy_tree(Object& o) {
     if (!child.destroyed_) destroy_tree(child);
   });
   for (auto& c : o.components_) {
-    components_.erase(c->id_);
+    if (!teardown_) components_.erase(c->id_);
     forget_behaviour(*c);
     forget_delayed(c->id_);
   }
-  if (!teardown_) unindex_name(o);
+  if (teardown_) return;  // the indexes are swept once the teardown ends
+  unindex_name(o);
   objects_by_id_.erase(o.id_);
 }
 
@@ -216,8 +217,9 @@ void World::release(Object& object) {
   object.children_.clear();
 }
 
-// Destroys every root (but those kept across loads, when asked) in one linear pass: the name
-// index is swept once at the end rather than once per object.
+// Destroys every root (but those kept across loads, when asked) in one linear pass: the indexes
+// are swept once at the end (in their own order, which keeps memory access sequential) rather
+// than searched once per object.
 void World::tear_down(bool keep_kept) {
   std::vector<std::shared_ptr<Object>> gone;
   auto* outer = std::exchange(teardown_, &gone);
@@ -233,6 +235,8 @@ void World::tear_down(bool keep_kept) {
     std::erase_if(it->second, [](const Object* o) { return o->destroyed_; });
     it = it->second.empty() ? objects_by_name_.erase(it) : std::next(it);
   }
+  std::erase_if(objects_by_id_, [](const auto& entry) { return entry.second->destroyed_; });
+  std::erase_if(components_, [](const auto& entry) { return entry.second->object_->destroyed_; });
   for (auto& o : gone) release(*o);
 }
 
@@ -377,62 +381,69 @@ void World::refresh_live(Component& c) {
   }
 }
 
-// A behaviour going live joins the frame lists of the hooks its type has; one stopping keeps
-// its slot, skipped, until the list settles.
+// A behaviour going live joins the frame lists of the hooks its type has; one stopping leaves
+// them (its place is kept until the list settles, so coming back meanwhile restores it).
 void World::set_runs(Behaviour& b, bool on) {
   if (b.runs_ == on) return;
   b.runs_ = on;
   const TypeInfo* t = b.type();
   const bool hooks[2] = {!t || t->has_update, !t || t->has_fixed_update};
   FrameList* lists[2] = {&update_list_, &fixed_list_};
-  for (int k = 0; k < 2; ++k) {
-    if (!hooks[k]) continue;
-    if (on)
-      lists[k]->join(b);
-    else if (b.slot_[k] != Behaviour::kNoSlot)
-      lists[k]->holes = true;
-  }
+  for (int k = 0; k < 2; ++k)
+    if (hooks[k]) on ? lists[k]->join(b) : lists[k]->leave(b);
+}
+
+// Stands in the live list where a behaviour left, until the list settles; its hooks are the
+// empty ones, so the per-frame loop calls every entry without a test.
+Behaviour& World::FrameList::hole() {
+  static Behaviour does_nothing;
+  return does_nothing;
 }
 
 void World::FrameList::join(Behaviour& b) {
-  if (b.slot_[which] != Behaviour::kNoSlot) return;  // still in the list, or already joining
-  b.slot_[which] = joining.size();
-  b.joining_[which] = true;
+  Behaviour::ListSlot& s = b.list_slot_[which];
+  if (s.generation == generation) {
+    if (!s.joining) live[s.index] = &b;  // left since the list settled: back in its place
+    return;
+  }
+  s = {static_cast<std::uint32_t>(joining.size()), generation, true};
   joining.push_back(&b);
 }
 
+void World::FrameList::leave(Behaviour& b) {
+  const Behaviour::ListSlot& s = b.list_slot_[which];
+  if (s.generation != generation || s.joining) return;  // a joiner that left is dropped on settling
+  live[s.index] = &hole();
+  holes = true;
+}
+
 void World::FrameList::forget(Behaviour& b) {
-  std::size_t& slot = b.slot_[which];
-  if (slot == Behaviour::kNoSlot) return;
-  (b.joining_[which] ? joining : live)[slot] = nullptr;
-  slot = Behaviour::kNoSlot;
-  b.joining_[which] = false;
+  Behaviour::ListSlot& s = b.list_slot_[which];
+  if (s.generation != generation) return;
+  if (s.joining)
+    joining[s.index] = nullptr;
+  else
+    live[s.index] = &hole();
+  s.generation = 0;
   holes = true;
 }
 
 // Drops what left and merges in what joined, keeping creation order; costs nothing when neither.
 void World::FrameList::settle() {
   if (joining.empty() && !holes) return;
-  auto drop = [this](Behaviour* b) {
-    if (b && !b->runs_) {
-      b->slot_[which] = Behaviour::kNoSlot;
-      b->joining_[which] = false;
-    }
-    return !b || !b->runs_;
-  };
-  std::erase_if(joining, drop);
+  std::erase_if(joining, [](const Behaviour* b) { return !b || !b->runs_; });
   std::sort(joining.begin(), joining.end(),
             [](const Behaviour* x, const Behaviour* y) { return x->id() < y->id(); });
+  ++generation;
   scratch.clear();
   scratch.reserve(live.size() + joining.size());
   auto keep = [this](Behaviour* b) {
-    b->slot_[which] = scratch.size();
-    b->joining_[which] = false;
+    b->list_slot_[which] = {static_cast<std::uint32_t>(scratch.size()), generation, false};
     scratch.push_back(b);
   };
   std::size_t j = 0;
   for (Behaviour* b : live) {
-    if (drop(b)) continue;
+    if (b == &hole()) continue;
     while (j < joining.size() && joining[j]->id() < b->id()) keep(joining[j++]);
     keep(b);
   }
@@ -476,10 +487,10 @@ void World::run_physics() {
     time_.accumulator_ -= step;
     time_.in_fixed_step_ = true;
     fixed_list_.settle();
-    const auto& live = fixed_list_.live;
-    const std::size_t n = live.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Behaviour* b = live[i]; b && b->runs_) b->fixed_update();
+    // Hooks never resize the live list (joiners wait), so its storage holds still.
+    Behaviour* const* live = fixed_list_.live.data();
+    const std::size_t n = fixed_list_.live.size();
+    for (std::size_t i = 0; i < n; ++i) live[i]->fixed_update();
     each_service([&](Service& s) { s.physics_step(static_cast<float>(step)); });
     time_.in_fixed_step_ = false;
   }
@@ -503,10 +514,9 @@ void World::run_starts() {
 
 void World::run_updates() {
   update_list_.settle();
-  const auto& live = update_list_.live;
-  const std::size_t n = live.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (Behaviour* b = live[i]; b && b->runs_) b->update();
+  Behaviour* const* live = update_list_.live.data();
+  const std::size_t n = update_list_.live.size();
+  for (std::size_t i = 0; i < n; ++i) live[i]->update();
 }
 
 void World::invoke(Component& target, const OpInfo& op, float delay, Value argument) {

@@ -231,19 +231,22 @@ class World {
   std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>> objects_by_name_;
   std::unordered_map<std::uint64_t, Component*> components_;
   // The live behaviours whose type has one kind of hook, in creation order (component ids grow
-  // with creation). One that stops being live keeps its slot, skipped, until the list settles;
-  // one that goes live waits in `joining` and is merged in by id when the list settles (before
-  // each pass and at the end of the frame). Destroyed ones leave a null.
+  // with creation). One that stops being live (or is destroyed) leaves a hole that does nothing
+  // until the list settles; one that goes live waits in `joining` and is merged in by id when
+  // the list settles (before each pass and at the end of the frame).
   struct FrameList {
     explicit FrameList(int index) : which(index) {}
-    int which;  // index into Behaviour::slot_
+    int which;                     // index into Behaviour::list_slot_
+    std::uint32_t generation = 1;  // advances as the list settles; older slots are void
     std::vector<Behaviour*> live;
     std::vector<Behaviour*> joining;
     std::vector<Behaviour*> scratch;
     bool holes = false;
     void join(Behaviour& b);
+    void leave(Behaviour& b);
     void forget(Behaviour& b);
     void settle();
+    static Behaviour& hole();
   };
   FrameList update_list_{0};
   FrameList fixed_list_{1};
