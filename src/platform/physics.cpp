@@ -80,6 +80,7 @@ struct BodySlot {
   std::unique_ptr<btRigidBody> bt;
   std::vector<ColliderSlot*> children;  // its solid colliders, by id (compound child order)
   std::vector<ColliderSlot*> riders;    // its triggers, which follow it on objects of their own
+  ColliderSlot* only = nullptr;         // its one solid collider, when it has exactly one
   bool dirty = true;                    // shape or mass to be rebuilt
   bool moved = true;                    // its transform changed since the last sync
   bool in_world = false;
@@ -163,9 +164,12 @@ class PairMap {
     std::uint64_t key = 0;
     std::uint32_t value = kNone;
   };
+  // A full 64-bit mix (one to one), so that keys alike in their bits still spread.
   std::size_t home(std::uint64_t k) const {
     k ^= k >> 33;
     k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
     k ^= k >> 33;
     return static_cast<std::size_t>(k) & mask_;
   }
@@ -196,6 +200,9 @@ struct Physics::Impl {
     std::uint32_t seen = 0;                 // the step it last touched
     std::uint32_t first = 0, count = 0;     // its contacts of that step
     std::uint32_t filled = 0, filled_at = 0;
+    std::uint32_t born = 0;  // tells a reused slot from the pair it held before
+    std::uint8_t hooks[2] = {0, 0};  // the contact hooks each side has, as of `hooks_version`
+    std::uint64_t hooks_version = ~std::uint64_t{0};
     bool before(const Pair& o) const {
       if (a != o.a) return a < o.a;
       if (b != o.b) return b < o.b;
@@ -239,6 +246,7 @@ struct Physics::Impl {
   std::vector<std::uint32_t> fresh;  // pairs that began touching this step
   std::vector<std::uint32_t> next_order;
   std::uint32_t stamp = 0;
+  std::uint32_t pairs_made = 0;
   std::vector<Touch> touches;
   std::vector<ContactPoint> contacts;  // of this step's pairs, grouped by pair, normals toward a
   std::vector<Event> events;
@@ -486,6 +494,10 @@ struct Physics::Impl {
   void rebuild(BodySlot& b) {
     if (b.in_world) dynamics.removeRigidBody(b.bt.get());
     b.in_world = false;
+    b.only = b.children.size() == 1 ? b.children.front() : nullptr;
+    // With one collider, contacts and rays name it straight from the Bullet body.
+    b.bt->setUserPointer(b.only ? static_cast<void*>(b.only) : &b);
+    b.bt->setUserIndex(b.only ? kColliderObject : kBodyObject);
     if (is_direct(b)) {
       b.compound.reset();
       b.children.front()->child_index = 0;
@@ -706,8 +718,8 @@ struct Physics::Impl {
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderSlot*>(o->getUserPointer());
     if (o->getUserIndex() != kBodyObject) return nullptr;
     auto* b = static_cast<BodySlot*>(o->getUserPointer());
+    if (b->only) return b->only;
     if (b->children.empty()) return nullptr;
-    if (b->children.size() == 1) return b->children.front();
     const bool valid = child >= 0 && static_cast<std::size_t>(child) < b->children.size();
     return b->children[valid ? child : 0];
   }
@@ -719,6 +731,7 @@ struct Physics::Impl {
     p.slot_a = lo.index;
     p.slot_b = hi.index;
     p.trigger = trigger;
+    p.born = ++pairs_made;
     std::uint32_t index;
     if (free_pairs.empty()) {
       index = static_cast<std::uint32_t>(pool.size());
@@ -734,6 +747,24 @@ struct Physics::Impl {
     return index;
   }
 
+  // The pair of two colliders. A manifold remembers the pair it last named (in the companion
+  // ids, which Bullet leaves to its user), so a lasting contact costs no table lookup.
+  std::uint32_t pair_of(btPersistentManifold& m, ColliderSlot& lo, ColliderSlot& hi, bool trigger) {
+    const auto cached = static_cast<std::uint32_t>(m.m_companionIdA);
+    if (cached < pool.size()) {
+      const Pair& p = pool[cached];
+      if (!p.dead && p.a == lo.id && p.b == hi.id && p.trigger == trigger &&
+          m.m_companionIdB == static_cast<int>(p.born))
+        return cached;
+    }
+    std::uint32_t& found = pair_index[(std::uint64_t{lo.index} << 33) |
+                                      (std::uint64_t{hi.index} << 1) | (trigger ? 1 : 0)];
+    if (found == PairMap::kNone) found = new_pair(lo, hi, trigger);
+    m.m_companionIdA = static_cast<int>(found);
+    m.m_companionIdB = static_cast<int>(pool[found].born);
+    return found;
+  }
+
   // This step's touching points, by pair; pairs not seen before are `fresh`.
   void collect_touches() {
     ++stamp;
@@ -741,7 +772,7 @@ struct Physics::Impl {
     fresh.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       // The pair of the last point, looked up again only when a point names other colliders.
       ColliderSlot* last0 = nullptr;
       ColliderSlot* last1 = nullptr;
@@ -758,13 +789,10 @@ struct Physics::Impl {
           slot = PairMap::kNone;
           if (!c0 || !c1 || c0 == c1) continue;
           if (c0->attached && c0->attached == c1->attached) continue;  // parts of one body
-          trigger = c0->collider->is_trigger() || c1->collider->is_trigger();
+          trigger = c0->placed_trigger || c1->placed_trigger;
           flipped = c1->id < c0->id;
           if (flipped) std::swap(c0, c1);
-          std::uint32_t& found = pair_index[(std::uint64_t{c0->index} << 33) |
-                                            (std::uint64_t{c1->index} << 1) | (trigger ? 1 : 0)];
-          if (found == PairMap::kNone) found = new_pair(*c0, *c1, trigger);
-          slot = found;
+          slot = pair_of(*m, *c0, *c1, trigger);
         }
         if (slot == PairMap::kNone) continue;
         const Vec3 point = from_bt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
@@ -855,15 +883,29 @@ struct Physics::Impl {
     delivering = false;
   }
 
+  // Whether anyone on that side of the pair has the hook (so that most stays cost a test).
+  bool side_listens(Pair& p, int side, std::uint8_t hook) {
+    if (p.hooks_version != world.component_version()) {
+      ColliderSlot* a = live_collider(p.slot_a, p.a);
+      ColliderSlot* b = live_collider(p.slot_b, p.b);
+      p.hooks[0] = a ? side_hooks(*a) : 0;
+      p.hooks[1] = b ? side_hooks(*b) : 0;
+      p.hooks_version = world.component_version();
+    }
+    return p.hooks[side] & hook;
+  }
+
   // Enter or stay, side a first; a handler may end the pair before side b hears it.
   void deliver_touch(EventType type, std::uint32_t index) {
+    const std::uint8_t hook = hook_bit(type, pool[index].trigger);
     for (int side = 0; side < 2; ++side) {
       Pair& p = pool[index];
       if (p.dead) return;
+      if (type == EventType::enter) p.told |= side_bit(side);
+      if (!side_listens(p, side, hook)) continue;
       ColliderSlot* self = side ? live_collider(p.slot_b, p.b) : live_collider(p.slot_a, p.a);
       ColliderSlot* other = side ? live_collider(p.slot_a, p.a) : live_collider(p.slot_b, p.b);
       if (!self || !other) return;
-      if (type == EventType::enter) p.told |= side_bit(side);
       deliver_side(type, p, *self, *other);
     }
   }
@@ -876,7 +918,8 @@ struct Physics::Impl {
     }
   }
 
-  void deliver_exit_to(const Pair& p, int side) {
+  void deliver_exit_to(Pair p, int side) {
+    if (!side_listens(p, side, hook_bit(EventType::exit, p.trigger))) return;
     ColliderSlot* self = side ? live_collider(p.slot_b, p.b) : live_collider(p.slot_a, p.a);
     ColliderSlot* other = side ? live_collider(p.slot_a, p.a) : live_collider(p.slot_b, p.b);
     if (self && other) deliver_side(EventType::exit, p, *self, *other);
@@ -920,7 +963,6 @@ struct Physics::Impl {
   // Tells the enabled behaviours on `self`'s side that they touch (or stopped touching) `other`.
   void deliver_side(EventType type, const Pair& p, ColliderSlot& self, ColliderSlot& other) {
     const std::uint8_t hook = hook_bit(type, p.trigger);
-    if (!(side_hooks(self) & hook)) return;
     if (receiver_lists.size() <= depth) receiver_lists.emplace_back();
     if (collisions.size() <= depth) collisions.emplace_back();
     std::vector<std::uint64_t>& receivers = receiver_lists[depth];
