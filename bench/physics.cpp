@@ -1,9 +1,11 @@
-// One physics step of a busy level: 1,000 bodies driven across a walled floor through 100
-// trigger zones. The engine's own work per step (sync, write back, contact events) is timed
-// apart from Bullet's stepSimulation, and reported beside it as a ratio.
+// One physics step of a busy level at 100, 1,000 and 10,000 bodies: bodies driven across a
+// walled floor through trigger zones, so contacts keep starting and ending. The engine's own
+// work per step (sync, write back, contact events) is timed apart from Bullet's stepSimulation
+// and reported beside it as a share.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,6 @@ namespace {
 
 using namespace platform;
 
-constexpr int kBodiesPerSide = 32;  // about 1,000 bodies
-constexpr int kTriggersPerSide = 10;
 constexpr float kSpacing = 2.0f;
 constexpr float kStep = 0.02f;
 
@@ -44,23 +44,25 @@ struct Level {
   World world;
   std::vector<RigidBody*> bodies;
 
-  Level() {
-    const float extent = kBodiesPerSide * kSpacing;
+  // side x side bodies, a trigger zone for about every ten.
+  explicit Level(int side) {
+    const float extent = static_cast<float>(side) * kSpacing;
     add_box(world, "Floor", {extent / 2, -0.5f, extent / 2}, {extent + 4, 1, extent + 4}, false);
     const Vec3 walls[4][2] = {{{-1, 1, extent / 2}, {1, 2, extent + 4}},
                               {{extent + 1, 1, extent / 2}, {1, 2, extent + 4}},
                               {{extent / 2, 1, -1}, {extent + 4, 2, 1}},
                               {{extent / 2, 1, extent + 1}, {extent + 4, 2, 1}}};
     for (const auto& w : walls) add_box(world, "Wall", w[0], w[1], false);
-    const float zone_spacing = extent / kTriggersPerSide;
-    for (int i = 0; i < kTriggersPerSide; ++i)
-      for (int j = 0; j < kTriggersPerSide; ++j) {
+    const int zones = std::max(1, side / 3);
+    const float zone_spacing = extent / static_cast<float>(zones);
+    for (int i = 0; i < zones; ++i)
+      for (int j = 0; j < zones; ++j) {
         Object& zone = add_box(world, "Zone", {(i + 0.5f) * zone_spacing, 1, (j + 0.5f) * zone_spacing},
                                {3, 2, 3}, true);
         zone.add<Listener>();
       }
-    for (int i = 0; i < kBodiesPerSide; ++i)
-      for (int j = 0; j < kBodiesPerSide; ++j) {
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < side; ++j) {
         Object& car = world.create("Car");
         car.transform().set_position({(i + 0.5f) * kSpacing, 0.5f, (j + 0.5f) * kSpacing});
         car.add<SphereCollider>().radius = 0.5f;
@@ -81,7 +83,7 @@ struct Level {
 };
 
 void BM_PhysicsStep(benchmark::State& state) {
-  Level level;
+  Level level(static_cast<int>(state.range(0)));
   Physics& physics = level.world.service<Physics>();
   int n = 0;
   for (; n < 50; ++n) {  // settle on the floor first
@@ -97,23 +99,25 @@ void BM_PhysicsStep(benchmark::State& state) {
   const double steps = static_cast<double>(std::max<std::uint64_t>(p.steps, 1));
   const double ours = p.sync + p.write_back + p.contacts;
   state.counters["bodies"] = static_cast<double>(physics.body_count());
-  state.counters["colliders"] = static_cast<double>(physics.collider_count());
+  state.counters["step_ms"] = (ours + p.simulate) / steps * 1e3;
+  state.counters["bullet_ms"] = p.simulate / steps * 1e3;
   state.counters["sync_us"] = p.sync / steps * 1e6;
-  state.counters["bullet_us"] = p.simulate / steps * 1e6;
   state.counters["write_back_us"] = p.write_back / steps * 1e6;
   state.counters["contacts_us"] = p.contacts / steps * 1e6;
   state.counters["ours_per_bullet"] = p.simulate > 0 ? ours / p.simulate : 0;
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+// 10 x 10, 32 x 32 and 100 x 100 bodies.
+BENCHMARK(BM_PhysicsStep)->Arg(10)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_Raycast(benchmark::State& state) {
-  Level level;
+  constexpr int kSide = 32;
+  Level level(kSide);
   Physics& physics = level.world.service<Physics>();
   level.world.step(kStep);
-  const float extent = kBodiesPerSide * kSpacing;
+  const float extent = kSide * kSpacing;
   int i = 0;
   for (auto _ : state) {
-    const float x = static_cast<float>(i++ % kBodiesPerSide) * kSpacing + 0.5f;
+    const float x = static_cast<float>(i++ % kSide) * kSpacing + 0.5f;
     benchmark::DoNotOptimize(physics.raycast({x, 0.5f, -0.9f}, {0, 0, 1}, extent));
   }
 }

@@ -1,8 +1,11 @@
-// Per-frame dispatch of the world against a plain loop of virtual calls over the same
-// behaviours, and find by name as the scene grows.
+// The world's per-frame cost at content scale, each measure side by side with its floor in the
+// same benchmark: frame dispatch against a plain loop of virtual calls over the same live
+// behaviours; a scene whose behaviours are mostly dormant (under inactive level roots) against a
+// loop over its live ones; clearing a scene of N roots; find by name as the scene grows.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,35 +23,98 @@ class Counter : public platform::Behaviour {
 };
 RUSHLINE_REGISTER(Counter)
 
-constexpr int kBehaviours = 10000;
+constexpr float kFrame = 1.0f / 60;
 
-void build(platform::World& world, int n) {
-  for (int i = 0; i < n; ++i) world.create("Object" + std::to_string(i)).add<Counter>();
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-void BM_WorldFrame(benchmark::State& state) {
+// `live` behaviours on active roots; `dormant` more spread under ten inactive level roots.
+struct Scene {
   platform::World world;
-  build(world, kBehaviours);
-  world.step(1.0f / 60);
-  for (auto _ : state) world.step(1.0f / 60);
-  state.SetItemsProcessed(state.iterations() * kBehaviours);
-}
-BENCHMARK(BM_WorldFrame);
+  std::vector<platform::Behaviour*> live;
 
-// The floor: the same behaviours' update() called through a plain vector of pointers.
-void BM_PlainVirtualLoop(benchmark::State& state) {
-  platform::World world;
-  build(world, kBehaviours);
-  world.step(1.0f / 60);
-  std::vector<platform::Behaviour*> all;
-  for (platform::Object* root : world.roots()) all.push_back(root->get<Counter>());
-  for (auto _ : state) {
-    for (platform::Behaviour* b : all) b->update();
-    benchmark::ClobberMemory();
+  Scene(int live_count, int dormant_count) {
+    constexpr int kLevels = 10;
+    std::vector<platform::Object*> levels;
+    for (int l = 0; l < kLevels; ++l) {
+      levels.push_back(&world.create("Level" + std::to_string(l)));
+      levels.back()->set_active(false);
+    }
+    // Dormant and live behaviours interleaved in creation order, as a scene file builds them.
+    const int total = live_count + dormant_count;
+    for (int i = 0, made_live = 0; i < total; ++i) {
+      const bool is_live = static_cast<long>(made_live) * total < static_cast<long>(i + 1) * live_count;
+      platform::Object* parent = is_live ? nullptr : levels[static_cast<std::size_t>(i % kLevels)];
+      auto& b = world.create("Object" + std::to_string(i), parent).add<Counter>();
+      if (is_live) {
+        live.push_back(&b);
+        ++made_live;
+      }
+    }
+    world.step(kFrame);  // starts run
   }
-  state.SetItemsProcessed(state.iterations() * kBehaviours);
+};
+
+// Runs `world.step` and the plain loop alternately; reports both per frame and their ratio.
+void compare(benchmark::State& state, Scene& scene) {
+  double dispatch = 0, plain = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    scene.world.step(kFrame);
+    dispatch += seconds_since(t0);
+    t0 = Clock::now();
+    for (platform::Behaviour* b : scene.live) b->update();
+    benchmark::ClobberMemory();
+    plain += seconds_since(t0);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["live"] = static_cast<double>(scene.live.size());
+  state.counters["world_us"] = dispatch / n * 1e6;
+  state.counters["plain_us"] = plain / n * 1e6;
+  state.counters["world_per_plain"] = plain > 0 ? dispatch / plain : 0;
 }
-BENCHMARK(BM_PlainVirtualLoop);
+
+// Every behaviour live: the world's frame against the floor, 1k / 10k / 100k.
+void BM_DispatchVsPlainLoop(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), 0);
+  compare(state, scene);
+}
+BENCHMARK(BM_DispatchVsPlainLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// 10k behaviours of which 1k are live: dormant ones must cost nothing.
+void BM_DormantVsLiveLoop(benchmark::State& state) {
+  Scene scene(1000, 9000);
+  compare(state, scene);
+}
+BENCHMARK(BM_DormantVsLiveLoop)->Unit(benchmark::kMicrosecond);
+
+// Clearing a scene of N roots, each with a behaviour and a child: linear, so the time per
+// root stays flat across sizes.
+void BM_ClearScene(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  double clearing = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<platform::World>();
+    for (int i = 0; i < n; ++i) {
+      platform::Object& o = world->create("Object" + std::to_string(i));
+      o.add<Counter>();
+      world->create("Part", &o);
+    }
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    world->clear_scene();
+    clearing += seconds_since(t0);
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_root"] =
+      clearing / (static_cast<double>(state.iterations()) * n) * 1e9;
+}
+BENCHMARK(BM_ClearScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_FindByName(benchmark::State& state) {
   platform::World world;
