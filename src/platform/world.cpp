@@ -204,12 +204,13 @@ void World::destroy_now(Object& object) {
   if (object.destroyed_) return;
   std::shared_ptr<Object> self = object.shared_from_this();
   destroy_tree(object);
-  drop_forgotten_delayed();
   detach(object);
-  if (teardown_)
+  if (teardown_) {
     teardown_->push_back(std::move(self));
-  else
-    release(object);
+    return;
+  }
+  drop_forgotten_delayed();
+  release(object);
 }
 
 void World::release(Object& object) {
@@ -237,6 +238,7 @@ void World::tear_down(bool keep_kept) {
   }
   std::erase_if(objects_by_id_, [](const auto& entry) { return entry.second->destroyed_; });
   std::erase_if(components_, [](const auto& entry) { return entry.second->object_->destroyed_; });
+  drop_forgotten_delayed();
   for (auto& o : gone) release(*o);
 }
 
