@@ -95,6 +95,33 @@ void main() {
 }
 )";
 
+// The clay look: flat tones, a dot screen, a tint from the background atlas cell, a wobble by
+// the distortion and time, and the inverse switch.
+constexpr const char* kClayFragment = R"(#version 330 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_texture;
+uniform vec2 u_screen;
+uniform float u_time;
+uniform float u_distortion;
+uniform float u_dot_size;
+uniform float u_inverse;
+uniform vec2 u_cell;
+void main() {
+  vec2 uv = gl_FragCoord.xy / u_screen;
+  uv += u_distortion * 0.01 * vec2(sin(uv.y * 40.0 + u_time), cos(uv.x * 40.0 + u_time));
+  vec3 c = texture(u_texture, uv).rgb;
+  c = floor(c * 5.0 + 0.5) / 5.0;
+  float d = max(u_dot_size, 0.1) * 6.0;
+  float r = length(mod(gl_FragCoord.xy, d) - d * 0.5) / (d * 0.5);
+  c *= mix(1.0, 0.85, smoothstep(0.6, 1.0, r));
+  vec3 tint = vec3(0.55 + u_cell.x * 0.5, 0.45 + u_cell.y * 0.8, 0.6);
+  c = mix(c, c * tint, 0.35);
+  if (u_inverse > 0.5) c = vec3(1.0) - c;
+  o_color = vec4(c, 1.0);
+}
+)";
+
 GLuint compile(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
@@ -238,7 +265,8 @@ Color darker(Color c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a}; }
 }  // namespace
 
 struct Painter::Gpu {
-  GLuint solid = 0, flat = 0;
+  GLuint solid = 0, flat = 0, clay = 0;
+  GLuint picture = 0;  // a copy of the camera's picture for the clay pass
   GpuMesh shapes[4];  // box, sphere, cylinder, plane
   std::unordered_map<std::uint64_t, GpuMesh> meshes;  // by Mesh component id
   GLuint quad_vao = 0, quad_vbo = 0;
@@ -251,6 +279,7 @@ Painter::Painter() : gpu_(std::make_unique<Gpu>()) {
   Gpu& g = *gpu_;
   g.solid = program(kSolidVertex, kSolidFragment);
   g.flat = program(kFlatVertex, kFlatFragment);
+  g.clay = program(kFlatVertex, kClayFragment);
   g.shapes[0] = upload(box_mesh());
   g.shapes[1] = upload(sphere_mesh());
   g.shapes[2] = upload(cylinder_mesh());
@@ -279,6 +308,8 @@ Painter::~Painter() {
   glDeleteRenderbuffers(1, &g.depth);
   glDeleteProgram(g.solid);
   glDeleteProgram(g.flat);
+  glDeleteProgram(g.clay);
+  glDeleteTextures(1, &g.picture);
 }
 
 void Painter::resize(int width, int height) {
@@ -312,6 +343,7 @@ void Painter::draw(const Frame& frame, platform::World& world) {
   glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (frame.has_world) draw_world(frame, world);
+  if (frame.clay) draw_clay(*frame.clay);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -373,6 +405,34 @@ void Painter::draw_solid(const Solid& s, const Frame& frame, platform::World& wo
   glUniform2f(g.u(g.solid, "u_offset"), s.offset_x, s.offset_y);
   glBindVertexArray(mesh->vao);
   glDrawArrays(GL_TRIANGLES, 0, mesh->count);
+}
+
+void Painter::draw_clay(const ClayPass& clay) {
+  Gpu& g = *gpu_;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  if (!g.picture) glGenTextures(1, &g.picture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.picture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, width_, height_, 0);
+  glUseProgram(g.clay);
+  glUniform1i(g.u(g.clay, "u_texture"), 0);
+  glUniform2f(g.u(g.clay, "u_screen"), static_cast<float>(width_), static_cast<float>(height_));
+  glUniform1f(g.u(g.clay, "u_time"), clay.time);
+  glUniform1f(g.u(g.clay, "u_distortion"), clay.distortion);
+  glUniform1f(g.u(g.clay, "u_dot_size"), clay.dot_size);
+  glUniform1f(g.u(g.clay, "u_inverse"), clay.inverse);
+  glUniform2f(g.u(g.clay, "u_cell"), clay.cell_x, clay.cell_y);
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  const float data[24] = {0, 0, 0, 0, w, 0, 1, 0, w, h, 1, 1, 0, 0, 0, 0, w, h, 1, 1, 0, h, 0, 1};
+  glBindVertexArray(g.quad_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.quad_vbo);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 void Painter::quad(const Rect& r, Color color, unsigned texture, float u0, float v0, float u1,

@@ -47,6 +47,8 @@ class Painter {
   void resize(int width, int height);
   void draw_world(const Frame& frame, platform::World& world);
   void draw_solid(const Solid& s, const Frame& frame, platform::World& world);
+  // The camera's picture redrawn through the clay look, before the HUD goes on top.
+  void draw_clay(const ClayPass& clay);
   void draw_element(const Element& e);
   void quad(const Rect& r, Color color, unsigned texture = 0, float u0 = 0, float v0 = 0,
             float u1 = 1, float v1 = 1);

@@ -129,6 +129,23 @@ void find_camera(const Object& o, const Camera*& best) {
   for (std::size_t i = 0; i < o.child_count(); ++i) find_camera(*o.child(i), best);
 }
 
+// The shader name the clay effect draws through.
+constexpr std::string_view kClayShader = "ClayShader/Clay";
+
+std::optional<ClayPass> clay_pass(const Camera& camera, std::uint64_t frame) {
+  const auto& m = camera.image_effect_material;
+  if (!m || m->shader != kClayShader || static_cast<std::uint64_t>(camera.image_effect_frame) != frame)
+    return std::nullopt;
+  ClayPass p;
+  p.time = m->get_float("_TimeX");
+  p.distortion = m->get_float("_Distortion");
+  p.dot_size = m->get_float("_DotSize");
+  p.inverse = m->get_float("_Inverse");
+  p.cell_x = m->get_float("_BackGroundX");
+  p.cell_y = m->get_float("_BackGroundY");
+  return p;
+}
+
 CameraView camera_view(World& world) {
   const Camera* best = nullptr;
   for (Object* root : world.roots()) find_camera(*root, best);
@@ -472,6 +489,8 @@ Frame build_frame(World& world, int width, int height) {
   frame.camera = camera_view(world);
   frame.has_world = frame.camera.camera != 0;
   if (frame.has_world) {
+    if (auto* camera = dynamic_cast<const Camera*>(world.component(frame.camera.camera)))
+      frame.clay = clay_pass(*camera, world.frame());
     frame.clear = {0.53f, 0.74f, 0.93f, 1};  // sky
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
     frame.view_projection =

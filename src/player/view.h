@@ -115,12 +115,20 @@ struct Element {
   float clip_x = 0, clip_y = 0, clip_width = 1, clip_height = 1;
 };
 
+// The clay look of the camera's picture, as the camera's image effect last drew it through
+// the clay shader this frame.
+struct ClayPass {
+  float time = 0, distortion = 0, dot_size = 1, inverse = 0;
+  float cell_x = 0, cell_y = 0;  // the background atlas cell's offset
+};
+
 struct Frame {
   int width = 0, height = 0;
   Color clear;
   bool has_world = false;
   CameraView camera;
   Mat4 view_projection;
+  std::optional<ClayPass> clay;
   std::vector<Solid> solids;
   std::vector<LightSource> lights;
   Color ambient{0.5f, 0.5f, 0.55f, 1};

@@ -288,6 +288,24 @@ TEST_F(Lit, AMainTextureOffsetMovesThePatternOnTheShape) {
   EXPECT_FALSE(before.near(after, 10)) << before << " stayed " << after;
 }
 
+TEST_F(Lit, TheClayPassRedrawsTheCamerasPictureOnlyInTheFrameItsEffectDrewThroughIt) {
+  Camera& camera = *world_->find("Eye")->get<Camera>();
+  face();
+  const Pixel plain = at(10, 10);  // the sky in a corner
+  Material clay;
+  clay.shader = "ClayShader/Clay";
+  clay.set_float("_Inverse", 1);
+  camera.image_effect_material = clay;
+  camera.image_effect_frame = static_cast<int>(world_->frame());
+  shoot();
+  const Pixel inverted = at(10, 10);
+  EXPECT_GT(plain.b, plain.r) << plain;
+  EXPECT_GT(inverted.r, inverted.b) << "the clay pass with its inverse switch on: " << inverted;
+  world_->step(1.0f / 60);  // the effect drew nothing in this frame: the picture passes unchanged
+  shoot();
+  EXPECT_TRUE(at(10, 10).near(plain, 4)) << at(10, 10);
+}
+
 // ---- Recording ----
 
 class Recording : public Screenshots {
