@@ -265,7 +265,8 @@ class Session {
     auto n = parse_count(line.tokens[1].text);
     if (!n) return malformed_because("'" + line.tokens[1].text + "' is not a frame count");
     if (*n > kMaxFrames)
-      return malformed_because("'" + line.tokens[1].text + "' frames are more than a command runs (at most " +
+      return malformed_because("'" + line.tokens[1].text +
+                               "' frames are more than a command runs (at most " +
                                std::to_string(kMaxFrames) + ")");
     for (int i = 0; i < *n && step_frame(); ++i) {
     }
