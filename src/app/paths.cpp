@@ -308,9 +308,12 @@ Resolved PathResolver::resolve(std::string_view path) const {
         {"objects", &World::object_count},
         {"delayed", &World::delayed_count},
         {"routines", &World::routine_count}};
-    for (const auto& [name, size] : kSizes)
-      if (rest == name)
-        return {read_only([this, size] { return Value(static_cast<int>((world_.*size)())); }), {}};
+    for (const auto& entry : kSizes)
+      if (rest == entry.first)
+        return {read_only([this, size = entry.second] {
+                  return Value(static_cast<int>((world_.*size)()));
+                }),
+                {}};
     return {{}, "no world value '" + key + "' (objects, delayed or routines)"};
   }
   if (head == "count" && !rest.empty())

@@ -35,7 +35,7 @@ class Spinner : public platform::Behaviour {
 RUSHLINE_REGISTER(Spinner)
 
 // Pushes its body to and fro across the floor and counts the contacts it hears.
-class Slider : public platform::Behaviour {
+class Shover : public platform::Behaviour {
  public:
   void fixed_update() override {
     const float side = (world().time().frame() / 20) % 2 ? 1.0f : -1.0f;
@@ -45,9 +45,9 @@ class Slider : public platform::Behaviour {
   void on_trigger_stay(platform::Collider&) override { ++inside; }
   long touches = 0;
   long inside = 0;
-  static void reflect(platform::TypeBuilder<Slider>&) {}
+  static void reflect(platform::TypeBuilder<Shover>&) {}
 };
-RUSHLINE_REGISTER(Slider)
+RUSHLINE_REGISTER(Shover)
 
 }  // namespace
 
@@ -76,19 +76,19 @@ TEST(FrameAllocations, SteadyContactsAllocateNothing) {
   auto& volume = zone.add<BoxCollider>();
   volume.size = {200, 2, 200};
   volume.set_is_trigger(true);
-  std::vector<Slider*> sliders;
+  std::vector<Shover*> shovers;
   for (int i = 0; i < 50; ++i) {
     Object& o = world.create("Crate" + std::to_string(i));
     o.transform().set_position({static_cast<float>(i % 10) * 3, 0.5f, static_cast<float>(i / 10) * 3});
     o.add<BoxCollider>();
     o.add<RigidBody>();
-    sliders.push_back(&o.add<Slider>());
+    shovers.push_back(&o.add<Shover>());
   }
   for (int i = 0; i < 60; ++i) world.step(1.0f / 60);  // settle on the floor, pairs known
 
   const long before = allocations.load();
   for (int i = 0; i < 300; ++i) world.step(1.0f / 60);
   EXPECT_EQ(allocations.load() - before, 0);
-  EXPECT_GT(sliders[0]->touches, 200);
-  EXPECT_GT(sliders[0]->inside, 200);
+  EXPECT_GT(shovers[0]->touches, 200);
+  EXPECT_GT(shovers[0]->inside, 200);
 }
