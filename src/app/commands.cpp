@@ -21,10 +21,13 @@ using namespace platform;
 
 namespace {
 
-void route_log(Output& out) {
-  log::set_sink([&out](log::Level level, std::string_view text) {
-    if (level == log::Level::warning) out.warning(text);
-  });
+void route_log(Output& out, const Options& options) {
+  log::set_sink(
+      [&out](log::Level level, std::string_view text) {
+        if (level == log::Level::warning) out.warning(text);
+        else out.debug(text);
+      },
+      options.verbose);
 }
 
 int play(const Options& options, Store& store, Output& out, const std::vector<fs::path>& files) {
@@ -153,7 +156,7 @@ class TempDir {
 
 int run_command(const Options& options) {
   Output out(options.quiet);
-  route_log(out);
+  route_log(out, options);
   Store store(options.store.value_or(default_store_file()));
   std::vector<fs::path> files(options.files.begin(), options.files.end());
   return play(options, store, out, files);
@@ -161,7 +164,7 @@ int run_command(const Options& options) {
 
 int demo_command(const Options& options) {
   Story story;
-  route_log(story);
+  route_log(story, options);
   TempDir scratch;
   if (!options.store && scratch.path().empty()) {
     std::fprintf(stderr, "rushline: cannot make a temporary folder for the demo's store\n");
@@ -177,7 +180,7 @@ int demo_command(const Options& options) {
 
 int validate_command(const Options& options) {
   Output out(false);
-  route_log(out);
+  route_log(out, options);
   const fs::path dir = options.content / "scenes";
   std::vector<fs::path> files;
   std::error_code ec;

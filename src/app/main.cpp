@@ -41,6 +41,8 @@ Options:
   --seed N         seed of the random generator (default 1)
   --frame-time S   unscaled frame time, 0.0001 to 10 seconds (default 1/60)
   --quiet          print only failed expectations and dumps
+  --verbose        also print the engine's debug lines (a button with no operation, a tween
+                   completion whose receiver is gone...)
   --content DIR    content directory (scenes/, sessions/)
   --selection NAME the selection screen of build index 1: selection (default), selection_world2,
                    selection_cards or selection_map
@@ -72,6 +74,8 @@ std::optional<app::Options> parse_options(int argc, char** argv, bool takes_file
       if (!error.empty()) return std::nullopt;
     } else if (arg == "--quiet") {
       o.quiet = true;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
     } else if (arg == "--store" || arg == "--content") {
       const char* v = value();
       if (!v) return std::nullopt;

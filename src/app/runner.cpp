@@ -45,6 +45,11 @@ void Output::warning(std::string_view text) {
   std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
+void Output::debug(std::string_view text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "debug: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 namespace {
 
 // A handler may destroy its neighbours: each one is looked up again before it hears the event.

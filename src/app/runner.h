@@ -21,6 +21,7 @@ struct Options {
   std::uint64_t seed = 1;
   float frame_time = 1.0f / 60.0f;
   bool quiet = false;
+  bool verbose = false;  // debug lines too
   std::filesystem::path content;
   std::string selection_scene;  // the scene of build index 1, when not the default
   int level = 0;  // validate: check only this level's needs (0: every level)
@@ -42,6 +43,8 @@ class Output {
   // A malformed script or a missing path or target (stderr).
   void error(std::string_view text);
   void warning(std::string_view text);
+  // A debug line (shown only when asked for with --verbose).
+  void debug(std::string_view text);
 
  protected:
   bool quiet_;

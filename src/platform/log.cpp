@@ -2,22 +2,27 @@
 
 namespace platform::log {
 namespace {
-Sink& sink() {
-  static Sink s;
-  return s;
+struct Listener {
+  Sink sink;
+  bool with_debug = false;
+};
+// The program's own output, chosen once by the program: no state of any run.
+Listener& listener() {
+  static Listener l;
+  return l;
 }
 }  // namespace
 
-void set_sink(Sink s) { sink() = std::move(s); }
+void set_sink(Sink s, bool with_debug) { listener() = {std::move(s), with_debug}; }
 
-bool debug_enabled() { return static_cast<bool>(sink()); }
+bool debug_enabled() { return listener().sink && listener().with_debug; }
 
 void debug(std::string_view text) {
-  if (sink()) sink()(Level::debug, text);
+  if (debug_enabled()) listener().sink(Level::debug, text);
 }
 
 void warning(std::string_view text) {
-  if (sink()) sink()(Level::warning, text);
+  if (listener().sink) listener().sink(Level::warning, text);
 }
 
 std::string where(const std::source_location& site) {

@@ -12,9 +12,9 @@ enum class Level { debug, warning };
 
 using Sink = std::function<void(Level, std::string_view)>;
 
-// Replaces the sink; an empty sink silences everything.
-void set_sink(Sink sink);
-// Whether anything listens (so callers can skip building a line nobody reads).
+// Replaces the sink; an empty sink silences everything. Debug lines reach it only when asked for.
+void set_sink(Sink sink, bool with_debug = false);
+// Whether debug lines are shown (so callers can skip building a line nobody reads).
 bool debug_enabled();
 void debug(std::string_view text);
 void warning(std::string_view text);

@@ -355,6 +355,19 @@ TEST(Program, DrivingTwiceGivesTheSamePositions) {
   EXPECT_NE(outputs[0].find("current_speed = 3"), std::string::npos) << outputs[0];
 }
 
+TEST(Program, VerboseShowsTheDebugLines) {
+  const std::string file = write_session("verbose.session", "press Mute\n");
+  const std::string store = ::testing::TempDir() + "verbose.db";
+  const std::string common = " --content " + std::string(RUSHLINE_TESTS_DIR) + "/app/verbose --store " + store;
+  const std::string line = "debug: button /Mute has no operation";
+  const Outcome verbose = spawn("run " + file + common + " --verbose");
+  EXPECT_EQ(verbose.status, 0) << verbose.out;
+  EXPECT_NE(verbose.out.find(line), std::string::npos) << verbose.out;
+  const Outcome plain = spawn("run " + file + common);
+  EXPECT_EQ(plain.status, 0) << plain.out;
+  EXPECT_EQ(plain.out.find("debug:"), std::string::npos) << plain.out;
+}
+
 TEST(Program, ValidateAcceptsCleanScenesAndNamesEveryProblem) {
   const Outcome clean = spawn("validate --content " + kPlainContent);
   EXPECT_EQ(clean.status, 0) << clean.out;
