@@ -99,6 +99,14 @@ const std::array<SecondStage, 6> kSecondStages{{
 
 bool between(float value, float from, float to) { return value >= from && value <= to; }
 
+// Headings are read back from the bodies' rotations, a few millionths of a degree off what was
+// set; a vehicle set exactly at a window's edge is inside it.
+constexpr float kHeadingSlack = 1e-3f;
+
+bool heading_within(float heading, float from, float to) {
+  return between(heading, from - kHeadingSlack, to + kHeadingSlack);
+}
+
 }  // namespace
 
 void checkDistance::start() { speed = kStartedSpeed; }
@@ -130,7 +138,7 @@ void checkDistance::update() {
 void checkDistance::park_level11(bool may_show) {
   set_bar(may_show);
   if (increse < kQuickFillBelow) add_fill(speed);
-  if (between(y_euler, kLevel11From, kLevel11To)) {
+  if (heading_within(y_euler, kLevel11From, kLevel11To)) {
     set_win(true);
     set_bar(may_show);
     add_fill(speed * 0.5f);
@@ -155,7 +163,7 @@ void checkDistance::park_level11(bool may_show) {
 void checkDistance::park(bool may_show) {
   set_bar(may_show);
   if (increse < kQuickFillBelow) add_fill(speed);
-  if (between(y_euler, kHeadingFrom, kHeadingTo)) {
+  if (heading_within(y_euler, kHeadingFrom, kHeadingTo)) {
     set_bar(may_show);
     add_fill(speed * 0.5f);
   } else {
