@@ -97,10 +97,20 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"TimerText\"",
         "gameplay/hazards.json: /Model_Truck: gameover: no active object named \"TimerText\"",
         "gameplay/hazards.json: /Model_Truck: damager: no active object named \"TimerText\"",
+        "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
+        "named \"TimerText\"",
+        "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
+        "named \"TimerText\"",
+        "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no active object "
+        "named \"TimerText\"",
         "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: no "
         "active object named \"TimerText\"",
+        "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no active object "
+        "named \"TimerText\"",
         "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no "
-        "active object named \"TimerText\""}},
+        "active object named \"TimerText\"",
+        "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
+        "named \"TimerText\""}},
       {"gameplay",
        {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
@@ -115,8 +125,14 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "\"GamePlay\"",
         "gameplay/hazards.json: /Model_Truck: gameoverTrigger: no active object named "
         "\"GamePlay\"",
+        "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
+        "named \"GamePlay\"",
         "gameplay/hazards.json: /Level1/Hazards/HurtZone: PlayerHealth: level 1: no active object named "
         "\"GamePlay\"",
+        "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
+        "named \"GamePlay\"",
+        "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no active object "
+        "named \"GamePlay\"",
         "gameplay/hazards.json: /Level7/Hazards/passangership1: shiphealth: level 7: no active object named "
         "\"GamePlay\"",
         "gameplay/hazards.json: /Level7/Hazards/passangership2: shiphealth: level 7: no active object named "
@@ -125,12 +141,16 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "\"GamePlay\"",
         "gameplay/hazards.json: /Level8/Hazards/HurtZone: PlayerHealth: level 8: no active object named "
         "\"GamePlay\"",
+        "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no active object "
+        "named \"GamePlay\"",
         "gameplay/hazards.json: /Level10/Hazards/passangership1: shiphealth: level 10: no active object named "
         "\"GamePlay\"",
         "gameplay/hazards.json: /Level10/Hazards/passangership2: shiphealth: level 10: no active object named "
         "\"GamePlay\"",
         "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no active object named "
-        "\"GamePlay\""}},
+        "\"GamePlay\"",
+        "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
+        "named \"GamePlay\""}},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
        {"gameplay/vehicle.json: /Model_Truck: GameWin: level 3: no active object named "
