@@ -127,12 +127,16 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "\"GamePlay\"",
         "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"GamePlay\"",
+        "gameplay/level01.json: /Level1/ApproachTarget: echeckingdistanc: level 1: no "
+        "active object named \"GamePlay\"",
         "gameplay/hazards.json: /Level1/Hazards/HurtZone: PlayerHealth: level 1: no active object named "
         "\"GamePlay\"",
         "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
         "named \"GamePlay\"",
         "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no active object "
         "named \"GamePlay\"",
+        "gameplay/level06.json: /Level6/ApproachTarget: echeckingdistanc: level 6: no "
+        "active object named \"GamePlay\"",
         "gameplay/hazards.json: /Level7/Hazards/passangership1: shiphealth: level 7: no active object named "
         "\"GamePlay\"",
         "gameplay/hazards.json: /Level7/Hazards/passangership2: shiphealth: level 7: no active object named "
@@ -141,6 +145,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "\"GamePlay\"",
         "gameplay/hazards.json: /Level8/Hazards/HurtZone: PlayerHealth: level 8: no active object named "
         "\"GamePlay\"",
+        "gameplay/level09.json: /Level9/ApproachTarget: echeckingdistanc: level 9: no "
+        "active object named \"GamePlay\"",
         "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no active object "
         "named \"GamePlay\"",
         "gameplay/hazards.json: /Level10/Hazards/passangership1: shiphealth: level 10: no active object named "
