@@ -92,8 +92,15 @@ World::~World() {
   routines_.clear();
   routines_added_.clear();
   tear_down(false);
+  service_slots_.clear();  // a service going away finds none of the others
   services_.clear();
+  run_state_slots_.clear();
   run_state_.clear();
+}
+
+std::size_t detail::next_type_slot() {
+  static std::size_t next = 0;
+  return next++;
 }
 
 void World::warn_once(std::string_view subject, std::string_view text, std::source_location site) {

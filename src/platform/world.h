@@ -39,6 +39,17 @@
 
 namespace platform {
 
+namespace detail {
+// A small number for each type asked about, so the world finds a service or a run state by
+// indexing a vector rather than hashing the type's name.
+std::size_t next_type_slot();
+template <class T>
+std::size_t type_slot() {
+  static const std::size_t slot = next_type_slot();
+  return slot;
+}
+}  // namespace detail
+
 // An engine facility attached to the world (physics, tweens, input, scenes...), created on first
 // use by World::service<T>() with a constructor taking the world.
 class Service {
@@ -134,18 +145,18 @@ class World {
 
   template <class S>
   S& service() {
-    auto it = services_.find(typeid(S));
-    if (it != services_.end()) return static_cast<S&>(*it->second);
+    if (S* found = find_service<S>()) return *found;
     auto created = std::make_unique<S>(*this);
     S& ref = *created;
     service_order_.push_back(created.get());
+    remember(service_slots_, detail::type_slot<S>(), static_cast<Service*>(created.get()));
     services_.emplace(typeid(S), std::move(created));
     return ref;
   }
   template <class S>
   S* find_service() const {
-    auto it = services_.find(typeid(S));
-    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    const std::size_t slot = detail::type_slot<S>();
+    return slot < service_slots_.size() ? static_cast<S*>(service_slots_[slot]) : nullptr;
   }
 
   // What lasts for this run and belongs to no scene object: the game's state record, the fields
@@ -153,8 +164,11 @@ class World {
   // the world; two worlds never share one. A type with a private constructor befriends World.
   template <class T>
   T& run_state() {
+    const std::size_t at = detail::type_slot<T>();
+    if (at < run_state_slots_.size() && run_state_slots_[at]) return *static_cast<T*>(run_state_slots_[at]);
     auto& slot = run_state_[typeid(T)];
     if (!slot) slot = std::shared_ptr<T>(new T());
+    remember(run_state_slots_, at, slot.get());
     return *static_cast<T*>(slot.get());
   }
 
@@ -273,6 +287,14 @@ class World {
   Service* move_listener_ = nullptr;
   std::map<std::string, int> counters_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> run_state_;
+  // The same, by type slot (detail::type_slot); null where a type has none.
+  std::vector<Service*> service_slots_;
+  std::vector<void*> run_state_slots_;
+  template <class P>
+  static void remember(std::vector<P*>& slots, std::size_t at, P* value) {
+    if (slots.size() <= at) slots.resize(at + 1, nullptr);
+    slots[at] = value;
+  }
   std::set<std::string, std::less<>> warned_;
 };
 
