@@ -74,10 +74,9 @@ void Behaviour::stop_routines() { world().stop_routines(*this); }
 
 Object* Behaviour::find(std::string_view name, std::source_location site) const {
   Object* o = world().find(name);
-  if (!o)
-    world().warn_once(name, "no active object named '" + std::string(name) + "' (" + type_name() +
-                                " on " + object().path() + "); step skipped",
-                      site);
+  if (!o && world().first_warning(site, 0, name))
+    log::warning("no active object named '" + std::string(name) + "' (" + type_name() + " on " +
+                 object().path() + "); step skipped");
   return o;
 }
 
@@ -107,6 +106,21 @@ void World::warn_once(std::string_view subject, std::string_view text, std::sour
   std::string key = std::string(site.file_name()) + ":" + std::to_string(site.line()) + ":" +
                     std::string(subject);
   if (warned_.insert(std::move(key)).second) log::warning(text);
+}
+
+bool World::first_warning(std::source_location site, std::uint64_t owner, std::string_view subject,
+                          int index) {
+  struct Probe {
+    const char* file;
+    std::uint_least32_t line;
+    std::uint64_t owner;
+    int index;
+    std::string_view subject;
+  };
+  const Probe probe{site.file_name(), site.line(), owner, index, subject};
+  if (first_warnings_.contains(probe)) return false;
+  first_warnings_.insert(WarningKey{probe.file, probe.line, owner, index, std::string(subject)});
+  return true;
 }
 
 Object& World::create(std::string name, Object* parent) {

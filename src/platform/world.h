@@ -26,6 +26,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
@@ -175,6 +176,10 @@ class World {
   // A warning shown once per call site and subject in this run (a missing scene object, say).
   void warn_once(std::string_view subject, std::string_view text,
                  std::source_location site = std::source_location::current());
+  // True the first time for this call site, owner (a component id, or 0) and subject; a step
+  // that misses every frame builds its warning only then.
+  bool first_warning(std::source_location site, std::uint64_t owner, std::string_view subject,
+                     int index = -1);
 
   // Engine events worth telling (scene loaded, store written, a service asked...).
   std::function<void(std::string_view)> on_report;
@@ -296,6 +301,26 @@ class World {
     slots[at] = value;
   }
   std::set<std::string, std::less<>> warned_;
+  // Call site, owner, index and subject of a warning given; looked up without a copy.
+  struct WarningKey {
+    const char* file;
+    std::uint_least32_t line;
+    std::uint64_t owner;
+    int index;
+    std::string subject;
+  };
+  struct WarningLess {
+    using is_transparent = void;
+    template <class K>
+    static auto tie(const K& k) {
+      return std::make_tuple(k.file, k.line, k.owner, k.index, std::string_view(k.subject));
+    }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return tie(a) < tie(b);
+    }
+  };
+  std::set<WarningKey, WarningLess> first_warnings_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/physics.h"
+#include "platform/refs.h"
 #include "platform/world.h"
 
 namespace {
@@ -27,9 +28,13 @@ namespace {
 
 class Spinner : public platform::Behaviour {
  public:
-  void update() override { object().transform().rotate({0, 90 * world().time().delta(), 0}); }
+  void update() override {
+    object().transform().rotate({0, 90 * world().time().delta(), 0});
+    if (platform::Object* o = platform::require(target, *this, "target")) o->set_active(true);
+  }
   void fixed_update() override { ++steps; }
   int steps = 0;
+  platform::ObjRef target;  // never set: a step that misses its object every frame
   static void reflect(platform::TypeBuilder<Spinner>&) {}
 };
 RUSHLINE_REGISTER(Spinner)
