@@ -151,6 +151,12 @@ TEST_F(Screenshots, GameplayShowsTheTruckWhereTheCameraProjectsItAgainstTheSky) 
   const Pixel sky = at(kWidth / 2.0f, (*truck)[1] + 3.5f * kUnit);
   EXPECT_GT(sky.b, sky.r) << sky;
   EXPECT_FALSE(sky.near(body, 40));
+  // The camera looks down on the course from behind the truck: the frame's lower part, between
+  // the driving controls, is the level's ground, and its top edge the sky.
+  const Pixel ground = at(kWidth * 0.3f, kHeight * 0.15f), top = at(kWidth * 0.3f, kHeight - 4.0f);
+  EXPECT_GT(top.b, top.r) << top;
+  EXPECT_FALSE(ground.near(top, 40)) << ground << " against the sky " << top;
+  EXPECT_FALSE(ground.near(body, 40)) << ground;
 }
 
 TEST_F(Screenshots, TheClockShowsItsTextInItsRegion) {
