@@ -1,0 +1,66 @@
+#pragma once
+// The player's guns and cannons: physical projectiles pushed once along the weapon's aim and
+// destroyed after their life time, and the HUD count of the shots left.
+
+#include <string>
+
+#include "platform/behaviour.h"
+
+namespace game {
+
+// Fires on the fire button, one shot at a time: the next waits until the shot effects clear
+// the state record's `shootcheck`, and none is fired with no shots left.
+class ShootFromMouse : public platform::Behaviour {
+ public:
+  platform::ObjRef projectile;  // template with a rigid body
+  platform::ObjRef weapon;      // orients the shot and sounds it
+  platform::ObjRef spawnProjectilePosition;
+  float projectileVelocity = 0;  // force along the projectile's forward axis, for one step
+  float projectileLife = 0;      // seconds
+  platform::ObjRef smokeParticles;
+  platform::ObjRef fireparticeld;
+
+  void shoot();
+  static void reflect(platform::TypeBuilder<ShootFromMouse>& t);
+
+ private:
+  void fire();
+};
+
+// A pointer-aimed weapon: it turns towards the pointer and fires on the primary button; the
+// secondary button held zooms the main camera in. It keeps no count of shots.
+class ShootFromMouse1 : public platform::Behaviour {
+ public:
+  static constexpr float kZoomedIn = 55;
+  static constexpr float kZoomedOut = 90;
+
+  platform::ObjRef projectile;
+  platform::ObjRef weapon;
+  platform::ObjRef spawnProjectilePosition;
+  float projectileVelocity = 0;
+  float projectileLife = 0;
+  platform::ObjRef smokeParticles;
+  std::string shotSound;
+  bool lockControls = false;
+  platform::Vec3 mousePosition;
+
+  void start() override;
+  void update() override;
+  static void reflect(platform::TypeBuilder<ShootFromMouse1>& t);
+
+ private:
+  void fire();
+  platform::Vec3 camera_angles_;  // as the weapon started
+};
+
+// The shots left on the HUD, two digits at least, red from 3 down.
+class remainshoot : public platform::Behaviour {
+ public:
+  static constexpr int kFewShots = 3;
+  platform::ObjRef shoot;  // the HUD text
+
+  void update() override;
+  static void reflect(platform::TypeBuilder<remainshoot>& t);
+};
+
+}  // namespace game
