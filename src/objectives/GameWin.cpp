@@ -14,6 +14,7 @@
 #include "platform/world.h"
 #include "state/GameManager.h"
 #include "state/Hud.h"
+#include "state/ScreenFade.h"
 
 namespace game {
 
@@ -26,10 +27,6 @@ constexpr const char* kMissionTag = "MissionCollider";
 // The four on-screen driving controls, shrunk and shown together.
 constexpr int kControls[] = {0, 1, 2, 3};
 constexpr float kShownControlScale = 1.25f;
-constexpr float kFadeOutStep = 0.15f;
-constexpr float kFadeInStep = 0.1f;
-constexpr float kFadeHold = 1.0f;
-constexpr float kAlphaStep = 0.1f;
 
 // Which value of the stage counter `count` a row of the stage tables is for.
 enum class Stage { any, first, second };
@@ -384,41 +381,24 @@ void GameWin::fadeIn() { start_routine(fade_in_steps()); }
 platform::Routine GameWin::fade_out_steps() {
   world().service<platform::AudioPause>().set_paused(true);
   platform::activate(fadeImg, true, *this, "fadeImg");
-  co_await platform::seconds(kFadeOutStep);
-  tranparancy += kAlphaStep;
-  set_fade_alpha(tranparancy);
-  // Each step is a fresh routine, so a second fade without a reset starts where this one ended.
-  if (tranparancy < 1) {
+  co_await platform::seconds(ScreenFade::kOutStep);
+  if (!ScreenFade::darken(*this, fadeImg, tranparancy)) {
     fadeOut();
     co_return;
   }
-  co_await platform::seconds(kFadeHold);
+  co_await platform::seconds(ScreenFade::kHold);
   stage_step();
   fadeIn();
 }
 
 platform::Routine GameWin::fade_in_steps() {
-  co_await platform::seconds(kFadeInStep);
-  tranparancy1 -= kAlphaStep;
-  set_fade_alpha(tranparancy1);
-  if (tranparancy1 > 0) {
+  co_await platform::seconds(ScreenFade::kInStep);
+  if (!ScreenFade::lighten(*this, fadeImg, tranparancy1)) {
     fadeIn();
     co_return;
   }
-  GameManager& gm = GameManager::Instance(world());
-  if (!gm.FadeProcess) {
-    gm.FadeProcess = true;
-    tranparancy = 0;
-    tranparancy1 = 1;
-  }
-  platform::activate(fadeImg, false, *this, "fadeImg");
+  ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
   animation();
-}
-
-void GameWin::set_fade_alpha(float alpha) {
-  if (auto image = platform::require_component<platform::Image>(
-          platform::require(fadeImg, *this, "fadeImg"), "Image"))
-    image->color.a = alpha;
 }
 
 void GameWin::stage_step() {

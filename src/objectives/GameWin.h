@@ -79,7 +79,6 @@ class GameWin : public platform::Behaviour {
   platform::Routine fade_out_steps();
   platform::Routine fade_in_steps();
   void stage_step();
-  void set_fade_alpha(float alpha);
   void shrink_controls();
   void set_controls_scale(float scale);
   // The timer HUD's beep, or null with a warning.

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "objectives/WinStep.h"
+#include "state/WinStep.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/refs.h"

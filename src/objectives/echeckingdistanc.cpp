@@ -3,7 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "objectives/WinStep.h"
+#include "state/ScreenFade.h"
+#include "state/WinStep.h"
 #include "platform/audio.h"
 #include "platform/refs.h"
 #include "platform/ui.h"
@@ -23,10 +24,6 @@ struct Reach {
 constexpr std::array<Reach, 3> kReaches{{{1, 30}, {6, 45}, {9, 55}}};
 
 constexpr float kBonus = 5;
-constexpr float kFadeOutStep = 0.15f;
-constexpr float kFadeInStep = 0.1f;
-constexpr float kFadeHold = 1;
-constexpr float kAlphaStep = 0.1f;
 constexpr float kWinAfter = 0.5f;
 
 }  // namespace
@@ -61,41 +58,24 @@ void echeckingdistanc::fadeIn() { start_routine(fade_in_steps()); }
 platform::Routine echeckingdistanc::fade_out_steps() {
   world().service<platform::AudioPause>().set_paused(false);
   platform::activate(fadeImg, true, *this, "fadeImg");
-  co_await platform::seconds(kFadeOutStep);
-  tranparancy += kAlphaStep;
-  set_alpha(tranparancy);
-  // Each step is a fresh routine, started from the top.
-  if (tranparancy < 1) {
+  co_await platform::seconds(ScreenFade::kOutStep);
+  if (!ScreenFade::darken(*this, fadeImg, tranparancy)) {
     fadeOut();
     co_return;
   }
-  co_await platform::seconds(kFadeHold);
+  co_await platform::seconds(ScreenFade::kHold);
   if (Object* controller = find("GamePlay")) controller->send("shipcontrols");
   fadeIn();
 }
 
 platform::Routine echeckingdistanc::fade_in_steps() {
-  co_await platform::seconds(kFadeInStep);
-  tranparancy1 -= kAlphaStep;
-  set_alpha(tranparancy1);
-  if (tranparancy1 > 0) {
+  co_await platform::seconds(ScreenFade::kInStep);
+  if (!ScreenFade::lighten(*this, fadeImg, tranparancy1)) {
     fadeIn();
     co_return;
   }
-  GameManager& gm = GameManager::Instance(world());
-  if (!gm.FadeProcess) {
-    gm.FadeProcess = true;
-    tranparancy = 0;
-    tranparancy1 = 1;
-  }
-  platform::activate(fadeImg, false, *this, "fadeImg");
+  ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
   invoke(&echeckingdistanc::wait, kWinAfter);
-}
-
-void echeckingdistanc::set_alpha(float alpha) {
-  if (auto image = platform::require_component<platform::Image>(
-          platform::require(fadeImg, *this, "fadeImg"), "Image"))
-    image->color.a = alpha;
 }
 
 void echeckingdistanc::wait() { wait_for_win(world(), find("GamePlay")); }

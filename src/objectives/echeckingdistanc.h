@@ -35,7 +35,6 @@ class echeckingdistanc : public platform::Behaviour {
  private:
   platform::Routine fade_out_steps();
   platform::Routine fade_in_steps();
-  void set_alpha(float alpha);
 };
 
 }  // namespace game

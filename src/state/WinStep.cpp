@@ -1,4 +1,4 @@
-#include "objectives/WinStep.h"
+#include "state/WinStep.h"
 
 #include "platform/object.h"
 #include "platform/world.h"
