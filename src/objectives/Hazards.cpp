@@ -25,8 +25,10 @@ namespace {
 
 constexpr int kControls[] = {0, 1, 2, 3};
 // The vehicle's scripts meet their hazards on the levels whose courses carry them: road edges,
-// pushes and slow motion on level 1, the two enemies to ram on level 6.
+// pushes and slow motion on level 1, the zero-gravity zones on level 2, the two enemies to ram
+// on level 6.
 constexpr int kRoadEdgeLevel = 1;
+constexpr int kZeroGravityLevel = 2;
 constexpr int kSmashLevel = 6;
 
 void stop_sound(const platform::ObjRef& holder, const platform::Component& owner,
@@ -329,7 +331,8 @@ void freez::reflect(platform::TypeBuilder<freez>& t) {
       .RL_STATE(check)
       .RL_STATE(i)
       .RL_OP(wait);
-  for (const char* tag : {"force", "force1", "force2", "force3"}) t.compares_tag(tag);
+  for (const char* tag : {"force", "force1", "force2", "force3"})
+    t.compares_tag(tag, {.from_level = kZeroGravityLevel});
   t.needs_ref(RL_MEMBER_(player), {.component = "RigidBody"})
       .needs_ref(RL_MEMBER_(camer))
       .needs_list(RL_MEMBER_(use), 2);
@@ -495,7 +498,7 @@ void Bridg::reflect(platform::TypeBuilder<Bridg>& t) {
       .RL_STATE(BrigdePart)
       .RL_OP(DestroyBridge)
       .RL_OP(wait);
-  t.compares_tag("myCar");
+  t.compares_tag("myCar").needs_ref(RL_MEMBER_(waring));
 }
 RUSHLINE_REGISTER(Bridg)
 
