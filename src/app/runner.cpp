@@ -11,6 +11,8 @@
 #include "platform/input.h"
 #include "platform/record.h"
 #include "platform/ui.h"
+#include "platform/vehicles/car_ai_driver.h"
+#include "platform/vehicles/car_controller.h"
 
 namespace app {
 
@@ -185,7 +187,7 @@ class Session {
         {"mouse", 2, 2, &Session::mouse},       {"place", 2, 4, &Session::place},
         {"set", 2, 2, &Session::set},           {"unset", 1, 1, &Session::unset},
         {"expect", 3, 3, &Session::expect},     {"dump", 0, 1, &Session::dump},
-        {"echo", 0, 64, &Session::echo},
+        {"echo", 0, 64, &Session::echo},        {"autopilot", 1, 1, &Session::autopilot},
     };
     return table;
   }
@@ -400,6 +402,65 @@ class Session {
     for (std::uint64_t id : receivers)
       if (Component* c = world_.component(id)) c->type()->op(operation)->call(*c, arg.value_or(Value{}));
     return kPassed;
+  }
+
+  // `autopilot on` puts the player's vehicle in the hands of its AI driver, along the current
+  // level's "Route" (its children in order), with "Gas" held as a player would hold it: the
+  // driver steers and slows, the pedal gives the throttle. `autopilot off` lets go of both.
+  Status autopilot(const Line& line) {
+    const std::string& mode = line.tokens[1].text;
+    if (mode != "on" && mode != "off") return malformed_because("'autopilot' takes on or off");
+    Object* vehicle = player_vehicle();
+    if (!vehicle) {
+      event("autopilot: no active vehicle tagged Player with an AI driver");
+      return kFailed;
+    }
+    auto* car = vehicle->get<CarController>();
+    auto* driver = vehicle->get<CarAIDriver>();
+    Object* gas = car->gas_pedal.get();
+    if (mode == "off") {
+      car->set_ai_driver(false);
+      if (gas) app::pointer(*gas, false, gas->name(), teller());
+      event("autopilot off");
+      return kPassed;
+    }
+    const std::string route_path = "/Level" + std::to_string(current_level()) + "/Route";
+    Object* route = world_.find_path(route_path);
+    if (!route || route->child_count() == 0) {
+      event("autopilot: no route at " + route_path);
+      return kFailed;
+    }
+    driver->waypoints.clear();
+    for (std::size_t i = 0; i < route->child_count(); ++i)
+      if (Object* w = route->child(i)) driver->waypoints.emplace_back(w);
+    driver->index = 0;
+    driver->finished = false;
+    driver->loop = false;
+    car->set_ai_driver(true);
+    event("autopilot on along " + route_path);
+    if (gas) app::pointer(*gas, true, gas->name(), teller());
+    return kPassed;
+  }
+
+  int current_level() const {
+    const RecordField* f = Records::instance().find("state", "i_CurrentLevel");
+    if (!f) return 0;
+    const Value v = f->get(world_);
+    const int* level = v.as<int>();
+    return level ? *level : 0;
+  }
+
+  // The first active object tagged "Player" that a car AI driver can drive.
+  Object* player_vehicle() const {
+    std::vector<Object*> open = world_.roots();
+    while (!open.empty()) {
+      Object* o = open.back();
+      open.pop_back();
+      if (!o || !o->active_in_hierarchy()) continue;
+      if (o->tag() == "Player" && o->get<CarController>() && o->get<CarAIDriver>()) return o;
+      for (std::size_t i = 0; i < o->child_count(); ++i) open.push_back(o->child(i));
+    }
+    return nullptr;
   }
 
   Status key(const Line& line) {
