@@ -411,10 +411,7 @@ class Session {
     const std::string& mode = line.tokens[1].text;
     if (mode != "on" && mode != "off") return malformed_because("'autopilot' takes on or off");
     Object* vehicle = player_vehicle();
-    if (!vehicle) {
-      event("autopilot: no active vehicle tagged Player with an AI driver");
-      return kFailed;
-    }
+    if (!vehicle) return autopilot_failed(line, "no active vehicle tagged Player with an AI driver");
     auto* car = vehicle->get<CarController>();
     auto* driver = vehicle->get<CarAIDriver>();
     Object* gas = car->gas_pedal.get();
@@ -426,10 +423,8 @@ class Session {
     }
     const std::string route_path = "/Level" + std::to_string(current_level()) + "/Route";
     Object* route = world_.find_path(route_path);
-    if (!route || route->child_count() == 0) {
-      event("autopilot: no route at " + route_path);
-      return kFailed;
-    }
+    if (!route || route->child_count() == 0)
+      return autopilot_failed(line, "no waypoints under " + route_path);
     driver->waypoints.clear();
     for (std::size_t i = 0; i < route->child_count(); ++i)
       if (Object* w = route->child(i)) driver->waypoints.emplace_back(w);
@@ -440,6 +435,12 @@ class Session {
     event("autopilot on along " + route_path);
     if (gas) app::pointer(*gas, true, gas->name(), teller());
     return kPassed;
+  }
+
+  // A play that cannot be driven fails like an expectation, and the session goes on.
+  Status autopilot_failed(const Line& line, const std::string& why) {
+    out_.failure(label_ + ":" + std::to_string(line.number) + ": autopilot: " + why);
+    return kFailed;
   }
 
   int current_level() const {

@@ -188,6 +188,14 @@ TEST_F(Sessions, AFailedExpectationIsPrintedAndTheSessionGoesOn) {
   EXPECT_EQ(r.out.find("S:6:"), std::string::npos);
 }
 
+TEST_F(Sessions, TheAutopilotWithoutAVehicleFailsAndTheSessionGoesOn) {
+  const Outcome r = play("autopilot on\ncall Probe Hit\nexpect Probe.Probe.hits == 1\n");
+  EXPECT_EQ(r.status, app::kFailed);
+  EXPECT_NE(r.out.find("S:1: autopilot: no active vehicle tagged Player with an AI driver\n"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("S:3:"), std::string::npos) << r.out;
+}
+
 TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
   struct Case {
     const char* script;
@@ -235,6 +243,7 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
       {"unset Car.active\n", "S:1: 'unset' takes store.KEY"},
       {"load 7\n", "S:1: no scene with build index '7'"},
       {"key sideways a\n", "S:1: 'key' takes down or up"},
+      {"autopilot sideways\n", "S:1: 'autopilot' takes on or off"},
       {"place Car 1 2\n", "S:1: 'place' takes three numbers or 'at OBJECT'"},
   };
   for (const auto& c : cases) {
