@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "objectives/Health.h"
 #include "objectives/LevelComplete.h"
 #include "objectives/MissionColliders.h"
 #include "platform/physics.h"
@@ -305,4 +306,38 @@ TEST_F(TriggerTest, MissionCollidersEndOnlyTheirOwnLevel) {
     EXPECT_EQ(root.active_self(), c.sent == nullptr) << c.trigger << " on " << c.level;
     world.destroy(root);
   }
+}
+
+TEST_F(TriggerTest, OnLevelSevenTheThirdHitSinksAVesselAndTheSecondSunkWinsAfterThreeQuarters) {
+  gm().i_CurrentLevel = 7;
+  gm().i = 2;
+  gm().enemy = 0;
+  gm().timer = 60;
+  const struct {
+    const char* name;
+    const char* hull;
+    bool wins;  // sinking this one wins the level
+  } ships[] = {{"passangership1", "Projectile", false}, {"passangership2", "Projectile1", true}};
+  float z = 200;
+  for (const auto& ship : ships) {
+    Object& vessel = body(ship.name, ship.hull, {0, 0, z += 20});
+    vessel.get<RigidBody>()->set_kinematic(true);  // held in place for three hits
+    Object& fill = world.create(std::string(ship.name) + "Bar");
+    fill.add<Image>();
+    vessel.add<game::shiphealth>().bar = fill;
+  }
+  for (const auto& ship : ships) {
+    Object& vessel = *world.find(ship.name);
+    for (int hit = 1; hit <= 3; ++hit) {
+      ObjRef ball = fire_at(vessel);
+      run(0.3f);
+      EXPECT_EQ(ball.get(), nullptr);
+      EXPECT_EQ(vessel.get<BoxCollider>()->enabled(), hit < 3) << ship.name << " hit " << hit;
+    }
+    EXPECT_FALSE(gm().gamewin) << "not yet: the win follows the sinking by 0.75 s";
+    run(0.6f);
+    EXPECT_EQ(gm().gamewin, ship.wins) << ship.name;
+  }
+  EXPECT_EQ(gm().enemy, 2);
+  EXPECT_FLOAT_EQ(gm().timer, 60 + 3 * 5) << "each hit on the second hull adds 5 s";
 }
