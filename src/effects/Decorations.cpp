@@ -41,14 +41,6 @@ void put_material(std::vector<std::string>& list, int slot, const std::string& m
   list[static_cast<std::size_t>(slot)] = material;
 }
 
-// The vehicle's gear, read by name from its car controller; forward (1) when the controller
-// does not publish one.
-int gear_of(const platform::CarController& controller) {
-  if (const platform::FieldInfo* f = controller.type()->field("gear"))
-    return static_cast<int>(f->get(controller).number(1));
-  return 1;
-}
-
 }  // namespace
 
 void randomize_by_num::start() {
@@ -114,7 +106,7 @@ void repeattex::update() {
       platform::require(tank, *this, "tank"), "CarController");
   if (!controller) return;
   const float speed = controller->current_speed;
-  const int gear = gear_of(*controller);
+  const int gear = controller->gear;
   const bool slow = speed >= kMoving && speed <= kSlowTop;
   float direction = 0;
   if (gear > 0 && slow) {
