@@ -21,13 +21,18 @@ void LoopRotate_X::start() {
 }
 
 void LoopRotate_X::update() {
-  if (speed < kStill) world().service<platform::Tweens>().pause(object());
+  if (speed < kStill) stand_still();
+}
+
+void LoopRotate_X::stand_still() {
+  world().service<platform::Tweens>().pause(object());
+  turning = false;
 }
 
 void LoopRotate_X::rotate_round() {
   auto& tweens = world().service<platform::Tweens>();
   if (speed < kStill) {
-    tweens.pause(object());
+    stand_still();
   } else {
     // In the slow band the crank keeps whatever pass time it last had.
     if (!(speed > 0 && speed < kSlowBandTop)) {
@@ -36,12 +41,15 @@ void LoopRotate_X::rotate_round() {
                            middle ? kMiddlePassSeconds : kFastPassSeconds);
     }
     tweens.resume(object());
+    turning = true;
   }
+  for (const platform::MotionInfo& m : tweens.motions_of(object()))
+    if (m.kind == platform::TweenKind::rotate) pass_time = m.pass_time;
   invoke(&LoopRotate_X::rotate_round, kRoundSeconds);
 }
 
 void LoopRotate_X::reflect(platform::TypeBuilder<LoopRotate_X>& t) {
-  t.RL_FIELD(speed).RL_OP(rotate_round);
+  t.RL_FIELD(speed).RL_STATE(turning).RL_STATE(pass_time).RL_OP(rotate_round);
 }
 RUSHLINE_REGISTER(LoopRotate_X)
 

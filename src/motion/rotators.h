@@ -26,11 +26,17 @@ class LoopRotate_X : public TweenedObstacle {
   static constexpr float kRoundSeconds = 0.5f;
 
   float speed = 0;
+  // What the crank is doing, for the inspector: whether it turns, and its seconds per pass.
+  bool turning = false;
+  float pass_time = 0;
 
   void start() override;
   void update() override;
   void rotate_round();
   static void reflect(platform::TypeBuilder<LoopRotate_X>& t);
+
+ private:
+  void stand_still();
 };
 
 // Turns about its local Y axis at 180 degrees per second.
