@@ -1468,4 +1468,17 @@ void Mesh::reflect(TypeBuilder<Mesh>& t) {
 }
 RUSHLINE_REGISTER(Mesh)
 
+void PhysicsAction::join_physics(World& world, std::uint64_t at) {
+  order = at;
+  world.service<Physics>().add_action(*this);
+  joined_.value = true;
+}
+
+bool PhysicsAction::leave_physics(World& world) {
+  if (!joined_.value) return false;
+  joined_.value = false;
+  if (auto* physics = world.find_service<Physics>()) physics->remove_action(*this);
+  return true;
+}
+
 }  // namespace platform

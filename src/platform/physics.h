@@ -230,6 +230,14 @@ class PhysicsAction {
   virtual ~PhysicsAction() = default;
   virtual void before_simulate(float step) = 0;
   std::uint64_t order = 0;
+
+  // Joins the world's physics step, running at `at` among its actions.
+  void join_physics(World& world, std::uint64_t at);
+  // Leaves it; false when it had not joined (nothing to let go).
+  bool leave_physics(World& world);
+
+ private:
+  detail::Uncopied<bool> joined_;
 };
 
 class Physics : public Service {

@@ -48,17 +48,10 @@ float input_of(const ObjRef& pedal, float fallback) {
 
 void CarController::awake() { was_frozen_ = false; }
 
-void CarController::on_enable() {
-  order = id();
-  world().service<Physics>().add_action(*this);
-  registered_.value = true;
-}
+void CarController::on_enable() { join_physics(world(), id()); }
 
 void CarController::on_disable() {
-  if (!registered_.value) return;
-  registered_.value = false;
-  if (auto* p = world().find_service<Physics>()) p->remove_action(*this);
-  rig().clear();
+  if (leave_physics(world())) rig().clear();
 }
 
 float CarController::speed_of(const btRigidBody& body) const {

@@ -124,7 +124,6 @@ class CarController : public Behaviour, public PhysicsAction {
   detail::Uncopied<detail::WheelRig> rig_;
   bool was_frozen_ = false;
   float published_speed_ = 0;  // what current_speed said last; anything else there was written
-  detail::Uncopied<bool> registered_;
 };
 
 }  // namespace platform

@@ -18,17 +18,10 @@ constexpr float kMostAcceleration = 5;
 constexpr float kBoostLimit = 1.2f;
 }  // namespace
 
-void MotorbikeController::on_enable() {
-  order = id();
-  world().service<Physics>().add_action(*this);
-  registered_.value = true;
-}
+void MotorbikeController::on_enable() { join_physics(world(), id()); }
 
 void MotorbikeController::on_disable() {
-  if (!registered_.value) return;
-  registered_.value = false;
-  if (auto* p = world().find_service<Physics>()) p->remove_action(*this);
-  rig().clear();
+  if (leave_physics(world())) rig().clear();
 }
 
 void MotorbikeController::reset() {

@@ -63,7 +63,6 @@ class MotorbikeController : public Behaviour, public PhysicsAction {
   void balance(btRigidBody& body, float step);
 
   detail::Uncopied<detail::WheelRig> rig_;
-  detail::Uncopied<bool> registered_;
   bool was_frozen_ = false;
   float steer_ = 0;  // front wheel angle of this step, radians
 };
