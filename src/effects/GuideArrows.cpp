@@ -1,6 +1,7 @@
 #include "effects/GuideArrows.h"
 
 #include <array>
+#include <string>
 
 #include "platform/refs.h"
 #include "platform/tween.h"
@@ -59,7 +60,16 @@ void ArrowHandler::update() {
   if (pointer && goal) turn_toward(*pointer, *goal);
 }
 
-void ArrowHandler::reflect(platform::TypeBuilder<ArrowHandler>& t) { t.RL_FIELD(arrow); }
+void ArrowHandler::reflect(platform::TypeBuilder<ArrowHandler>& t) {
+  t.RL_FIELD(arrow).needs_ref(RL_MEMBER_(arrow));
+  // The scene contract: on each level with a guide, its arrow and every goal it can turn to.
+  for (int level = 1; level <= 10; ++level) {
+    const int last_stage = level == 9 ? 4 : level == 8 ? 3 : 1;
+    t.needs_name(std::string(guide_for(level, 1).arrow), {.from_level = level});
+    for (int i = 1; i <= last_stage; ++i)
+      t.needs_name(std::string(guide_for(level, i).target), {.from_level = level});
+  }
+}
 RUSHLINE_REGISTER(ArrowHandler)
 
 void ArrowLookAt::update() {
