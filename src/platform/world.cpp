@@ -602,13 +602,22 @@ bool World::is_invoking(const Component& target, std::string_view operation) con
   return false;
 }
 
+// A call scheduled while the due calls run waits for the next frame, so an operation that
+// schedules itself with no delay runs once a frame instead of for ever.
 void World::run_delayed() {
   const double now = time_.now_precise();
+  const std::uint64_t scheduled_before = delayed_order_;
+  std::vector<Delayed> next_frame;
   while (!delayed_.empty() && delayed_.top().due <= now + kStepEpsilon) {
     Delayed d = delayed_.top();
     delayed_.pop();
+    if (d.order >= scheduled_before) {
+      next_frame.push_back(std::move(d));
+      continue;
+    }
     if (Component* c = component(d.target)) d.op->call(*c, d.argument);  // else it is gone
   }
+  for (Delayed& d : next_frame) delayed_.push(std::move(d));
 }
 
 void World::Running::wait_from(double now, std::uint64_t frame) {

@@ -38,10 +38,14 @@ class Recorder : public Behaviour {
   }
   void run_counter(int* steps, float wait) { start_routine(counter(steps, wait)); }
   void later(float delay) { invoke("ping", delay); }
+  void again() {
+    note("again");
+    invoke("again", 0);
+  }
   void look_up(std::string_view name) { find(name); }
 
   static void reflect(TypeBuilder<Recorder>& t) {
-    t.RL_STATE(ticks).RL_FIELD(other).RL_OP(ping);
+    t.RL_STATE(ticks).RL_FIELD(other).RL_OP(ping).RL_OP(again);
   }
 };
 RUSHLINE_REGISTER(Recorder)
@@ -330,6 +334,21 @@ TEST(Scheduling, DelayedCallsAndRoutinesFreezeAtTimeScaleZero) {
   world.time().set_scale(1);
   for (int i = 0; i < 31; ++i) world.step(kFrame);
   EXPECT_EQ(steps, 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ping"), 1);
+}
+
+// A call that schedules itself with no delay waits for the next frame instead of running for
+// ever inside this one.
+TEST(Scheduling, ACallSchedulingItselfWithNoDelayRunsOnceAFrame) {
+  std::vector<std::string> log;
+  World world;
+  auto& r = world.create("A").add<Recorder>();
+  world.step(kFrame);
+  r.log = &log;
+  r.later(0);
+  r.again();
+  for (int i = 0; i < 3; ++i) world.step(kFrame);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "again"), 4);
   EXPECT_EQ(std::count(log.begin(), log.end(), "ping"), 1);
 }
 
