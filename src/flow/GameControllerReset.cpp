@@ -38,6 +38,7 @@ constexpr std::array<std::array<float, 5>, 15> kResetHeadings = {{
     {90, 90, 0, -90, 90},
 }};
 
+// In world coordinates, as the courses are laid out: the body sits under the placed vehicle root.
 constexpr Vec3 kStartOfCourse{-42.21f, 3.5f, -2.73f};
 constexpr float kLiftAboveCheckpoint = 1.5f;
 
@@ -63,8 +64,8 @@ void GameController::resetcar() {
   const int rings = gm.rings_collected;
   if (rings == 0) {
     if (gm.i_CurrentLevel >= 1) {
-      vehicle->transform().set_local_position(kStartOfCourse);
-      vehicle->transform().set_local_euler_angles({0, 90, 0});
+      vehicle->transform().set_position(kStartOfCourse);
+      vehicle->transform().set_euler_angles({0, 90, 0});
     }
     return;
   }
@@ -90,7 +91,7 @@ void GameController::camercc() {
   GameManager& gm = GameManager::Instance(world());
   platform::activate(gm.go_Level4, true, *this, "go_Level4");
   if (Object* body = platform::require(position, *this, "position"))
-    body->transform().set_local_position({325.1f, -61.8f, 936.3f});
+    body->transform().set_position({325.1f, -61.8f, 936.3f});
   platform::set_kinematic(find("HelicopterOH58(Clone)"), false);
 }
 

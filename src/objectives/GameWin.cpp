@@ -334,7 +334,7 @@ void GameWin::unhide1() {
     set_camera_enabled(true);
     auto& t = object().transform();
     const Vec3 at = t.position();
-    t.set_local_position({at.x, kSecondStageHeight, at.z});
+    t.set_position({at.x, kSecondStageHeight, at.z});
     platform::set_active(stop(s.show_a), true);
     platform::set_active(stop(s.show_b), true);
     freeze_own_body(false);
@@ -348,8 +348,8 @@ void GameWin::hide1() {
   shrink_controls();
   for (const LifterPlace& place : kLifterPlaces) {
     if (place.count != gm.count) continue;
-    object().transform().set_local_position(place.position);
-    object().transform().set_local_euler_angles({0, place.heading, 0});
+    object().transform().set_position(place.position);
+    object().transform().set_euler_angles({0, place.heading, 0});
   }
   platform::activate(map, false, *this, "map");
   platform::activate(liftcontrol, true, *this, "liftcontrol");
@@ -428,7 +428,7 @@ void GameWin::animation() {
   if (gm.i_CurrentLevel < 1 || gm.i_CurrentLevel > kLastStagedLevel) return;
   auto& t = object().transform();
   const Vec3 at = t.position();
-  t.set_local_position({at.x, at.y + kShowRaise, at.z});
+  t.set_position({at.x, at.y + kShowRaise, at.z});
   const StageShow* show = find_row(kStageShows, gm.i_CurrentLevel, gm.count);
   if (!show) return;
   platform::set_active(stop(show->show), true);

@@ -21,15 +21,48 @@ void walk(Object& o, std::vector<Object*>& out) {
   for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), out);
 }
 
+// The levels a level variant names (see TypeBuilder::varies_by_level), or none when the object
+// is no variant.
+std::optional<std::vector<int>> variant_levels(const Object& o) {
+  for (const auto& c : o.components()) {
+    const TypeInfo* t = c->type();
+    if (!t || t->level_variant.empty()) continue;
+    std::vector<int> levels;
+    if (const FieldInfo* f = t->field(t->level_variant))
+      if (const Value v = f->get(*c); const ValueList* list = v.as<ValueList>())
+        for (const Value& e : *list)
+          if (const int* n = e.as<int>()) levels.push_back(*n);
+    return levels;
+  }
+  return std::nullopt;
+}
+
+bool names_level(const std::vector<int>& levels, int level) {
+  return std::find(levels.begin(), levels.end(), level) != levels.end();
+}
+
+// Whether a variant is the one its parent keeps active on `level`, whatever the file says: the
+// one naming the level, else one naming none when no sibling names it.
+bool variant_plays(const Object& o, const std::vector<int>& levels, int level) {
+  if (!levels.empty()) return names_level(levels, level);
+  if (!o.parent()) return true;
+  for (std::size_t i = 0; i < o.parent()->child_count(); ++i)
+    if (const Object* sibling = o.parent()->child(i))
+      if (auto named = variant_levels(*sibling); named && names_level(*named, level)) return false;
+  return true;
+}
+
 // Which objects are active: as the scene was loaded, or while one level is played.
 class View {
  public:
   View(const std::vector<Object*>& objects, const std::optional<LevelSwitch>& levels, int level) {
     for (const Object* o : objects) {
       bool self = o->active_self();
-      if (levels && level > 0)
+      if (levels && level > 0) {
         for (int k = 1; k <= levels->count; ++k)
           if (o->name() == levels->prefix + std::to_string(k)) self = k == level;
+        if (auto named = variant_levels(*o)) self = variant_plays(*o, *named, level);
+      }
       active_[o] = self && (!o->parent() || active_.at(o->parent()));
     }
   }

@@ -6,7 +6,8 @@
 // A script is checked where it runs: only while its object is active. In a scene with a level
 // switch (a script that activates "Level<N>" and deactivates the other level roots) each level is
 // checked on its own, with only that level's root active; a name looked up at start is checked
-// against the scene as loaded.
+// against the scene as loaded. Level variants (TypeBuilder::varies_by_level) count as active only
+// on the levels they serve.
 
 #include <string>
 #include <vector>

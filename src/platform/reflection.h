@@ -154,6 +154,9 @@ struct TypeInfo {
   mutable std::vector<std::pair<const void*, bool>> kinds;
   std::vector<Need> needs;
   std::optional<LevelSwitch> level_switch;
+  // An int-list field naming the levels on which the script's object is active (see
+  // TypeBuilder::varies_by_level); empty when the type has none.
+  std::string level_variant;
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
@@ -280,6 +283,13 @@ class TypeBuilder {
   // The script switches level roots prefix + 1 ... prefix + count (see LevelSwitch).
   TypeBuilder& switches_levels(std::string prefix, int count) {
     info_.level_switch = LevelSwitch{std::move(prefix), count};
+    return *this;
+  }
+  // The script's object is one of several variants of a thing, active only on the levels its
+  // int-list field names; a variant with an empty list serves the levels no sibling names.
+  template <class M, class Base>
+  TypeBuilder& varies_by_level(M Base::*member) {
+    info_.level_variant = registered(member);
     return *this;
   }
 

@@ -94,9 +94,9 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/hazards.json", "Timer/TimerText", "Timer/TimerLabel"}},
        {"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
-        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"TimerText\"",
-        "gameplay/hazards.json: /Model_Truck: gameover: no active object named \"TimerText\"",
-        "gameplay/hazards.json: /Model_Truck: damager: no active object named \"TimerText\"",
+        "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: no active object named \"TimerText\"",
+        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover: no active object named \"TimerText\"",
+        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager: no active object named \"TimerText\"",
         "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"TimerText\"",
         "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
@@ -114,16 +114,17 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
       {"gameplay",
        {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
-        {"gameplay/dialogs.json", "/GamePlay\"", "/GamePlai\""}},
+        {"gameplay/dialogs.json", "/GamePlay\"", "/GamePlai\""},
+        {"gameplay/vehicle.json", "/GamePlay\"", "/GamePlai\""}},
        {"gameplay/controller.json: /GamePlai: GameController: no active object named \"GamePlay\"",
-        "gameplay/vehicle.json: /Model_Truck: GameWin: no active object named \"GamePlay\"",
-        "gameplay/vehicle.json: /Model_Truck: characterCollider: no active object named "
+        "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: no active object named \"GamePlay\"",
+        "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: characterCollider: no active object named "
         "\"GamePlay\"",
-        "gameplay/hazards.json: /Model_Truck: gameover: no active object named "
+        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover: no active object named "
         "\"GamePlay\"",
-        "gameplay/hazards.json: /Model_Truck: damager: no active object named "
+        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager: no active object named "
         "\"GamePlay\"",
-        "gameplay/hazards.json: /Model_Truck: gameoverTrigger: no active object named "
+        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameoverTrigger: no active object named "
         "\"GamePlay\"",
         "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"GamePlay\"",
@@ -159,7 +160,7 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "named \"GamePlay\""}},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
-       {"gameplay/vehicle.json: /Model_Truck: GameWin: level 3: no active object named "
+       {"gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active object named "
         "\"CompleteLevel\" tagged \"MissionCollider\""}},
       {"button_operation",
        {{"main_menu.json", "\"PlayBtnUp\"", "\"PlayBtnUpp\""}},
@@ -193,7 +194,7 @@ TEST(Validate, OneLevelIsCheckedAloneWithItsNumberOnEachLine) {
   const Outcome three = validate(broken, " --level 3");
   EXPECT_EQ(three.status, 1);
   EXPECT_EQ(problems(three), std::vector<std::string>{
-                                 "gameplay/vehicle.json: /Model_Truck: GameWin: level 3: no active "
+                                 "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active "
                                  "object named \"CompleteLevel\" tagged \"MissionCollider\""});
 }
 

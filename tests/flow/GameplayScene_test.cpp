@@ -33,6 +33,8 @@ struct Gameplay {
     world.step(kFrame);
   }
   const platform::Object& truck() const { return *world.find("Model_Truck"); }
+  // The root of the player's vehicle, which the level controller places.
+  const platform::Object& plane() const { return *world.find("PlayerVehicle"); }
   // Only the root of `level` is active (none for a level outside 1..15).
   void expect_only_root(int level) const {
     for (int root = 1; root <= 15; ++root) {
@@ -49,7 +51,7 @@ void expect_near(Vec3 actual, Vec3 expected) {
   EXPECT_NEAR(actual.z, expected.z, 1e-3f);
 }
 
-// Where the scene puts the truck, kept by level 1 (and by level 2's heading).
+// Where the scene puts the vehicle, kept by level 1 (and by level 2's heading).
 constexpr Vec3 kScenePlace{0, 1, 0};
 
 TEST(GameplayScene, EachLevelPlacesTheTruckSetsItsCountdownAndShowsOnlyItsRoot) {
@@ -82,8 +84,8 @@ TEST(GameplayScene, EachLevelPlacesTheTruckSetsItsCountdownAndShowsOnlyItsRoot) 
     Gameplay play(l.level);
     // The countdown has run for one frame when it is read.
     EXPECT_NEAR(play.gm.timer, l.countdown - kFrame, 1e-3f);
-    expect_near(play.truck().transform().local_position(), l.position);
-    expect_near(play.truck().transform().local_euler_angles(), {0, l.heading, 0});
+    expect_near(play.plane().transform().local_position(), l.position);
+    expect_near(play.plane().transform().local_euler_angles(), {0, l.heading, 0});
     play.expect_only_root(l.level);
     // Start-up resets the level's fields and hides every cut-scene camera.
     EXPECT_EQ(play.gm.shoot, l.shoot);
@@ -99,7 +101,7 @@ TEST(GameplayScene, EachLevelPlacesTheTruckSetsItsCountdownAndShowsOnlyItsRoot) 
 TEST(GameplayScene, ALevelOutsideOneToFifteenStartsNothingAndTheCountdownRunsOn) {
   Gameplay play(16, 42.5f);
   EXPECT_NEAR(play.gm.timer, 42.5f - kFrame, 1e-3f);
-  expect_near(play.truck().transform().local_position(), kScenePlace);
+  expect_near(play.plane().transform().local_position(), kScenePlace);
   play.expect_only_root(0);
 }
 

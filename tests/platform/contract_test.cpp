@@ -100,3 +100,42 @@ TEST(Contract, AScriptIsHeldToItsNeedsOnlyWhereItRuns) {
   EXPECT_EQ(problems[2], "t.json: /Stage1/Crate: StageProp: level 1: no active object named \"Prop\"");
   EXPECT_EQ(check(base, 3).size(), 2u) << "on level 3 the crate's script does not run";
 }
+
+namespace {
+
+// Marks one of several rides with the levels it serves, as the player's vehicles are marked.
+class RideVariant : public Behaviour {
+ public:
+  std::vector<int> levels;
+  static void reflect(TypeBuilder<RideVariant>& t) {
+    t.RL_FIELD(levels);
+    t.varies_by_level(RL_MEMBER_(levels));
+  }
+};
+RUSHLINE_REGISTER(RideVariant)
+
+class DockProp : public Behaviour {
+ public:
+  static void reflect(TypeBuilder<DockProp>& t) { t.needs_name("Dock"); }
+};
+RUSHLINE_REGISTER(DockProp)
+
+}  // namespace
+
+TEST(Contract, ALevelVariantIsCheckedOnlyOnTheLevelsItServes) {
+  // The car serves every level the boat does not claim; the boat is stored inactive and still
+  // checked on its level, where the selector would switch it on.
+  const std::string rides = kRest + R"(, {"name": "Clock", "components": [{"type": "Text"}]},
+      {"name": "Ride", "children": [
+        {"name": "Car", "components": [{"type": "RideVariant", "fields": {"levels": []}}, {"type": "StageProp"}]},
+        {"name": "Boat", "active": false,
+         "components": [{"type": "RideVariant", "fields": {"levels": [2]}}, {"type": "DockProp"}]}]})";
+  const std::vector<std::string> expected = {
+      "t.json: /Game: StageSwitch: body (/Lamp) has no RigidBody",
+      "t.json: /Game: StageSwitch: lamps[1] is not set",
+      "t.json: /Ride/Car: StageProp: level 1: no active object named \"Prop\"",
+      "t.json: /Ride/Car: StageProp: level 3: no active object named \"Prop\"",
+      "t.json: /Ride/Boat: DockProp: level 2: no active object named \"Dock\"",
+  };
+  EXPECT_EQ(check(rides), expected);
+}
