@@ -860,6 +860,10 @@ struct Physics::Impl {
         } else {
           events.push_back({EventType::exit, p, 0, p.told});
           unlink(k);
+          // Bullet may keep the manifold of a parted pair until its broadphase pair is swept,
+          // still naming this slot: a free slot must never pass as that pair when they touch
+          // again, or the new touch would go unheard.
+          p.dead = true;
           free_pairs.push_back(k);
         }
       } else {

@@ -495,3 +495,31 @@ TEST_F(PhysicsTest, CollidersFollowAncestorsFieldsByNameAndTheirBody) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "Tagged:trigger_enter:Gate"), 1);
   (void)gate;
 }
+
+// A body that leaves a collider and comes back before Bullet sweeps their broadphase pair (it
+// sweeps a few pairs a step, so a crowded scene keeps a parted pair, and its manifold, for a
+// while) is heard entering again: the pair's freed slot does not pass for the new touch.
+TEST_F(PhysicsTest, TouchingAgainSoonAfterPartingIsANewEnter) {
+  box("Ground", {0, -0.5f, 0}, {40, 1, 40});
+  for (int i = 0; i < 100; ++i) {  // a heap of rubble: some hundred and fifty touching pairs
+    Object& piece = box("Piece" + std::to_string(i), {static_cast<float>(i % 10) - 15, 0.5f,
+                                                      static_cast<float>(i / 10) - 15},
+                        {1, 1, 1});
+    piece.add<RigidBody>();
+  }
+  Object& wall = box("Wall", {10, 1, 10}, {1, 1, 1});
+  wall.add<RigidBody>().set_kinematic(true);
+  Object& shell = box("Shell", {10, 1, -10}, {0.5f, 0.5f, 0.5f});
+  shell.add<RigidBody>().use_gravity = false;
+  auto& heard = listen(shell);
+  run(3);  // the rubble at rest, its pairs settled
+  const float physics_step = world.time().fixed_step();
+  for (int hit = 1; hit <= 3; ++hit) {
+    shell.transform().set_position({10, 1, 10});
+    world.step(2 * physics_step);
+    EXPECT_EQ(heard.count("Shell:collision_enter:Wall"), hit);
+    shell.transform().set_position({10, 1, -10});
+    world.step(physics_step);  // one step apart
+    EXPECT_EQ(heard.count("Shell:collision_exit:Wall"), hit);
+  }
+}
