@@ -8,11 +8,10 @@
 
 #include "app/paths.h"
 #include "app/script.h"
+#include "platform/autopilot.h"
 #include "platform/input.h"
 #include "platform/record.h"
 #include "platform/ui.h"
-#include "platform/vehicles/car_ai_driver.h"
-#include "platform/vehicles/car_controller.h"
 
 namespace app {
 
@@ -404,20 +403,16 @@ class Session {
     return kPassed;
   }
 
-  // `autopilot on` puts the player's vehicle in the hands of its AI driver, along the current
-  // level's "Route" (its children in order), with "Gas" held as a player would hold it: the
-  // driver steers and slows, the pedal gives the throttle. `autopilot off` lets go of both.
+  // `autopilot on` puts the player's vehicle in the hands of its autopilot (the driver of its
+  // kind), along the current level's "Route" (its children in order), driving through the
+  // controls a player would use. `autopilot off` lets go of them.
   Status autopilot(const Line& line) {
     const std::string& mode = line.tokens[1].text;
     if (mode != "on" && mode != "off") return malformed_because("'autopilot' takes on or off");
-    Object* vehicle = player_vehicle();
-    if (!vehicle) return autopilot_failed(line, "no active vehicle tagged Player with an AI driver");
-    auto* car = vehicle->get<CarController>();
-    auto* driver = vehicle->get<CarAIDriver>();
-    Object* gas = car->gas_pedal.get();
+    platform::Autopilot* driver = player_autopilot();
+    if (!driver) return autopilot_failed(line, "no active vehicle tagged Player with an AI driver");
     if (mode == "off") {
-      car->set_ai_driver(false);
-      if (gas) app::pointer(*gas, false, gas->name(), teller());
+      driver->disengage();
       event("autopilot off");
       return kPassed;
     }
@@ -425,15 +420,11 @@ class Session {
     Object* route = world_.find_path(route_path);
     if (!route || route->child_count() == 0)
       return autopilot_failed(line, "no waypoints under " + route_path);
-    driver->waypoints.clear();
+    std::vector<platform::ObjRef> waypoints;
     for (std::size_t i = 0; i < route->child_count(); ++i)
-      if (Object* w = route->child(i)) driver->waypoints.emplace_back(w);
-    driver->index = 0;
-    driver->finished = false;
-    driver->loop = false;
-    car->set_ai_driver(true);
+      if (Object* w = route->child(i)) waypoints.emplace_back(w);
     event("autopilot on along " + route_path);
-    if (gas) app::pointer(*gas, true, gas->name(), teller());
+    driver->engage(waypoints);
     return kPassed;
   }
 
@@ -451,14 +442,15 @@ class Session {
     return level ? *level : 0;
   }
 
-  // The first active object tagged "Player" that a car AI driver can drive.
-  Object* player_vehicle() const {
+  // The autopilot of the first active object tagged "Player" that has one.
+  platform::Autopilot* player_autopilot() const {
     std::vector<Object*> open = world_.roots();
     while (!open.empty()) {
       Object* o = open.back();
       open.pop_back();
       if (!o || !o->active_in_hierarchy()) continue;
-      if (o->tag() == "Player" && o->get<CarController>() && o->get<CarAIDriver>()) return o;
+      if (o->tag() == "Player")
+        if (platform::Autopilot* driver = platform::autopilot_of(*o)) return driver;
       for (std::size_t i = 0; i < o->child_count(); ++i) open.push_back(o->child(i));
     }
     return nullptr;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "app/runner.h"
+#include "platform/autopilot.h"
 #include "platform/behaviour.h"
 #include "platform/input.h"
 #include "platform/store.h"
@@ -50,6 +51,20 @@ class Probe : public Behaviour {
   }
 };
 RUSHLINE_REGISTER(Probe)
+
+// A vehicle kind's own driver, as each kind offers one to the autopilot.
+class Kart : public Behaviour, public Autopilot {
+ public:
+  std::vector<ObjRef> route;
+  bool engaged = false;
+  void engage(const std::vector<ObjRef>& r) override {
+    route = r;
+    engaged = true;
+  }
+  void disengage() override { engaged = false; }
+  static void reflect(TypeBuilder<Kart>& t) { t.RL_STATE(route).RL_STATE(engaged); }
+};
+RUSHLINE_REGISTER(Kart)
 
 const std::string kContent = std::string(RUSHLINE_TESTS_DIR) + "/app/content";
 // Scenes of engine components only, for the program (which knows no test scripts).
@@ -194,6 +209,19 @@ TEST_F(Sessions, TheAutopilotWithoutAVehicleFailsAndTheSessionGoesOn) {
   EXPECT_NE(r.out.find("S:1: autopilot: no active vehicle tagged Player with an AI driver\n"),
             std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("S:3:"), std::string::npos) << r.out;
+}
+
+TEST_F(Sessions, TheAutopilotHandsTheLevelsRouteToTheActiveVehiclesOwnDriver) {
+  const Outcome r = play(
+      "set state.i_CurrentLevel 1\nload 2\nautopilot on\n"
+      "expect Kart.Kart.engaged == true\nexpect Sled.Kart.engaged == false\n"
+      "expect Kart.Kart.route[0].localPosition == (0,0,0)\ndump Kart.Kart.route\n"
+      "autopilot off\nexpect Kart.Kart.engaged == false\n");
+  EXPECT_EQ(r.status, app::kPassed) << r.out << r.err;
+  EXPECT_NE(r.out.find("autopilot on along /Level1/Route"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"(["/Level1/Route/W1","/Level1/Route/W2","/Level1/Route/W3"])"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {

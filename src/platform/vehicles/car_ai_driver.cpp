@@ -85,6 +85,28 @@ CarAIDriver::Inputs CarAIDriver::drive(const CarController& car) {
   return in;
 }
 
+void CarAIDriver::engage(const std::vector<ObjRef>& route) {
+  waypoints = route;
+  index = 0;
+  finished = false;
+  loop = false;
+  CarController* car = object().get<CarController>();
+  if (!car) {
+    world().warn_once(object().path() + "#autopilot",
+                      object().path() + ": its AI driver has no car controller to drive");
+    return;
+  }
+  car->set_ai_driver(true);
+  touch_control(car->gas_pedal.get(), true);
+}
+
+void CarAIDriver::disengage() {
+  if (CarController* car = object().get<CarController>()) {
+    car->set_ai_driver(false);
+    touch_control(car->gas_pedal.get(), false);
+  }
+}
+
 void CarAIDriver::reflect(TypeBuilder<CarAIDriver>& t) {
   t.RL_FIELD(waypoints).RL_FIELD(loop).RL_FIELD(target_speed).RL_FIELD(corner_speed)
       .RL_FIELD(arrival_radius).RL_FIELD(slow_distance).RL_FIELD(follow_pedals)

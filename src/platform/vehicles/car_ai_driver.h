@@ -5,13 +5,14 @@
 
 #include <vector>
 
+#include "platform/autopilot.h"
 #include "platform/behaviour.h"
 
 namespace platform {
 
 class CarController;
 
-class CarAIDriver : public Behaviour {
+class CarAIDriver : public Behaviour, public Autopilot {
  public:
   std::vector<ObjRef> waypoints;
   bool loop = true;
@@ -32,6 +33,11 @@ class CarAIDriver : public Behaviour {
   };
   // The inputs for this step; called by the controller while the driver is enabled.
   Inputs drive(const CarController& car);
+
+  // As the player's autopilot: drives the route once through (no loop) with the car's gas pedal
+  // held, steering and slowing for corners itself.
+  void engage(const std::vector<ObjRef>& route) override;
+  void disengage() override;
 
   static void reflect(TypeBuilder<CarAIDriver>& t);
 
