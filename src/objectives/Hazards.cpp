@@ -26,10 +26,13 @@ namespace {
 constexpr int kControls[] = {0, 1, 2, 3};
 // The vehicle's scripts meet their hazards on the levels whose courses carry them: road edges,
 // pushes and slow motion on level 1, the zero-gravity zones on level 2, the two enemies to ram
-// on level 6.
+// on levels 6, 8 and 10 (each opens its level's parking spot), the trailer's hitch on level 9 and
+// the fire pit on level 12.
 constexpr int kRoadEdgeLevel = 1;
+constexpr int kCouplingLevel = 9;
+constexpr int kFireLevel = 12;
 constexpr int kZeroGravityLevel = 2;
-constexpr int kSmashLevel = 6;
+constexpr int kSmashLevels[] = {6, 8, 10};
 
 void stop_sound(const platform::ObjRef& holder, const platform::Component& owner,
                 std::string_view what) {
@@ -386,7 +389,7 @@ void fires::reflect(platform::TypeBuilder<fires>& t) {
       .RL_STATE(check)
       .RL_STATE(check1)
       .RL_OP(wait);
-  t.compares_tag("fire")
+  t.compares_tag("fire", {.from_level = kFireLevel})
       .needs_list(RL_MEMBER_(fir), 2)
       .needs_list(RL_MEMBER_(controls), std::size(kControls))
       .needs_ref(RL_MEMBER_(timer), {.component = "AudioSource"});
@@ -439,12 +442,15 @@ void smash::reflect(platform::TypeBuilder<smash>& t) {
       .RL_FIELD(point2)
       .RL_STATE(check)
       .RL_STATE(check1);
-  t.compares_tag("enemy", {.from_level = kSmashLevel})
-      .compares_tag("enemy1", {.from_level = kSmashLevel})
-      .needs_ref(RL_MEMBER_(en), {.component = "Image"})
+  for (int level : kSmashLevels)
+    t.compares_tag("enemy", {.from_level = level}).compares_tag("enemy1", {.from_level = level});
+  t.needs_ref(RL_MEMBER_(en), {.component = "Image"})
       .needs_ref(RL_MEMBER_(en1), {.component = "Image"})
       .needs_ref(RL_MEMBER_(car))
-      .needs_ref(RL_MEMBER_(car1));
+      .needs_ref(RL_MEMBER_(car1))
+      .needs_ref(RL_MEMBER_(point), {.component = "checkDistance"})
+      .needs_ref(RL_MEMBER_(point1), {.component = "checkDistance"})
+      .needs_ref(RL_MEMBER_(point2), {.component = "checkDistance"});
 }
 RUSHLINE_REGISTER(smash)
 
@@ -589,7 +595,7 @@ void jointed::reflect(platform::TypeBuilder<jointed>& t) {
       .RL_FIELD(brake)
       .RL_FIELD(brake1)
       .RL_OP(wait);
-  t.compares_tag("joint")
+  t.compares_tag("joint", {.from_level = kCouplingLevel})
       .needs_ref(RL_MEMBER_(player), {.component = "RigidBody"})
       .needs_ref(RL_MEMBER_(cam), {.component = "CarCamera"});
 }

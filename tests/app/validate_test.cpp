@@ -97,6 +97,7 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: no active object named \"TimerText\"",
         "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover: no active object named \"TimerText\"",
         "gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager: no active object named \"TimerText\"",
+        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires: no active object named \"TimerText\"",
         "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"TimerText\"",
         "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
@@ -105,6 +106,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "named \"TimerText\"",
         "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: no "
         "active object named \"TimerText\"",
+        "templates/parking_spot.json: /Level8/Parking/Spot1: checkDistance: level 8: no active object "
+        "named \"TimerText\"",
         "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no active object "
         "named \"TimerText\"",
         "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no "
@@ -126,6 +129,7 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "\"GamePlay\"",
         "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameoverTrigger: no active object named "
         "\"GamePlay\"",
+        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires: no active object named \"GamePlay\"",
         "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"GamePlay\"",
         "gameplay/level01.json: /Level1/ApproachTarget: echeckingdistanc: level 1: no "
@@ -146,6 +150,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "\"GamePlay\"",
         "gameplay/hazards.json: /Level8/Hazards/HurtZone: PlayerHealth: level 8: no active object named "
         "\"GamePlay\"",
+        "templates/parking_spot.json: /Level8/Parking/Spot1: checkDistance: level 8: no active object "
+        "named \"GamePlay\"",
         "gameplay/level09.json: /Level9/ApproachTarget: echeckingdistanc: level 9: no "
         "active object named \"GamePlay\"",
         "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no active object "
@@ -157,7 +163,9 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no active object named "
         "\"GamePlay\"",
         "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
-        "named \"GamePlay\""}},
+        "named \"GamePlay\"",
+        "gameplay/hazards.json: /Level12/Hazards/Creature: attack: level 12: no active object named "
+        "\"GamePlay\""}},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
        {"gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active object named "
