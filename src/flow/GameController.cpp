@@ -71,6 +71,14 @@ void reset_level_state(GameManager& gm) {
 
 }  // namespace
 
+bool GameController::place_at_level_start(platform::Object& vehicle, int level) {
+  if (!in_levels(level)) return false;
+  const Placement& place = kPlacements[level - 1];
+  if (place.position) vehicle.transform().set_position(*place.position);
+  if (place.heading) vehicle.transform().set_euler_angles({0, *place.heading, 0});
+  return place.position.has_value();
+}
+
 float GameController::level_countdown(int level) { return in_levels(level) ? kCountdowns[level - 1] : 0; }
 
 void GameController::start() {
@@ -82,12 +90,8 @@ void GameController::start() {
 
   set_clock_and_pause_visible(world(), true);
 
-  if (Object* vehicle = platform::require(plane, *this, "plane");
-      vehicle && in_levels(gm.i_CurrentLevel)) {
-    const Placement& place = kPlacements[gm.i_CurrentLevel - 1];
-    if (place.position) vehicle->transform().set_local_position(*place.position);
-    if (place.heading) vehicle->transform().set_local_euler_angles({0, *place.heading, 0});
-  }
+  if (Object* vehicle = platform::require(plane, *this, "plane"))
+    place_at_level_start(*vehicle, gm.i_CurrentLevel);
 
   gm.b_IsDialogOpened = gm.b_GearBoxFlag1 = gm.b_GearBoxFlag2 = false;
   gm.b_HeadLightStatus = gm.b_IsGameOver = false;

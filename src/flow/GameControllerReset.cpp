@@ -63,7 +63,10 @@ void GameController::resetcar() {
   if (!vehicle) return;
   const int rings = gm.rings_collected;
   if (rings == 0) {
-    if (gm.i_CurrentLevel >= 1) {
+    // Before any ring the vehicle goes back to the start of its own course: level 1's course
+    // starts at kStartOfCourse, every other level where the level start puts the vehicle (the
+    // point of level 1 lies off their courses, and a vehicle reset there would fall).
+    if (gm.i_CurrentLevel >= 1 && !place_at_level_start(*vehicle, gm.i_CurrentLevel)) {
       vehicle->transform().set_position(kStartOfCourse);
       vehicle->transform().set_euler_angles({0, 90, 0});
     }
