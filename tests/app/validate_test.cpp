@@ -76,6 +76,23 @@ fs::path changed_copy(const std::string& name, const std::vector<Change>& change
   return dir;
 }
 
+// The truck serves every level no other vehicle claims, so a problem of its scripts is told once
+// for each of those levels.
+const std::vector<int> kTruckLevels = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+std::vector<std::string> on_truck_levels(const std::string& script, const std::string& problem) {
+  std::vector<std::string> lines;
+  for (int level : kTruckLevels)
+    lines.push_back(script + ": level " + std::to_string(level) + ": " + problem);
+  return lines;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 TEST(Validate, TheShippedContentIsClean) {
   const Outcome r = validate(RUSHLINE_CONTENT_DIR);
   EXPECT_EQ(r.status, 0);
@@ -88,19 +105,21 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
     std::vector<Change> changes;
     std::vector<std::string> expected;
   };
+  const std::string kTimerText = "no active object named \"TimerText\"";
+  const std::string kGamePlay = "no active object named \"GamePlay\"";
   const Case cases[] = {
       {"timer_text",
        {{"gameplay/hud.json", "TimerText", "TimerLabel"},
         {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/hazards.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/level02.json", "Timer/TimerText", "Timer/TimerLabel"}},
-       {"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
-        "gameplay/ships.json: /GamePlay: controlshide: no active object named \"TimerText\"",
-        "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: no active object named \"TimerText\"",
-        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover: no active object named \"TimerText\"",
-        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager: no active object named \"TimerText\"",
-        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires: no active object named \"TimerText\"",
-        "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
+       joined({{"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
+                "gameplay/ships.json: /GamePlay: controlshide: no active object named \"TimerText\""},
+               on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin", kTimerText),
+               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover", kTimerText),
+               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager", kTimerText),
+               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires", kTimerText),
+               {"templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"TimerText\"",
         "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
         "named \"TimerText\"",
@@ -115,26 +134,22 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no "
         "active object named \"TimerText\"",
         "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
-        "named \"TimerText\""}},
+        "named \"TimerText\""}})},
       {"gameplay",
        {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/dialogs.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/vehicle.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/ships.json", "\"GamePlay\"", "\"GamePlai\""}},
-       {"gameplay/controller.json: /GamePlai: GameController: no active object named \"GamePlay\"",
-        "gameplay/ships.json: /GamePlai: controlshide: no active object named \"GamePlay\"",
-        "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: no active object named \"GamePlay\"",
-        "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: characterCollider: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameoverTrigger: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires: no active object named \"GamePlay\"",
-        "templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
+       joined({{"gameplay/controller.json: /GamePlai: GameController: no active object named \"GamePlay\"",
+                "gameplay/ships.json: /GamePlai: controlshide: no active object named \"GamePlay\""},
+               on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin", kGamePlay),
+               on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: characterCollider", kGamePlay),
+               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover", kGamePlay),
+               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager", kGamePlay),
+               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameoverTrigger", kGamePlay),
+               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires", kGamePlay),
+               {"templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"GamePlay\"",
         "gameplay/level01.json: /Level1/ApproachTarget: echeckingdistanc: level 1: no "
         "active object named \"GamePlay\"",
@@ -169,7 +184,7 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
         "named \"GamePlay\"",
         "gameplay/hazards.json: /Level12/Hazards/Creature: attack: level 12: no active object named "
-        "\"GamePlay\""}},
+        "\"GamePlay\""}})},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
        {"gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active object named "
