@@ -273,7 +273,8 @@ void GameController::reflect(platform::TypeBuilder<GameController>& t) {
       .needs_name("Milk Animation", {.component = "Animation", .from_level = 9, .to_level = 10})
       .needs_name("DrvCanvas", {.component = "Canvas", .from_level = 8})
       .needs_name("Model_Truck", {.component = "RigidBody", .from_level = 8})
-      .needs_name("Model_Trucks_Flatbed", {.component = "RigidBody", .from_level = 9});
+      .needs_name("Model_Trucks_Flatbed", {.component = "RigidBody", .from_level = 9})
+      .needs_name("HelicopterOH58(Clone)", {.component = "RigidBody", .from_level = 4});
   needs_clock_and_pause(t);
   t.needs_ref(RL_MEMBER_(plane))
       .needs_ref(RL_MEMBER_(position), {.component = "RigidBody"})

@@ -56,21 +56,21 @@ void PlayerVehicle::follow(Object& vehicle) {
   if (auto* c = require_component<GameController>(require(controller, *this, "controller"),
                                                    "GameController"))
     c->position = vehicle;
-  if (auto* c = require_component<platform::CarCamera>(require(camera, *this, "camera"),
-                                                       "CarCamera"))
-    c->target = vehicle;
+  for (std::size_t i = 0; i < cameras.size(); ++i)
+    if (auto* c = require_component<platform::CarCamera>(
+            require(cameras, static_cast<int>(i), *this, "cameras"), "CarCamera"))
+      c->target = vehicle;
   if (auto* c = require_component<platform::MiniMap>(require(map, *this, "map"), "MiniMap"))
     c->target = vehicle;
 }
 
 void PlayerVehicle::reflect(platform::TypeBuilder<PlayerVehicle>& t) {
   t.RL_FIELD(controller)
-      .RL_FIELD(camera)
+      .RL_FIELD(cameras)
       .RL_FIELD(map)
       .RL_STATE(current)
       .RL_OP(SelectVehicle);
   t.needs_ref(RL_MEMBER_(controller), {.component = "GameController"})
-      .needs_ref(RL_MEMBER_(camera), {.component = "CarCamera"})
       .needs_ref(RL_MEMBER_(map), {.component = "MiniMap"});
 }
 RUSHLINE_REGISTER(PlayerVehicle)

@@ -2,7 +2,7 @@
 // The player's vehicle by level: the root "PlayerVehicle" holds one child per vehicle (the truck,
 // the vessel, the motorbike, the jet ski, the cart), each marked with the levels it is driven
 // on. At level start only that level's vehicle stays active; the level controller places the
-// root, and its body, camera and map follow the chosen vehicle.
+// root, and its body, cameras and map follow the chosen vehicle.
 
 #include <vector>
 
@@ -25,7 +25,7 @@ class VehicleVariant : public platform::Behaviour {
 class PlayerVehicle : public platform::Behaviour {
  public:
   platform::ObjRef controller;  // "GamePlay": its `position` becomes the chosen vehicle
-  platform::ObjRef camera;      // the following camera (CarCamera) that targets it
+  std::vector<platform::ObjRef> cameras;  // the following cameras (CarCamera) that target it
   platform::ObjRef map;         // the mini-map (MiniMap) centred on it
   platform::ObjRef current;     // the vehicle active on this level
 

@@ -39,7 +39,7 @@ struct Garage {
     game::GameManager::Instance(world).i_CurrentLevel = level;
     auto& selector = root.add<game::PlayerVehicle>();
     selector.controller = controller.object();
-    selector.camera = camera.object();
+    selector.cameras = {camera.object()};
     selector.map = map.object();
     selector.SelectVehicle(level);
     return selector;
