@@ -26,13 +26,13 @@ namespace {
 constexpr int kControls[] = {0, 1, 2, 3};
 // The vehicle's scripts meet their hazards on the levels whose courses carry them: road edges,
 // pushes and slow motion on level 1, the zero-gravity zones on level 2, the two enemies to ram
-// on levels 6, 8 and 10 (each opens its level's parking spot), the trailer's hitch on level 9 and
-// the fire pit on level 12.
+// on level 6 (on levels 8 and 10 the enemy cars are the enemy health's, and the count it keeps
+// opens their parking spots), the trailer's hitch on level 9 and the fire pit on level 12.
 constexpr int kRoadEdgeLevel = 1;
 constexpr int kCouplingLevel = 9;
 constexpr int kFireLevel = 12;
 constexpr int kZeroGravityLevel = 2;
-constexpr int kSmashLevels[] = {6, 8, 10};
+constexpr int kSmashLevel = 6;
 
 void stop_sound(const platform::ObjRef& holder, const platform::Component& owner,
                 std::string_view what) {
@@ -442,9 +442,9 @@ void smash::reflect(platform::TypeBuilder<smash>& t) {
       .RL_FIELD(point2)
       .RL_STATE(check)
       .RL_STATE(check1);
-  for (int level : kSmashLevels)
-    t.compares_tag("enemy", {.from_level = level}).compares_tag("enemy1", {.from_level = level});
-  t.needs_ref(RL_MEMBER_(en), {.component = "Image"})
+  t.compares_tag("enemy", {.from_level = kSmashLevel})
+      .compares_tag("enemy1", {.from_level = kSmashLevel})
+      .needs_ref(RL_MEMBER_(en), {.component = "Image"})
       .needs_ref(RL_MEMBER_(en1), {.component = "Image"})
       .needs_ref(RL_MEMBER_(car))
       .needs_ref(RL_MEMBER_(car1))
