@@ -121,6 +121,12 @@ class Story : public Output {
         {"down ",
          [](std::string_view t) { return "The player presses and holds " + after(t, "down ") + "."; }},
         {"up ", [](std::string_view t) { return "The player lets go of " + after(t, "up ") + "."; }},
+        {"autopilot on along ",
+         [](std::string_view t) {
+           return "The autopilot takes the wheel along " + after(t, "autopilot on along ") + ".";
+         }},
+        {"autopilot off",
+         [](std::string_view) { return std::string("The autopilot lets go of the controls."); }},
         {"call ",
          [](std::string_view t) {
            const std::string rest = after(t, "call ");
