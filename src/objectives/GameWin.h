@@ -79,6 +79,8 @@ class GameWin : public platform::Behaviour {
   platform::Routine fade_out_steps();
   platform::Routine fade_in_steps();
   void stage_step();
+  // After a fade on a level with no stage to show (11 to 15).
+  void after_unstaged_fade();
   void shrink_controls();
   void set_controls_scale(float scale);
   // The timer HUD's beep, or null with a warning.
