@@ -78,7 +78,7 @@ fs::path changed_copy(const std::string& name, const std::vector<Change>& change
 
 // The truck serves every level no other vehicle claims, so a problem of its scripts is told once
 // for each of those levels.
-const std::vector<int> kTruckLevels = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const std::vector<int> kTruckLevels = {1, 3, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15};
 
 std::vector<std::string> on_truck_levels(const std::string& script, const std::string& problem) {
   std::vector<std::string> lines;
