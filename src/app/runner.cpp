@@ -442,7 +442,8 @@ class Session {
     return level ? *level : 0;
   }
 
-  // The autopilot of the first active object tagged "Player" that has one.
+  // The autopilot of the player's vehicle: on the first active object tagged "Player" or an
+  // active object below it (the vehicle root holds a vehicle per kind, the level's one active).
   platform::Autopilot* player_autopilot() const {
     std::vector<Object*> open = world_.roots();
     while (!open.empty()) {
@@ -450,9 +451,18 @@ class Session {
       open.pop_back();
       if (!o || !o->active_in_hierarchy()) continue;
       if (o->tag() == "Player")
-        if (platform::Autopilot* driver = platform::autopilot_of(*o)) return driver;
+        if (platform::Autopilot* driver = autopilot_below(*o)) return driver;
       for (std::size_t i = 0; i < o->child_count(); ++i) open.push_back(o->child(i));
     }
+    return nullptr;
+  }
+
+  static platform::Autopilot* autopilot_below(Object& o) {
+    if (!o.active_in_hierarchy()) return nullptr;
+    if (platform::Autopilot* driver = platform::autopilot_of(o)) return driver;
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+      if (Object* child = o.child(i))
+        if (platform::Autopilot* driver = autopilot_below(*child)) return driver;
     return nullptr;
   }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The autopilot: a driver that takes the player's vehicle along a route as a player would drive
 // it, through the vehicle's own controls. `rushline run`'s `autopilot on|off` hands the current
-// level's route to the driver on the active vehicle tagged "Player", whatever its kind: each
-// kind's driver implements this interface beside being a component (the car kit's CarAIDriver
-// for trucks and vessels; the motorbike's, the hold-button vehicles' drivers the same way).
+// level's route to the driver on the player's vehicle (the active object tagged "Player" or the
+// active vehicle below it), whatever its kind: each kind's driver implements this interface
+// beside being a component (the car kit's CarAIDriver for trucks and vessels; the motorbike's
+// and the hold-button vehicles' drivers the same way).
 
 #include <vector>
 

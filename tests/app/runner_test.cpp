@@ -211,6 +211,7 @@ TEST_F(Sessions, TheAutopilotWithoutAVehicleFailsAndTheSessionGoesOn) {
   EXPECT_EQ(r.out.find("S:3:"), std::string::npos) << r.out;
 }
 
+// The vehicle root is tagged "Player"; its active vehicle, whatever its own tag, drives.
 TEST_F(Sessions, TheAutopilotHandsTheLevelsRouteToTheActiveVehiclesOwnDriver) {
   const Outcome r = play(
       "set state.i_CurrentLevel 1\nload 2\nautopilot on\n"
