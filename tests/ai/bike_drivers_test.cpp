@@ -28,11 +28,13 @@ struct Point {
 
 // The ring, clockwise from above, the start at the origin: the start straight heads 10 degrees
 // east of north and carries the lap's wrap, between its last waypoint and its first (both
-// straight points); the three corners after it and the one that comes back onto it.
+// straight points); the corners after it, a dog-leg to the left and back on the east side, and
+// the corner that comes back onto the start straight.
 constexpr float kRide = 0.6f;
 const std::vector<Point> kRing = {
     {{6.9f, kRide, 39.4f}, 10, "turn_straight"},  {{22.6f, kRide, 128}, 90, "turn_right"},
-    {{102.6f, kRide, 128}, 180, "turn_right"},    {{102.6f, kRide, -40}, 270, "turn_right"},
+    {{102.6f, kRide, 128}, 180, "turn_right"},    {{102.6f, kRide, 60}, 150, "turn_left"},
+    {{122.6f, kRide, 25.4f}, 180, "turn_right"},  {{122.6f, kRide, -40}, 270, "turn_right"},
     {{-7.05f, kRide, -40}, 10, "turn_right"},     {{-2.6f, kRide, -14.8f}, 10, "turn_straight"},
 };
 
@@ -126,14 +128,14 @@ TEST(BikeRiders, ThreeBikesRaceTwoLapsInAnOrderSetBySeed) {
 }
 // Pressed against a wall, each rider turns by its own rule and gets back to the ring: the first
 // kind turns 80 degrees, then (still blocked) faces its waypoint; the second turns 90 degrees
-// the other way. Each is placed facing the wall with the ring's south-east corner behind it.
+// the other way. Each is placed on the east side facing a wall, the dog-leg behind it.
 TEST(BikeRiders, EachRecoversWhenStuckAgainstAWall) {
-  const Vec3 east_leg{102.6f, 0.8f, 40};
+  const Vec3 east_leg{102.6f, 0.8f, 100};
   {
     SCOPED_TRACE("bikeAI1 in a corner of two walls");
     Ring r;
-    r.wall({102.6f, 1, 44}, {12, 2, 1});  // ahead
-    r.wall({107, 1, 40}, {1, 2, 12});     // and on its right
+    r.wall({102.6f, 1, 104}, {12, 2, 1});  // ahead
+    r.wall({107, 1, 100}, {1, 2, 12});     // and on its right
     bikeAI1& d = r.rider<bikeAI1>(east_leg, "Bike", 0);
     d.index = 3;
     r.run(6);
@@ -141,18 +143,18 @@ TEST(BikeRiders, EachRecoversWhenStuckAgainstAWall) {
     EXPECT_EQ(d.index, 3);
     r.run(12);
     EXPECT_EQ(d.flag_vold, 2);
-    EXPECT_GE(d.index, 4) << "never reached the corner behind it";
+    EXPECT_GE(d.index, 4) << "never reached the dog-leg behind it";
   }
   {
     SCOPED_TRACE("bikeAIv2 against one wall");
     Ring r;
-    r.wall({99, 1, 40}, {1, 2, 12});  // ahead, to the west
+    r.wall({99, 1, 100}, {1, 2, 12});  // ahead, to the west
     bikeAIv2& d = r.rider<bikeAIv2>(east_leg, "Bike", 270);
     d.index = 3;
     r.run(4);
     EXPECT_EQ(d.index, 3);
     r.run(10);
-    EXPECT_GE(d.index, 4) << "never reached the corner behind it";
+    EXPECT_GE(d.index, 4) << "never reached the dog-leg behind it";
   }
 }
 
@@ -170,11 +172,12 @@ TEST(BikeRiders, ArrivalTurnsByTagOrByHeading) {
   };
   const Case cases[] = {
       {true, 1, 0, 1, 0.1f, 2},     // "turn_right"
+      {true, 3, 180, -1, 0.1f, 4},  // "turn_left"
       {true, 0, 0, 0.3f, 0.1f, 1},  // "turn_straight": unchanged
       {false, 1, 0, 1, 0.1f, 2},    // 0 - 90 below the waypoint: right
       {false, 1, 180, -1, 0.1f, 2}, // 180 - 90 above it: left
       {false, 1, 90.5f, 0, 0.8f, 2},// within the dead zone, and aligned at once
-      {false, 5, 200, 0, 0.1f, 0},  // the wrap: straight on, no alignment
+      {false, 7, 200, 0, 0.1f, 0},  // the wrap: straight on, no alignment
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first_kind ? "bikeAI1" : "bikeAIv2") + " at " +

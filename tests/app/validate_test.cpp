@@ -78,7 +78,7 @@ fs::path changed_copy(const std::string& name, const std::vector<Change>& change
 
 // The truck serves every level no other vehicle claims, so a problem of its scripts is told once
 // for each of those levels.
-const std::vector<int> kTruckLevels = {1, 3, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15};
+const std::vector<int> kTruckLevels = {1, 3, 4, 5, 6, 8, 9, 11, 12, 14, 15};
 
 std::vector<std::string> on_truck_levels(const std::string& script, const std::string& problem) {
   std::vector<std::string> lines;
@@ -112,7 +112,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
        {{"gameplay/hud.json", "TimerText", "TimerLabel"},
         {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/hazards.json", "Timer/TimerText", "Timer/TimerLabel"},
-        {"gameplay/level02.json", "Timer/TimerText", "Timer/TimerLabel"}},
+        {"gameplay/level02.json", "Timer/TimerText", "Timer/TimerLabel"},
+        {"gameplay/level13.json", "Timer/TimerText", "Timer/TimerLabel"}},
        joined({{"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
                 "gameplay/ships.json: /GamePlay: controlshide: no active object named \"TimerText\""},
                on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin", kTimerText),
@@ -134,7 +135,9 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no "
         "active object named \"TimerText\"",
         "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
-        "named \"TimerText\""}})},
+        "named \"TimerText\"",
+        "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object named "
+        "\"TimerText\""}})},
       {"gameplay",
        {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
@@ -184,6 +187,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
         "named \"GamePlay\"",
         "gameplay/hazards.json: /Level12/Hazards/Creature: attack: level 12: no active object named "
+        "\"GamePlay\"",
+        "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object named "
         "\"GamePlay\""}})},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},

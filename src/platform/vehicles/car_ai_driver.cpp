@@ -5,6 +5,7 @@
 
 #include "platform/world.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/motorbike_controller.h"
 
 namespace platform {
 
@@ -41,10 +42,13 @@ float CarAIDriver::corner_angle(int i) const {
 }
 
 CarAIDriver::Inputs CarAIDriver::drive(const CarController& car) {
+  return drive(car.current_speed, car.steer_lock(car.current_speed));
+}
+
+CarAIDriver::Inputs CarAIDriver::drive(float kmh, float steer_lock) {
   Inputs in;
   const int n = static_cast<int>(waypoints.size());
   const Transform& self = object().transform();
-  const float kmh = car.current_speed;
   Object* target = finished ? nullptr : waypoint(index);
   if (!target) {
     in.brake = std::fabs(kmh) > 1 ? 1.0f : 0.0f;
@@ -69,7 +73,7 @@ CarAIDriver::Inputs CarAIDriver::drive(const CarController& car) {
   // Steer for the waypoint: the heading error as a share of the lock at this speed.
   const Vec3 local = self.rotation().inverse() * to;
   const float error = std::atan2(local.x, local.z) * kRadToDeg;
-  const float lock = std::max(car.steer_lock(kmh), 1.0f);
+  const float lock = std::max(steer_lock, 1.0f);
   in.steering = std::clamp(error / lock, -1.0f, 1.0f);
 
   // Speed: the target on the straight, slowing into corners and while pointing off course.
@@ -90,21 +94,18 @@ void CarAIDriver::engage(const std::vector<ObjRef>& route) {
   index = 0;
   finished = false;
   loop = false;
-  CarController* car = object().get<CarController>();
-  if (!car) {
+  set_enabled(true);
+  if (CarController* car = object().get<CarController>()) {
+    touch_control(car->gas_pedal.get(), true);
+  } else if (!object().get<MotorbikeController>()) {
     world().warn_once(object().path() + "#autopilot",
-                      object().path() + ": its AI driver has no car controller to drive");
-    return;
+                      object().path() + ": its AI driver has no car or motorbike controller to drive");
   }
-  car->set_ai_driver(true);
-  touch_control(car->gas_pedal.get(), true);
 }
 
 void CarAIDriver::disengage() {
-  if (CarController* car = object().get<CarController>()) {
-    car->set_ai_driver(false);
-    touch_control(car->gas_pedal.get(), false);
-  }
+  set_enabled(false);
+  if (CarController* car = object().get<CarController>()) touch_control(car->gas_pedal.get(), false);
 }
 
 void CarAIDriver::reflect(TypeBuilder<CarAIDriver>& t) {

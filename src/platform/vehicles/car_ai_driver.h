@@ -1,7 +1,8 @@
 #pragma once
-// The car kit's AI driver: while enabled it drives the CarController on its object along an
-// ordered list of waypoint objects (round and round when `loop`), steering for the next
-// waypoint, holding `target_speed` on the straights and slowing for sharp corners.
+// The car kit's AI driver: while enabled it drives the CarController (or the MotorbikeController)
+// on its object along an ordered list of waypoint objects (round and round when `loop`),
+// steering for the next waypoint, holding `target_speed` on the straights and slowing for sharp
+// corners.
 
 #include <vector>
 
@@ -33,9 +34,13 @@ class CarAIDriver : public Behaviour, public Autopilot {
   };
   // The inputs for this step; called by the controller while the driver is enabled.
   Inputs drive(const CarController& car);
+  // The same for any vehicle going `kmh` whose steering turns at most `steer_lock` degrees at
+  // that speed (the motorbike's).
+  Inputs drive(float kmh, float steer_lock);
 
   // As the player's autopilot: drives the route once through (no loop) with the car's gas pedal
-  // held, steering and slowing for corners itself.
+  // held, steering and slowing for corners itself; on a motorbike it writes all of the bike's
+  // inputs (throttle included, unless it follows the pedals).
   void engage(const std::vector<ObjRef>& route) override;
   void disengage() override;
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/vehicles/car_ai_driver.h"
+
 namespace platform {
 
 namespace {
@@ -22,6 +24,26 @@ void MotorbikeController::on_enable() { join_physics(world(), id()); }
 
 void MotorbikeController::on_disable() {
   if (leave_physics(world())) rig().clear();
+}
+
+bool MotorbikeController::ai_driver() const {
+  const CarAIDriver* ai = object().get<CarAIDriver>();
+  return ai && ai->enabled();
+}
+
+void MotorbikeController::set_ai_driver(bool on) {
+  if (CarAIDriver* ai = object().get<CarAIDriver>()) ai->set_enabled(on);
+}
+
+// The AI driver steers; following the pedals, their throttle is the most it gives and their
+// brake the least.
+void MotorbikeController::read_ai_driver(float kmh, float lock) {
+  CarAIDriver* ai = object().get<CarAIDriver>();
+  if (!ai || !ai->enabled()) return;
+  const CarAIDriver::Inputs in = ai->drive(kmh, lock);
+  steering = in.steering;
+  throttle = ai->follow_pedals ? std::min(throttle, in.throttle) : in.throttle;
+  reverse_throttle = ai->follow_pedals ? std::min(reverse_throttle, -in.brake) : -in.brake;
 }
 
 void MotorbikeController::reset() {
@@ -73,6 +95,7 @@ void MotorbikeController::before_simulate(float step) {
   const float v2 = std::max(v * v, 1e-3f);
   const float grip_lock = std::atan(0.6f * tyre_grip * kGravity * wheel_base / v2) * kRadToDeg;
   const float lock = std::min(lerp(max_steer_angle, high_speed_steer_angle, fade), grip_lock);
+  read_ai_driver(kmh, lock);
   steer_ = std::clamp(steering, -1.0f, 1.0f) * lock * kDegToRad;
   rig().set_steering(0, steer_);
 
@@ -125,6 +148,7 @@ void MotorbikeController::reflect(TypeBuilder<MotorbikeController>& t) {
       .RL_FIELD(balance_strength).RL_FIELD(balance_damping).RL_FIELD(max_balance)
       .RL_FIELD(crash_angle)
       .RL_STATE(current_speed).RL_STATE(lean).RL_STATE(fallen).RL_STATE(grounded_wheels)
+      .property("ai_driver", &MotorbikeController::ai_driver, &MotorbikeController::set_ai_driver)
       .RL_OP(reset);
 }
 RUSHLINE_REGISTER(MotorbikeController)

@@ -52,6 +52,10 @@ class MotorbikeController : public Behaviour, public PhysicsAction {
 
   // Stands the bike up where it is, at rest, and clears a crash.
   void reset();
+  // Whether the car kit's AI driver on the object (CarAIDriver) steers the bike: it writes the
+  // inputs each step, along its waypoints.
+  bool ai_driver() const;
+  void set_ai_driver(bool on);
 
   void on_enable() override;
   void on_disable() override;
@@ -61,6 +65,7 @@ class MotorbikeController : public Behaviour, public PhysicsAction {
  private:
   detail::WheelRig& rig() { return rig_.value; }
   void balance(btRigidBody& body, float step);
+  void read_ai_driver(float kmh, float lock);
 
   detail::Uncopied<detail::WheelRig> rig_;
   bool was_frozen_ = false;
