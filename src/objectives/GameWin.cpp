@@ -504,7 +504,7 @@ void GameWin::reflect(platform::TypeBuilder<GameWin>& t) {
       .needs_name("Model_Truck", {.component = "RigidBody", .from_level = 6, .to_level = 8});
   needs_clock_and_pause(t);
   t.needs_list(RL_MEMBER_(controls), std::size(kControls))
-      .needs_list(RL_MEMBER_(stops), stops_used())
+      .needs_list(RL_MEMBER_(stops), stops_used(), {.from_level = 1, .to_level = kLastStagedLevel})
       .needs_list(RL_MEMBER_(chart), 8)  // level 12 takes icons 0 and 7 off the map
       .needs_ref(RL_MEMBER_(fadeImg), {.component = "Image"})
       .needs_ref(RL_MEMBER_(timer), {.component = "AudioSource"})

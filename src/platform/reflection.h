@@ -273,8 +273,8 @@ class TypeBuilder {
     return add_need(Need::What::compared_tag, std::move(tag), 0, options);
   }
   template <class M, class Base>
-  TypeBuilder& needs_list(M Base::*member, std::size_t length) {
-    return add_need(Need::What::list, registered(member), length, {});
+  TypeBuilder& needs_list(M Base::*member, std::size_t length, NeedOptions options = {}) {
+    return add_need(Need::What::list, registered(member), length, options);
   }
   template <class M, class Base>
   TypeBuilder& needs_ref(M Base::*member, NeedOptions options = {}) {

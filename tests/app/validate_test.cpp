@@ -78,7 +78,7 @@ fs::path changed_copy(const std::string& name, const std::vector<Change>& change
 
 // The truck serves every level no other vehicle claims, so a problem of its scripts is told once
 // for each of those levels.
-const std::vector<int> kTruckLevels = {1, 3, 4, 5, 6, 8, 9, 11, 12, 14, 15};
+const std::vector<int> kTruckLevels = {1, 3, 4, 5, 6, 8, 9, 11, 12};
 
 std::vector<std::string> on_truck_levels(const std::string& script, const std::string& problem) {
   std::vector<std::string> lines;
@@ -137,7 +137,11 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
         "named \"TimerText\"",
         "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object named "
-        "\"TimerText\""}})},
+        "\"TimerText\"",
+        "gameplay/vehicle.json: /PlayerVehicle/JETSKI: GameWin: level 14: no active object named "
+        "\"TimerText\"",
+        "gameplay/vehicle.json: /PlayerVehicle/ice cram cycle: GameWin: level 15: no active object "
+        "named \"TimerText\""}})},
       {"gameplay",
        {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
@@ -189,7 +193,11 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "gameplay/hazards.json: /Level12/Hazards/Creature: attack: level 12: no active object named "
         "\"GamePlay\"",
         "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object named "
-        "\"GamePlay\""}})},
+        "\"GamePlay\"",
+        "gameplay/vehicle.json: /PlayerVehicle/JETSKI: GameWin: level 14: no active object named "
+        "\"GamePlay\"",
+        "gameplay/vehicle.json: /PlayerVehicle/ice cram cycle: GameWin: level 15: no active object "
+        "named \"GamePlay\""}})},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
        {"gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active object named "

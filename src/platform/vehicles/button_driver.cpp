@@ -47,6 +47,14 @@ void ButtonDriver::update() {
   hold(left_button, left_held, error < -heading_tolerance);
 }
 
+void ButtonDriver::engage(const std::vector<ObjRef>& route) {
+  waypoints = route;
+  restart();
+  set_enabled(true);
+}
+
+void ButtonDriver::disengage() { set_enabled(false); }
+
 void ButtonDriver::on_disable() { let_go(); }
 
 void ButtonDriver::let_go() {
@@ -59,10 +67,7 @@ void ButtonDriver::let_go() {
 void ButtonDriver::hold(const ObjRef& button, bool& held, bool on) {
   if (held == on) return;
   held = on;
-  Object* b = button.get();
-  if (!b || !b->active_in_hierarchy()) return;
-  for (Behaviour* hook : b->get_all<Behaviour>())
-    if (hook->enabled()) on ? hook->on_pointer_down() : hook->on_pointer_up();
+  touch_control(button.get(), on);
 }
 
 void ButtonDriver::reflect(TypeBuilder<ButtonDriver>& t) {
