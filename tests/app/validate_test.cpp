@@ -113,7 +113,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         {"gameplay/vehicle.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/hazards.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/level02.json", "Timer/TimerText", "Timer/TimerLabel"},
-        {"gameplay/level13.json", "Timer/TimerText", "Timer/TimerLabel"}},
+        {"gameplay/level13.json", "Timer/TimerText", "Timer/TimerLabel"},
+        {"gameplay/losses.json", "Timer/TimerText", "Timer/TimerLabel"}},
        joined({{"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
                 "gameplay/ships.json: /GamePlay: controlshide: no active object named \"TimerText\""},
                on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin", kTimerText),
@@ -122,6 +123,9 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
                on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires", kTimerText),
                {"templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
         "named \"TimerText\"",
+        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 2: " + kTimerText,
+        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 7: " + kTimerText,
+        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 10: " + kTimerText,
         "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
         "named \"TimerText\"",
         "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no active object "
@@ -162,6 +166,9 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         "active object named \"GamePlay\"",
         "gameplay/hazards.json: /Level1/Hazards/HurtZone: PlayerHealth: level 1: no active object named "
         "\"GamePlay\"",
+        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 2: " + kGamePlay,
+        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 7: " + kGamePlay,
+        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 10: " + kGamePlay,
         "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
         "named \"GamePlay\"",
         "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no active object "
@@ -212,7 +219,8 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
       {"two_pause_dialogs",
        {{"gameplay/hud.json", "Crashed", "PauseDialog"},
         {"gameplay/controller.json", "Crashed", "PauseDialog"},
-        {"gameplay/hazards.json", "Crashed", "PauseDialog"}},
+        {"gameplay/hazards.json", "Crashed", "PauseDialog"},
+        {"gameplay/losses.json", "Crashed", "PauseDialog"}},
        {"gameplay/controller.json: /GamePlay: GameController: 2 active objects named "
         "\"PauseDialog\" (/DrvCanvas/PauseDialog, /Dialogs/PauseDialog): which one is found is "
         "undefined"}},
