@@ -1,11 +1,16 @@
-// The clock's text blink and the shot shakes of the camera and the cannon.
+// The blinkers (clock text, material, light), the shot shakes of the camera and the cannon, and
+// the vessel's barrel wobble.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "effects/Blinkers.h"
+#include "platform/lighting.h"
+#include "platform/render.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
 
@@ -89,5 +94,64 @@ TEST(ShotShake, TheFirstClearingEndsEveryShake) {
     EXPECT_EQ(cannon.transform().local_euler_angles().x, left.x);
     EXPECT_NEAR(camera.transform().local_euler_angles().x, 0, 1e-4f);
     EXPECT_NEAR(camera.transform().local_euler_angles().z, 0, 1e-4f);
+  }
+}
+
+// The material blink keeps its own beat, red 3 s then white 3 s: one cycle runs at a time, so
+// the frames that ask for a cycle while one runs do not turn the material red again early.
+TEST(BlinkEffect, TheMaterialBlinksRedAndWhiteThreeSecondsEach) {
+  Stage s;
+  Material& lamp = s.world.service<Materials>().get("Lamp");
+  s.world.create("Buoy").add<game::BlinkEffect>().mate = "Lamp";
+  struct Sample {
+    float at;
+    bool red;
+  };
+  float now = 0;
+  for (Sample sample : {Sample{1.5f, true}, Sample{4.5f, false}, Sample{7.5f, true},
+                        Sample{10.5f, false}, Sample{13.5f, true}}) {
+    s.run(sample.at - now);
+    now = sample.at;
+    EXPECT_EQ(lamp.color == Color::red(), sample.red) << "at " << sample.at << " s";
+    EXPECT_EQ(lamp.color == Color::white(), !sample.red) << "at " << sample.at << " s";
+  }
+}
+
+TEST(lightseffect, TheLightSwitchesOverOnceASecond) {
+  Stage s;
+  Object& beacon = s.world.create("Beacon");
+  Light& light = beacon.add<Light>();
+  s.world.create("Blinker").add<game::lightseffect>().lig = beacon;
+  float now = 0;
+  for (auto [at, on] : {std::pair{0.5f, true}, {1.5f, false}, {2.5f, true}, {3.5f, false}}) {
+    s.run(at - now);
+    now = at;
+    EXPECT_EQ(light.enabled(), on) << "at " << at << " s";
+  }
+}
+
+// Up to 3 (km/h) the part wobbles with the clock and the wake particles hide; faster it stands
+// level and they show.
+TEST(BarrelEffect, WobblesAndHidesTheWakeUpToThreeAndStandsLevelAbove) {
+  for (auto [speed, still] : {std::pair{0.0f, true}, {3.0f, true}, {3.5f, false}, {30.0f, false}}) {
+    SCOPED_TRACE(testing::Message() << "speed " << speed);
+    Stage s;
+    auto& vessel = s.world.create("Vessel").add<CarController>();
+    Object& wake1 = s.world.create("Wake1");
+    Object& wake2 = s.world.create("Wake2");
+    Object& barrel = s.world.create("Barrel");
+    auto& wobble = barrel.add<game::BarrelEffect>();
+    wobble.truck = vessel.object();
+    wobble.particels = wake1;
+    wobble.partic = wake2;
+    s.run(1);
+    vessel.current_speed = speed;
+    s.world.step(kFrame);
+    EXPECT_EQ(wake1.active_self(), !still);
+    EXPECT_EQ(wake2.active_self(), !still);
+    const float wobbled = std::sin(s.world.time().now());
+    const Vec3 angles = barrel.transform().local_euler_angles();
+    EXPECT_NEAR(std::remainder(angles.x, 360.0f), still ? wobbled : 0, 1e-3f);
+    EXPECT_NEAR(std::remainder(angles.y, 360.0f), still ? wobbled : 0, 1e-3f);
   }
 }

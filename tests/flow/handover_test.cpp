@@ -148,3 +148,21 @@ TEST(HandOver, BothHideStepsHideTheHealthBarOnlyOnLevelsSevenAndTen) {
     }
   }
 }
+
+// Level 11's hand-over starts from a scene event: its end shows the level's own three arrows
+// and gives the sound back, where level 2's keeps it paused.
+TEST(HandOver, LevelElevensEndingShowsItsArrowsAndResumesTheSound) {
+  ShipLevel l(11);
+  l.hide.fire();  // no hand-over of its own on level 11
+  l.run(3);
+  EXPECT_FALSE(l.fade.active_self());
+  l.hide.fad();
+  l.run(1.7f + 1 + 1.3f);
+  EXPECT_TRUE(l.world.service<AudioPause>().paused());
+  EXPECT_TRUE(l.ani.active_self());
+  l.run(4);
+  EXPECT_EQ(l.gm.cars, 1);
+  EXPECT_TRUE(l.boatship.active_self());
+  for (int n = 1; n < 6; ++n) EXPECT_EQ(l.hide.arr[n]->active_self(), n >= 3) << "arrow " << n;
+  EXPECT_FALSE(l.world.service<AudioPause>().paused());
+}

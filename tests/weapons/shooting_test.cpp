@@ -1,4 +1,5 @@
-// The fire button's shots: one at a time, counted down, real projectiles that fly and go.
+// The fire button's shots (one at a time, counted down, real projectiles that fly and go) and
+// the pointer-aimed gun.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -123,4 +126,98 @@ TEST(Shooting, TheHudShowsTwoDigitsRedFromThreeDown) {
     EXPECT_EQ(text.text, c.shown);
     EXPECT_EQ(text.color == Color::red(), c.red) << c.shots;
   }
+}
+
+namespace {
+
+// A pointer-aimed gun beside the main camera of the state record.
+struct Gallery {
+  World world;
+  GameManager& gm = GameManager::Instance(world);
+  Object& camera = world.create("MainCamera");
+  Camera& lens = camera.add<Camera>();
+  Object& ball = world.create("Ball");
+  Object& gun = world.create("Gun");
+  Object& muzzle = world.create("Muzzle");
+  Object& smoke = world.create("Smoke");
+  Object& shooter = world.create("Shooter");
+  game::ShootFromMouse1& aimed = shooter.add<game::ShootFromMouse1>();
+  AudioSource& sound = shooter.add<AudioSource>();
+
+  Gallery() {
+    camera.transform().set_position({0, 6, -12});
+    gm.go_MainCamera = camera;
+    ball.add<RigidBody>().use_gravity = false;
+    ball.add<SphereCollider>();
+    ball.set_active(false);
+    smoke.set_active(false);
+    muzzle.transform().set_position({0, 1, 0});
+    aimed.projectile = ball;
+    aimed.weapon = gun;
+    aimed.spawnProjectilePosition = muzzle;
+    aimed.projectileVelocity = 500;
+    aimed.projectileLife = 2;
+    aimed.smokeParticles = smoke;
+    world.step(kFrame);
+  }
+  int balls() const {
+    int n = 0;
+    for (Object* o : world.roots())
+      if (o != &ball && o->name().starts_with("Ball") && o->active_in_hierarchy()) ++n;
+    return n;
+  }
+  void click(int button) {
+    world.service<Input>().feed_mouse_button(button, true);
+    world.step(kFrame);
+    world.service<Input>().feed_mouse_button(button, false);
+    world.step(kFrame);
+  }
+  void hold(int button, float seconds) {
+    world.service<Input>().feed_mouse_button(button, true);
+    for (int i = static_cast<int>(std::lround(seconds / kFrame)); i > 0; --i) world.step(kFrame);
+    world.service<Input>().feed_mouse_button(button, false);
+  }
+};
+
+}  // namespace
+
+// It aims at the pointer's point and fires on the primary button, one shot a click, whatever
+// the fire button's count and its one-at-a-time flag say, and leaves both alone.
+TEST(PointerAimedGun, FiresOnEachPrimaryClickWithoutTheShotCount) {
+  Gallery g;
+  g.gm.shoot = 0;
+  g.gm.shootcheck = true;
+  g.world.service<Input>().feed_pointer(300, 200);
+  g.click(0);
+  g.click(0);
+  EXPECT_EQ(g.balls(), 2);
+  EXPECT_EQ(g.sound.one_shots(), 2);
+  EXPECT_EQ(g.gm.shoot, 0);
+  EXPECT_TRUE(g.gm.shootcheck);
+  const Vec3 to_aim = (g.aimed.mousePosition - g.gun.transform().position()).normalized();
+  EXPECT_NEAR(dot(g.gun.transform().forward(), to_aim), 1, 1e-3f);
+  g.click(1);  // the secondary button does not fire
+  EXPECT_EQ(g.balls(), 2);
+}
+
+// Locked, it neither follows the pointer nor fires, and eases back to no turn; the secondary
+// button still zooms the main camera in to 55 and, let go, out to 90, never past either even
+// over a long frame.
+TEST(PointerAimedGun, LockedItEasesBackAndFiresNothingButStillZooms) {
+  Gallery g;
+  g.aimed.lockControls = true;
+  g.gun.transform().set_local_euler_angles({0, 90, 0});
+  g.click(0);
+  EXPECT_EQ(g.balls(), 0);
+  const float turned = angle_between(g.gun.transform().local_rotation(), Quat{});
+  EXPECT_LT(turned, 90);
+  g.hold(1, 3);
+  EXPECT_LT(angle_between(g.gun.transform().local_rotation(), Quat{}), turned / 2);
+  EXPECT_NEAR(g.lens.field_of_view, 55, 0.5f);
+  for (int i = 0; i < 150; ++i) g.world.step(kFrame);
+  EXPECT_NEAR(g.lens.field_of_view, 90, 0.5f);
+
+  g.world.service<Input>().feed_mouse_button(1, true);
+  g.world.step(0.75f);  // twice the frame time is past a whole step to the target
+  EXPECT_FLOAT_EQ(g.lens.field_of_view, 55);
 }
