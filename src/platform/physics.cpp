@@ -233,6 +233,27 @@ struct Physics::Impl {
   std::vector<std::uint32_t> dirty, syncing;  // collider slots queued to be synced
   bool quiet = false;  // physics itself is writing a transform back
 
+  // A body never touches the bodies and colliders on the objects below it (a vehicle's sensors
+  // on bodies of their own would otherwise push it and be heard by it at every step).
+  struct NestedBodies : btOverlapFilterCallback {
+    static const Object* holder(const btBroadphaseProxy* proxy) {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() == kBodyObject)
+        return &static_cast<const BodySlot*>(o->getUserPointer())->body->object();
+      if (o->getUserIndex() != kColliderObject) return nullptr;
+      const auto* c = static_cast<const ColliderSlot*>(o->getUserPointer());
+      return c->attached ? &c->attached->body->object() : &c->collider->object();
+    }
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+      if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+          !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+      const Object* x = holder(a);
+      const Object* y = holder(b);
+      return !x || !y || !(x->is_descendant_of(*y) || y->is_descendant_of(*x));
+    }
+  } nested_bodies;
+
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -258,7 +279,10 @@ struct Physics::Impl {
   std::size_t depth = 0;
   bool joined = false;  // a body or collider joined since the last sync
 
-  Impl(Physics& p, World& w) : owner(p), world(w) { dynamics.setGravity(to_bt(p.gravity_)); }
+  Impl(Physics& p, World& w) : owner(p), world(w) {
+    dynamics.setGravity(to_bt(p.gravity_));
+    dynamics.getPairCache()->setOverlapFilterCallback(&nested_bodies);
+  }
 
   ColliderSlot* live_collider(std::uint32_t slot, std::uint64_t id) const {
     ColliderSlot* c = slot < colliders.size() ? colliders[slot].get() : nullptr;

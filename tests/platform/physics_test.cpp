@@ -523,3 +523,33 @@ TEST_F(PhysicsTest, TouchingAgainSoonAfterPartingIsANewEnter) {
     EXPECT_EQ(heard.count("Shell:collision_exit:Wall"), hit);
   }
 }
+
+// A vehicle carries solid sensors and triggers on bodies of their own, inside its own shape: they
+// never push it nor hear it, while what it runs into meets both it and them.
+TEST_F(PhysicsTest, BodiesOnObjectsBelowABodyNeverTouchIt) {
+  box("Ground", {0, 0, 0}, {40, 1, 40});
+  Object& car = ball("Car", {0, 1.1f, 0});
+  auto& car_heard = listen(car);
+  Object& plate = world.create("Plate");
+  plate.set_parent(&car);
+  plate.transform().set_local_position({0, 0, 0.35f});  // flush with the front of the car
+  plate.add<BoxCollider>().size = {0.6f, 0.6f, 0.3f};
+  plate.add<RigidBody>().set_kinematic(true);
+  auto& plate_heard = listen(plate);
+  Object& sensor = box("Sensor", {0, 1.1f, 0}, {0.8f, 0.8f, 0.8f}, true);
+  sensor.set_parent(&car);
+  sensor.add<RigidBody>().set_kinematic(true);
+  listen(sensor);
+  run(1);
+  EXPECT_NEAR(car.transform().position().x, 0, 1e-3f);  // not pushed by its own plate
+  EXPECT_NEAR(car.transform().position().z, 0, 1e-3f);
+  EXPECT_EQ(car_heard.count("Car:collision_enter:Plate"), 0);
+  EXPECT_EQ(car_heard.count("Car:trigger_enter:Sensor"), 0);
+  EXPECT_EQ(plate_heard.count("Plate:collision_enter:Car"), 0);
+  // Something rolled into the car's front meets the car and its plate.
+  Object& other = ball("Other", {0, 1.1f, 2.5f});
+  other.get<RigidBody>()->set_velocity({0, 0, -4});
+  run(1);
+  EXPECT_EQ(car_heard.count("Car:collision_enter:Other"), 1);
+  EXPECT_EQ(plate_heard.count("Plate:collision_enter:Other"), 1);
+}
