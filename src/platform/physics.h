@@ -6,6 +6,8 @@
 // rigid body) form one compound body. A collider with no rigid body on its object or an ancestor
 // is static; once its transform moves it is kinematic-static (it pushes bodies, physics never
 // moves it). Trigger colliders are sensors placed at their own transform.
+// A body never touches the bodies and colliders on the objects below it (nor they it): a vehicle's
+// own sensors and plates on bodies of their own neither push it nor are heard by it.
 //
 // A body with one collider at its own origin takes that collider's shape; more colliders, or one
 // off its origin, form a compound.
