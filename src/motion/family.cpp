@@ -80,7 +80,9 @@ constexpr std::array kLegs = std::to_array<Leg>({
     {.member = "FinishMove", .op = "MoveLeft", .axes = X, .target = {-3.5f, 0, 0}, .by_speed = false, .duration = 2},
     {.member = "FinishMove", .op = "MoveRight", .axes = X, .target = {3.5f, 0, 0}, .by_speed = false, .duration = 2},
     {.member = "animation_drop_garbage", .op = "init_drop", .kind = rotate, .axes = X, .target = {-103, 0, 0}, .by_speed = false, .duration = 5, .delay = 0.1f, .then = "drop2", .moved = "dhakan1"},
-    {.member = "animation_drop_garbage", .op = "drop2", .kind = rotate, .axes = X, .target = {-161, 0, 0}, .by_speed = false, .duration = 6, .delay = 0.1f, .then = "drop3", .moved = "dhakan2"},
+    // The second lid's swing ends the bin's opening: no script has an operation for its end, so
+    // it names none (naming one would only be a call that every scene skips with a warning).
+    {.member = "animation_drop_garbage", .op = "drop2", .kind = rotate, .axes = X, .target = {-161, 0, 0}, .by_speed = false, .duration = 6, .delay = 0.1f, .moved = "dhakan2"},
     {.member = "liftercontroller", .op = "up", .axes = Y, .target = {0, 0.2f, 0}, .duration = 0.05f},
     {.member = "liftercontroller", .op = "down", .axes = Y, .target = {0, 0.1f, 0}, .duration = 0.05f},
     {.member = "moveup", .axes = Y, .target = {0, 15.68f, 0}, .by_speed = false, .duration = 5, .ease = Ease::in_cubic, .then = "stop2"},
