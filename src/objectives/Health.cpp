@@ -156,7 +156,9 @@ void damager::end_level(float after) {
   GameManager& gm = GameManager::Instance(world());
   hide_controls();
   gm.gameover = true;
-  gm.f_Seconds += 3;
+  // The seconds that hold the clock off until the loss shows go onto the countdown: the clock's
+  // seconds are recomputed from it every frame.
+  gm.timer += 3;
   invoke(&damager::wait, after);
 }
 
@@ -346,7 +348,9 @@ void shiphealth::win_when_both_sunk() {
   if (gm.enemy != 2) return;
   platform::activate(enemybar, false, *this, "enemybar");
   gm.gamewin = true;
-  gm.f_Seconds += 5;
+  // Onto the countdown, as every bonus: seconds added to the clock's seconds alone are gone the
+  // next frame.
+  gm.timer += 5;
   Object* controller = find("GamePlay");
   call_script(controller, "controlshide", "shipcontrols");
   call_script(controller, "controlshide", "wait");

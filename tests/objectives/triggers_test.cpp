@@ -339,5 +339,5 @@ TEST_F(TriggerTest, OnLevelSevenTheThirdHitSinksAVesselAndTheSecondSunkWinsAfter
     EXPECT_EQ(gm().gamewin, ship.wins) << ship.name;
   }
   EXPECT_EQ(gm().enemy, 2);
-  EXPECT_FLOAT_EQ(gm().timer, 60 + 3 * 5) << "each hit on the second hull adds 5 s";
+  EXPECT_FLOAT_EQ(gm().timer, 60 + 3 * 5 + 5) << "5 s for each hit on the second hull and the win";
 }
