@@ -1,5 +1,7 @@
 #include "platform/animation.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -15,19 +17,103 @@ bool Animation::play() {
 }
 
 bool Animation::play(const std::string& name) {
+  world().stop_routines(*this);  // the clip playing before is left, with its waiting events
   playing_ = true;
   last_played_ = name;
   ++plays_;
+  start_events(name);
   return true;
 }
 
-void Animation::awake() {
+void Animation::stop() {
+  world().stop_routines(*this);
+  playing_ = false;
+}
+
+void Animation::on_enable() {
   if (play_automatically && !clip.empty()) play();
+}
+
+void Animation::on_disable() { stop(); }
+
+std::size_t Animation::event_count() const {
+  return std::min({event_clips.size(), event_times.size(), event_targets.size(),
+                   event_operations.size()});
+}
+
+bool Animation::event_lists_match() const {
+  const std::size_t n = event_clips.size();
+  return event_times.size() == n && event_targets.size() == n && event_operations.size() == n;
+}
+
+Object* Animation::receiver(std::size_t event) const {
+  return event_targets[event] ? event_targets[event].get() : &object();
+}
+
+void Animation::start_events(const std::string& name) {
+  // A clip does not run on an inactive object or a disabled component: its events wait for the
+  // next play.
+  if (!enabled() || !object().active_in_hierarchy()) return;
+  const std::size_t count = event_count();
+  if (!event_lists_match())
+    world().warn_once(object().path() + "#events",
+                      object().path() + ": the animation's event lists differ in length; only the "
+                      "first " + std::to_string(count) + " events fire");
+  for (std::size_t k = 0; k < count; ++k)
+    if (event_clips[k] == name)
+      world().start_routine(*this, fire_after(event_times[k], event_targets[k], event_operations[k]));
+}
+
+Routine Animation::fire_after(float time, ObjRef target, std::string operation) {
+  const bool aimed = static_cast<bool>(target);
+  co_await seconds(time);
+  Object* to = aimed ? target.get() : &object();
+  if (!to) {
+    world().warn_once(object().path() + "#" + operation,
+                      object().path() + ": the target of the animation event " + operation +
+                          " is gone; event skipped");
+    co_return;
+  }
+  to->send(operation);
+}
+
+std::vector<std::string> Animation::event_problems() const {
+  std::vector<std::string> problems;
+  const std::size_t count = event_count();
+  if (!event_lists_match())
+    problems.push_back("the event lists differ in length: event_clips " +
+                       std::to_string(event_clips.size()) + ", event_times " +
+                       std::to_string(event_times.size()) + ", event_targets " +
+                       std::to_string(event_targets.size()) + ", event_operations " +
+                       std::to_string(event_operations.size()));
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string event = "event " + std::to_string(k);
+    if (event_clips[k].empty()) problems.push_back(event + " names no clip");
+    if (event_times[k] < 0) problems.push_back(event + " comes before its clip starts");
+    const std::string& name = event_operations[k];
+    if (name.empty()) {
+      problems.push_back(event + " names no operation");
+      continue;
+    }
+    const Object* to = receiver(k);
+    const OpInfo* op = nullptr;
+    for (const auto& c : to->components())
+      if (const TypeInfo* t = c->type(); t && (op = t->op(name))) break;
+    if (!op)
+      problems.push_back(event + ": no operation " + name + " on " + to->operation_owners());
+    else if (const std::string problem = op->argument_problem({}); !problem.empty())
+      problems.push_back(event + ": operation " + name + " " + problem);
+  }
+  return problems;
 }
 
 void Animation::reflect(TypeBuilder<Animation>& t) {
   t.RL_FIELD(clip)
       .RL_FIELD(play_automatically)
+      .RL_FIELD(event_clips)
+      .RL_FIELD(event_times)
+      .RL_FIELD(event_targets)
+      .RL_FIELD(event_operations)
       .state("playing", &Animation::playing_)
       .state("last_played", &Animation::last_played_)
       .state("plays", &Animation::plays_)

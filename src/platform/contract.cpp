@@ -5,6 +5,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/animation.h"
+
 namespace platform {
 
 std::string ContractProblem::text() const {
@@ -93,6 +95,8 @@ class Checker {
     for (int level : checked_) {
       const View playing(objects_, levels_, level);
       for (Object* o : objects_) {
+        // Clip events are checked on every object, shown or not: one shown later fires them.
+        note_events(*o, level);
         if (!playing.active(*o)) continue;  // a script is held to its needs where it runs
         for (const auto& c : o->components())
           if (const TypeInfo* t = c->type())
@@ -202,6 +206,13 @@ class Checker {
     if (added) found_.push_back({std::move(p), {}});
     auto& levels = found_[it->second].levels;
     if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+  }
+
+  // The clip events of the object's animations: each one's target has its operation.
+  void note_events(const Object& o, int level) {
+    for (const Animation* clips : o.get_all<Animation>())
+      for (const std::string& problem : clips->event_problems())
+        note(*clips, *clips->type(), problem, level);
   }
 
   // A problem on every level checked is told once; one on some levels, once per level.
