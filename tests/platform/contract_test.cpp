@@ -139,3 +139,19 @@ TEST(Contract, ALevelVariantIsCheckedOnlyOnTheLevelsItServes) {
   };
   EXPECT_EQ(check(rides), expected);
 }
+
+TEST(Contract, ClipEventsAreCheckedOnEveryObjectShownOrNot) {
+  // A hidden page whose entrance calls a switch: one event the switch takes, one it lacks. Told
+  // once, as it holds on every level.
+  const std::string page = kRest + R"(, {"name": "Clock", "components": [{"type": "Text"}]},
+      {"name": "Page", "active": false, "components": [{"type": "Animation", "fields": {
+        "event_clips": ["In", "In"], "event_times": [0.6, 0.8], "event_targets": ["/Switch", "/Switch"],
+        "event_operations": ["click", "wave"]}}]},
+      {"name": "Switch", "components": [{"type": "Button"}]})";
+  const std::vector<std::string> expected = {
+      "t.json: /Game: StageSwitch: body (/Lamp) has no RigidBody",
+      "t.json: /Game: StageSwitch: lamps[1] is not set",
+      "t.json: /Page: Animation: event 1: no operation wave on Button",
+  };
+  EXPECT_EQ(check(page), expected);
+}
