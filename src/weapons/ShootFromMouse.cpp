@@ -29,8 +29,7 @@ Object* launch(platform::Behaviour& owner, const platform::ObjRef& projectile,
   Object* muzzle = platform::require(muzzle_ref, owner, "spawnProjectilePosition");
   if (!shot || !gun || !muzzle) return nullptr;
   platform::World& world = owner.world();
-  Object& copy =
-      world.instantiate(*shot, muzzle->transform().position(), gun->transform().local_rotation());
+  Object& copy = world.instantiate(*shot, muzzle->transform().position(), launch_rotation(*gun));
   copy.set_active(true);  // the template itself may be kept hidden
   if (auto* body = platform::require_component<platform::RigidBody>(&copy, "RigidBody"))
     body->add_relative_force({0, 0, velocity});
@@ -46,7 +45,16 @@ void muzzle_effect(platform::Behaviour& owner, const platform::ObjRef& effect, c
 
 }  // namespace
 
+platform::Quat launch_rotation(const Object& weapon) { return weapon.transform().local_rotation(); }
+
 // ---- ShootFromMouse ----
+
+float ShootFromMouse::launch_speed() const {
+  const Object* shot = projectile.get();
+  const auto* body = shot ? shot->get<platform::RigidBody>() : nullptr;
+  if (!body || body->mass <= 0) return 0;
+  return projectileVelocity * world().time().fixed_step() / body->mass;
+}
 
 void ShootFromMouse::shoot() {
   GameManager& gm = GameManager::Instance(world());
@@ -60,7 +68,7 @@ void ShootFromMouse::fire() {
   Object* muzzle =
       launch(*this, projectile, weapon, spawnProjectilePosition, projectileVelocity, projectileLife);
   if (!muzzle) return;
-  const platform::Quat aim = weapon->transform().local_rotation();
+  const platform::Quat aim = launch_rotation(*weapon);
   muzzle_effect(*this, smokeParticles, "smokeParticles", *muzzle, aim);
   muzzle_effect(*this, fireparticeld, "fireparticeld", *muzzle, aim);
   if (auto* sound = platform::require_component<platform::AudioSource>(weapon.get(), "AudioSource"))

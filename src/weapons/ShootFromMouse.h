@@ -21,11 +21,17 @@ class ShootFromMouse : public platform::Behaviour {
   platform::ObjRef fireparticeld;
 
   void shoot();
+  // The speed a shot leaves the muzzle at: the one-step push on the projectile body's mass.
+  float launch_speed() const;
   static void reflect(platform::TypeBuilder<ShootFromMouse>& t);
 
  private:
   void fire();
 };
+
+// How a shot is turned as it leaves a weapon: by the weapon's own turn on its mount (its local
+// rotation), read as a world rotation.
+platform::Quat launch_rotation(const platform::Object& weapon);
 
 // A pointer-aimed weapon: it turns towards the pointer and fires on the primary button; the
 // secondary button held zooms the main camera in. It keeps no count of shots.

@@ -1,0 +1,99 @@
+#pragma once
+// The gunner: the autopilot of a vessel of the ship levels. While engaged it sails the vessel
+// along the level's route until an enemy vessel lies within the deck cannon's reach, stops,
+// mans the cannon, turns it on its pads to the ballistic solution, fires and watches the shot
+// fall, and so on until nothing is left afloat; then it takes the ship controls back and sails
+// the rest of the route, or hands the route on to the next vessel's autopilot when play passes
+// to her. Everything goes through the controls a player touches: the lever, the switch buttons,
+// the cannon pads and "Fire".
+
+#include <optional>
+#include <vector>
+
+#include "platform/autopilot.h"
+#include "platform/behaviour.h"
+
+namespace platform {
+class CarAIDriver;
+}  // namespace platform
+
+namespace game {
+
+class ShootFromMouse;
+
+class CannonGunner : public platform::Behaviour, public platform::Autopilot {
+ public:
+  // The cannon's turn that sends a shot from `from` at `speed` down onto `at` under the pull
+  // `gravity` (m/s², downwards), in the cannon's own angles: `yaw` (degrees, the left pad's way
+  // positive) and `pitch` (degrees, up negative, as the up pad turns it), on the lower arc; and
+  // the seconds the shot flies; the mark's distance over the water and its height above the
+  // muzzle. None when no elevation carries that far.
+  struct Aim {
+    float yaw = 0, pitch = 0, flight = 0, distance = 0, rise = 0;
+  };
+  static std::optional<Aim> solve(platform::Vec3 from, platform::Vec3 at, float speed,
+                                  float gravity);
+  // How far off a shot at the cannon's present angles comes down from the mark of `aim`: metres
+  // to the side and metres long or short.
+  struct Miss {
+    float side = 0, range = 0;
+  };
+  static Miss miss(const Aim& aim, float yaw, float pitch, float speed, float gravity);
+
+  static constexpr float kLeverAhead = 0.45f;  // half ahead
+  static constexpr float kReachMargin = 1;     // degrees kept inside the pads' limits
+  static constexpr float kWatch = 0.3f;        // seconds to see a shot land before the next
+
+  platform::ObjRef cannon;  // the deck cannon's ShootFromMouse (none: the vessel only sails)
+  platform::ObjRef deck;    // where the manned cannon stands: its reach is judged from here
+  platform::ObjRef up, down, left, right, fire;
+  platform::ObjRef cannonButton, shipButton;
+  platform::ObjRef lever;       // the throttle lever (slider and button)
+  platform::ObjRef nextVessel;  // of one level: takes the route on when the fight there is won
+  float tolerance = 1;          // metres off the mark, either way, at which it fires
+
+  std::vector<platform::ObjRef> route;
+  std::vector<platform::ObjRef> targets;  // the enemy vessels of the level, as engaged
+  platform::ObjRef target;                // the one being aimed at
+  bool sailing = false;
+  bool arrived = false;  // the route sailed to its end
+  int leg = 0;           // the waypoint sailed for when it last stopped
+  float reload = 0;  // seconds until the last shot has landed
+
+  void update() override;
+  void on_disable() override;
+  void engage(const std::vector<platform::ObjRef>& route) override;
+  void disengage() override;
+  static void reflect(platform::TypeBuilder<CannonGunner>& t);
+
+ private:
+  ShootFromMouse* gun() const;
+  bool can_fight() const;
+  bool afloat(const platform::Object& vessel) const;
+  std::optional<Aim> aim_at(const platform::Object& vessel, platform::Vec3 from) const;
+  bool in_reach(const Aim& aim) const;
+  platform::Object* target_in_reach() const;
+  bool any_afloat() const;
+  platform::Object* level_root() const;
+  void collect_targets();
+
+  void fight(platform::Object& vessel);
+  float shot_speed() const;
+  float gravity() const;
+  // The pad that brings the cannon nearer the aim: the one held until its angle has come round
+  // to the aim's, else the one for a miss beyond half the tolerance, side first; null on aim.
+  platform::Object* pad_towards(const Aim& aim, const Miss& off, platform::Vec3 turn) const;
+  void hold_pad(platform::Object* pad);
+  void shoot(const Aim& aim, const Miss& off);
+
+  void sail();
+  void stop_sailing();
+  bool next_vessel_here() const;
+  void hand_over();
+  void set_lever(float value);
+  platform::CarAIDriver* driver() const;
+
+  platform::ObjRef held_;  // the pad under the finger
+};
+
+}  // namespace game
