@@ -10,7 +10,6 @@
 #include "platform/vehicles/car_ai_driver.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
-#include "vehicles/shipconrols.h"
 #include "weapons/ShootFromMouse.h"
 
 namespace game {
@@ -99,8 +98,8 @@ std::optional<CannonGunner::Aim> CannonGunner::aim_at(const Object& vessel, Vec3
 }
 
 bool CannonGunner::in_reach(const Aim& aim) const {
-  return std::fabs(aim.yaw) <= toopcontrol::kTraverse - kReachMargin && aim.pitch <= 0 &&
-         aim.pitch >= toopcontrol::kElevation + kReachMargin;
+  return std::fabs(aim.yaw) <= kTraverse - kReachMargin && aim.pitch <= 0 &&
+         aim.pitch >= -kElevation + kReachMargin;
 }
 
 // The vessel already aimed at while she is afloat and within reach; else the farthest such
@@ -234,7 +233,7 @@ void CannonGunner::stop_sailing() {
     leg = d->index;
     d->disengage();
   }
-  set_lever(shipconrols::kRest);
+  set_lever(kLeverRest);
 }
 
 // Only a next vessel of the level being played takes the route on.

@@ -41,6 +41,10 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
   static Miss miss(const Aim& aim, float yaw, float pitch, float speed, float gravity);
 
   static constexpr float kLeverAhead = 0.45f;  // half ahead
+  static constexpr float kLeverRest = 0.35f;   // engine off, the vessel held still
+  // The pads turn the cannon at most this far either side and up (degrees).
+  static constexpr float kTraverse = 30;
+  static constexpr float kElevation = 30;
   static constexpr float kReachMargin = 1;     // degrees kept inside the pads' limits
   static constexpr float kWatch = 0.3f;        // seconds to see a shot land before the next
 
