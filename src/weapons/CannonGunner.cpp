@@ -176,8 +176,8 @@ Object* CannonGunner::pad_towards(const Aim& aim, const Miss& off, Vec3 turn) co
   if ((held == left.get() && yaw_error > 0) || (held == right.get() && yaw_error < 0) ||
       (held == up.get() && pitch_error < 0) || (held == down.get() && pitch_error > 0))
     return held;
-  if (off.side > tolerance / 2) return yaw_error > 0 ? left.get() : right.get();
   if (off.range > tolerance / 2) return pitch_error < 0 ? up.get() : down.get();
+  if (off.side > tolerance / 2) return yaw_error > 0 ? left.get() : right.get();
   return nullptr;
 }
 

@@ -85,7 +85,9 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
   float shot_speed() const;
   float gravity() const;
   // The pad that brings the cannon nearer the aim: the one held until its angle has come round
-  // to the aim's, else the one for a miss beyond half the tolerance, side first; null on aim.
+  // to the aim's, else the one for a miss beyond half the tolerance, null on aim. Elevation goes
+  // first and traverse last, right before the shot: a crossing vessel's bearing moves faster
+  // than her range.
   platform::Object* pad_towards(const Aim& aim, const Miss& off, platform::Vec3 turn) const;
   void hold_pad(platform::Object* pad);
   void shoot(const Aim& aim, const Miss& off);

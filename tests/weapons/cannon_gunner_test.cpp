@@ -54,7 +54,9 @@ struct Gunnery {
     gm.shoot = 10;
     enemy.set_tag("Projectile");
     enemy.transform().set_position(at);
-    enemy.add<BoxCollider>().size = {3, 1.5f, 8};
+    auto& hull = enemy.add<BoxCollider>();
+    hull.size = {3, 1.5f, 8};
+    hull.set_is_trigger(true);
     auto& body = ball.add<RigidBody>();
     body.mass = 20;
     ball.add<SphereCollider>().radius = 0.3f;
@@ -90,27 +92,30 @@ struct Gunnery {
     return nullptr;
   }
 
-  // How far the ball passes from the vessel's hull (an upright 3 x 1.5 x 8 box).
-  float from_hull(Vec3 p) const {
-    const Vec3 d = p - enemy.transform().position();
-    const float x = std::max(std::fabs(d.x) - 1.5f, 0.0f), y = std::max(std::fabs(d.y) - 0.75f, 0.0f),
-                z = std::max(std::fabs(d.z) - 4.0f, 0.0f);
-    return std::sqrt(x * x + y * y + z * z);
-  }
-
-  // Runs until the first shot is fired, then follows the ball until it is gone and returns how
-  // near it came to the hull; negative when nothing was fired.
+  // Follows the first shot once it is fired (within `seconds`) until it is gone and returns
+  // how near it passed to the vessel's middle, the mark the gunner aims at (her hull lets the
+  // ball through, so the whole path counts); negative when nothing was fired.
   float first_miss(float seconds) {
     gunner.engage({});
     for (int i = static_cast<int>(seconds / kFrame); i > 0 && gm.shoot == 10; --i) world.step(kFrame);
     Object* shot = flying_ball();
     if (!shot) return -1;
-    float nearest = from_hull(shot->transform().position());
-    while (flying_ball() == shot && shot->transform().position().y > -5) {
-      nearest = std::min(nearest, from_hull(shot->transform().position()));
+    float nearest = 1e9f;
+    Vec3 was = shot->transform().position();
+    while (flying_ball() == shot && was.y > -20) {
       world.step(kFrame);
+      const Vec3 now = shot->transform().position();
+      nearest = std::min(nearest, from_segment(enemy.transform().position(), was, now));
+      was = now;
     }
     return nearest;
+  }
+
+  static float from_segment(Vec3 p, Vec3 a, Vec3 b) {
+    const Vec3 ab = b - a;
+    const float length2 = dot(ab, ab);
+    const float t = length2 > 0 ? std::clamp(dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
+    return (a + ab * t - p).magnitude();
   }
 };
 
@@ -130,21 +135,22 @@ TEST(CannonGunner, TurnsThePadsUntilTheShotComesDownOnTheVessel) {
     Gunnery g(c.at);
     const float miss = g.first_miss(60);
     ASSERT_GE(miss, 0) << c.where << ": nothing fired";
-    EXPECT_LT(miss, 0.35f) << c.where;  // the ball touches her
+    EXPECT_LT(miss, 1) << c.where;
     EXPECT_FALSE(g.gunner.up->get<HoldButton>()->pressed) << c.where << ": a pad held while firing";
   }
 }
 
 TEST(CannonGunner, LeadsAVesselUnderWay) {
-  Gunnery g({-10, 0, 70});
+  Gunnery g({-20, 0, 90});
+  g.gunner.cannon->get<game::ShootFromMouse>()->projectileVelocity = 55000;  // 55 m/s
   auto& body = g.enemy.add<RigidBody>();
   body.use_gravity = false;
   body.mass = 12000;
   g.world.step(kFrame);
-  body.set_velocity({0.5f, 0, 0});  // a patrol's way: the cannon turns faster than she crosses
+  body.set_velocity({1.2f, 0, 0});  // a patrol's way: the cannon turns faster than she crosses
   const float miss = g.first_miss(60);
   ASSERT_GE(miss, 0) << "nothing fired";
-  EXPECT_LT(miss, 0.35f);
+  EXPECT_LT(miss, 1);
 }
 
 TEST(CannonGunner, HoldsFireAtAVesselOutOfReachAndLetsGoOfThePads) {
