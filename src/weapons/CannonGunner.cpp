@@ -77,8 +77,6 @@ bool CannonGunner::afloat(const Object& vessel) const {
   return hull && hull->enabled();
 }
 
-// The solution for where the vessel will be when the shot comes down: her place moved on by
-// her own way over the flight.
 float CannonGunner::shot_speed() const {
   const ShootFromMouse* g = gun();
   return g ? g->launch_speed() : 0;
@@ -86,36 +84,43 @@ float CannonGunner::shot_speed() const {
 
 float CannonGunner::gravity() const { return -world().service<platform::Physics>().gravity().y; }
 
-std::optional<CannonGunner::Aim> CannonGunner::aim_at(const Object& vessel, Vec3 from) const {
+// The solution for where the vessel will be when the shot comes down, fired `ahead` seconds
+// from now: her place moved on by her own way until then and over the flight.
+std::optional<CannonGunner::Aim> CannonGunner::aim_at(const Object& vessel, Vec3 from,
+                                                      float ahead) const {
   const float speed = shot_speed();
   const float gravity = this->gravity();
   const auto* body = vessel.get<platform::RigidBody>();
   const Vec3 way = body && !body->kinematic() ? body->velocity() : Vec3{};
   const Vec3 place = vessel.transform().position();
-  std::optional<Aim> aim = solve(from, place, speed, gravity);
-  for (int pass = 0; pass < 2 && aim; ++pass) aim = solve(from, place + way * aim->flight, speed, gravity);
+  std::optional<Aim> aim = solve(from, place + way * ahead, speed, gravity);
+  for (int pass = 0; pass < 2 && aim; ++pass)
+    aim = solve(from, place + way * (ahead + aim->flight), speed, gravity);
   return aim;
 }
 
-bool CannonGunner::in_reach(const Aim& aim) const {
-  return std::fabs(aim.yaw) <= kTraverse - kReachMargin && aim.pitch <= 0 &&
-         aim.pitch >= -kElevation + kReachMargin;
+bool CannonGunner::in_reach(const Aim& aim, float elevation) {
+  return std::fabs(aim.yaw) <= kTraverse - kReachMargin && aim.pitch <= 0 && -aim.pitch <= elevation;
 }
 
-// The vessel already aimed at while she is afloat and within reach; else the farthest such
-// one, so that no nearer hull stands between a later shot and its mark.
+// The vessel already aimed at while the pads can still reach her; else the farthest one within
+// reach (closer in while the route lasts), so that no nearer hull stands between a later shot
+// and its mark.
 Object* CannonGunner::target_in_reach() const {
   Object* from = deck.get();
   if (!from) return nullptr;
   const Vec3 at = from->transform().position();
+  const bool closing_in = !arrived && !route.empty();
+  const float elevation = closing_in ? kCloseIn : kElevation - kReachMargin;
   Object* best = nullptr;
   float best_distance = -1;
   for (const platform::ObjRef& ref : targets) {
     Object* vessel = ref.get();
     if (!vessel || !afloat(*vessel)) continue;
-    const std::optional<Aim> aim = aim_at(*vessel, at);
-    if (!aim || !in_reach(*aim)) continue;
-    if (vessel == target.get()) return vessel;
+    const std::optional<Aim> aim = aim_at(*vessel, at, 0);
+    if (!aim) continue;
+    if (vessel == target.get() && in_reach(*aim, kElevation)) return vessel;
+    if (!in_reach(*aim, elevation)) continue;
     const float distance = flat_distance(at, vessel->transform().position());
     if (distance > best_distance) best = vessel, best_distance = distance;
   }
@@ -156,17 +161,24 @@ void CannonGunner::fight(Object& vessel) {
   }
   Object* muzzle = gun()->spawnProjectilePosition.get();
   const Object* weapon = gun()->weapon.get();
-  const std::optional<Aim> aim =
-      muzzle && weapon ? aim_at(vessel, muzzle->transform().position()) : std::nullopt;
+  if (!muzzle || !weapon) return;
+  // The cannon is sent where she will be once the pads have turned it there.
+  const Vec3 from = muzzle->transform().position();
+  const Vec3 turn = weapon->transform().local_euler_angles();
+  std::optional<Aim> aim = aim_at(vessel, from, 0);
+  if (aim) aim = aim_at(vessel, from, turning_time(*aim, turn));
   if (!aim) {
     hold_pad(nullptr);
     return;
   }
-  const Vec3 turn = weapon->transform().local_euler_angles();
   const Miss off = miss(*aim, turn.y, turn.x, shot_speed(), gravity());
   Object* pad = pad_towards(*aim, off, turn);
   hold_pad(pad);
   if (!pad) shoot(*aim, off);
+}
+
+float CannonGunner::turning_time(const Aim& aim, Vec3 turn) {
+  return (std::fabs(wrapped(aim.yaw - turn.y)) + std::fabs(wrapped(aim.pitch - turn.x))) / kPadSpeed;
 }
 
 Object* CannonGunner::pad_towards(const Aim& aim, const Miss& off, Vec3 turn) const {

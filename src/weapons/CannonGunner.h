@@ -46,6 +46,10 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
   static constexpr float kTraverse = 30;
   static constexpr float kElevation = 30;
   static constexpr float kReachMargin = 1;     // degrees kept inside the pads' limits
+  // While the route lasts it sails on until a vessel needs no more elevation than this, so the
+  // cannon has little to climb and she does not slip out of reach while it does.
+  static constexpr float kCloseIn = 15;
+  static constexpr float kPadSpeed = 1;  // degrees a second the pads turn the cannon
   static constexpr float kWatch = 0.3f;        // seconds to see a shot land before the next
 
   platform::ObjRef cannon;  // the deck cannon's ShootFromMouse (none: the vessel only sails)
@@ -74,8 +78,9 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
   ShootFromMouse* gun() const;
   bool can_fight() const;
   bool afloat(const platform::Object& vessel) const;
-  std::optional<Aim> aim_at(const platform::Object& vessel, platform::Vec3 from) const;
-  bool in_reach(const Aim& aim) const;
+  std::optional<Aim> aim_at(const platform::Object& vessel, platform::Vec3 from, float ahead) const;
+  // Within the pads' traverse and `elevation` degrees up.
+  static bool in_reach(const Aim& aim, float elevation);
   platform::Object* target_in_reach() const;
   bool any_afloat() const;
   platform::Object* level_root() const;
@@ -83,6 +88,8 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
 
   void fight(platform::Object& vessel);
   float shot_speed() const;
+  // Seconds the pads take to bring the cannon from `turn` onto the aim, one axis after the other.
+  static float turning_time(const Aim& aim, platform::Vec3 turn);
   float gravity() const;
   // The pad that brings the cannon nearer the aim: the one held until its angle has come round
   // to the aim's, else the one for a miss beyond half the tolerance, null on aim. Elevation goes
