@@ -266,8 +266,11 @@ void CannonGunner::update() {
       fight(*vessel);
       return;
     }
-    target = {};
     hold_pad(nullptr);
+    // The last shot is watched down from the cannon: a hit that lands with the ship set shown
+    // would only hide it.
+    if (reload > 0) return;
+    target = {};
     if (any_afloat()) {  // further off: sail on toward them
       click(shipButton);
       sail();
