@@ -42,15 +42,15 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
 
   static constexpr float kLeverAhead = 0.45f;  // half ahead
   static constexpr float kLeverRest = 0.35f;   // engine off, the vessel held still
-  // The pads turn the cannon at most this far either side and up (degrees).
+  // The pads turn the cannon at most this far either side and up, at kPadSpeed (degrees, per s).
   static constexpr float kTraverse = 30;
   static constexpr float kElevation = 30;
-  static constexpr float kReachMargin = 1;     // degrees kept inside the pads' limits
+  static constexpr float kPadSpeed = 1;
+  static constexpr float kReachMargin = 1;  // degrees kept inside the pads' limits
   // While the route lasts it sails on until a vessel needs no more elevation than this, so the
   // cannon has little to climb and she does not slip out of reach while it does.
   static constexpr float kCloseIn = 15;
-  static constexpr float kPadSpeed = 1;  // degrees a second the pads turn the cannon
-  static constexpr float kWatch = 0.3f;        // seconds to see a shot land before the next
+  static constexpr float kWatch = 0.3f;  // seconds to see a shot land before the next
 
   platform::ObjRef cannon;  // the deck cannon's ShootFromMouse (none: the vessel only sails)
   platform::ObjRef deck;    // where the manned cannon stands: its reach is judged from here
@@ -66,7 +66,7 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
   bool sailing = false;
   bool arrived = false;  // the route sailed to its end
   int leg = 0;           // the waypoint sailed for when it last stopped
-  float reload = 0;  // seconds until the last shot has landed
+  float reload = 0;      // seconds until the last shot has landed
 
   void update() override;
   void on_disable() override;
@@ -76,6 +76,8 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
 
  private:
   ShootFromMouse* gun() const;
+  float shot_speed() const;
+  float gravity() const;
   bool can_fight() const;
   bool afloat(const platform::Object& vessel) const;
   std::optional<Aim> aim_at(const platform::Object& vessel, platform::Vec3 from, float ahead) const;
@@ -87,10 +89,8 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
   void collect_targets();
 
   void fight(platform::Object& vessel);
-  float shot_speed() const;
   // Seconds the pads take to bring the cannon from `turn` onto the aim, one axis after the other.
   static float turning_time(const Aim& aim, platform::Vec3 turn);
-  float gravity() const;
   // The pad that brings the cannon nearer the aim: the one held until its angle has come round
   // to the aim's, else the one for a miss beyond half the tolerance, null on aim. Elevation goes
   // first and traverse last, right before the shot: a crossing vessel's bearing moves faster
