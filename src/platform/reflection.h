@@ -206,6 +206,7 @@ class TypeBuilder {
     FieldInfo f;
     f.name = name;
     f.kind = Codec<M>::kind;
+    if constexpr (Codec<M>::kind == Kind::list) f.element = Codec<M>::element;
     f.get = [getter](const Component& c) { return Codec<M>::to((static_cast<const T&>(c).*getter)()); };
     f.set = [setter](Component& c, const Value& v) {
       M m{};

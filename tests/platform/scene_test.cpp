@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -72,7 +73,8 @@ TEST(SceneFile, BuildsObjectsComponentsFieldsAndForwardReferences) {
             "steps": [1, 2, 3] } } ] },
       { "name": "HUD", "active": false, "children": [
           { "name": "Gas", "components": [ { "type": "Button", "enabled": false } ] } ] },
-      { "name": "Player", "children": [ { "name": "Body" } ] }
+      { "name": "Player", "children": [ { "name": "Body", "components": [
+          { "type": "Animator", "fields": { "parameters": ["Runing=true", "Open=false"] } } ] } ] }
     ] })",
                                       "inline.json");
   ASSERT_TRUE(result.ok()) << result.errors.front().text();
@@ -99,6 +101,11 @@ TEST(SceneFile, BuildsObjectsComponentsFieldsAndForwardReferences) {
   EXPECT_EQ(probe->controls_at_awake, 2u);
   EXPECT_FALSE(world.find_any("HUD")->active_self());
   EXPECT_FALSE(world.find_any("Gas")->get<Button>()->enabled());
+  // A list given through accessors (an animator's boolean parameters) loads like a list field.
+  const auto* animator = world.find_path("/Player/Body")->get<Animator>();
+  ASSERT_TRUE(animator);
+  EXPECT_TRUE(animator->get_bool("Runing"));
+  EXPECT_FALSE(animator->get_bool("Open"));
 }
 
 TEST(SceneFile, IncludedFilesLoadFirstAndMergeByPath) {
