@@ -159,6 +159,28 @@ TEST_F(Screenshots, GameplayShowsTheTruckWhereTheCameraProjectsItAgainstTheSky) 
   EXPECT_FALSE(ground.near(body, 40)) << ground;
 }
 
+TEST_F(Screenshots, AShipLevelIsSeenFromTheFollowingCameraWithTheVesselAheadOfIt) {
+  play("ship.session");
+  const player::Frame& frame = player_->frame();
+  ASSERT_TRUE(frame.has_world);
+  // In ship mode the deck camera is on as well; the picture is the following camera's.
+  EXPECT_EQ(frame.camera.camera, world_->find("DrvMainCamera")->get<Camera>()->id());
+  const auto vessel = frame.project(position("Ship"));
+  ASSERT_TRUE(vessel);
+  EXPECT_NEAR((*vessel)[0], kWidth / 2.0f, 2) << "the camera looks at her";
+  EXPECT_NEAR((*vessel)[1], kHeight / 2.0f, 2);
+  EXPECT_GT(frame.camera.position.y, position("Ship").y + 2) << "from above her";
+  // The guide arrow over her start is a small box in the picture, not the whole of it: few of
+  // the pixels around the middle of the screen are its green.
+  const Object* arrow = world_->find_path("/Level2/Obstacles/GuideArrow/1");
+  ASSERT_NE(arrow, nullptr);
+  const Color paint = arrow->get<Renderer>()->color;
+  ASSERT_GT(paint.g, 2 * std::max(paint.r, paint.b));
+  const auto arrow_green = [](Pixel p) { return p.g > 2 * std::max(p.r, p.b); };
+  const int green = count(kWidth / 2.0f, kHeight / 2.0f, 3 * kUnit, 2 * kUnit, arrow_green);
+  EXPECT_LT(green, static_cast<int>(0.1f * 24 * kUnit * kUnit)) << "of the middle's pixels are the arrow's";
+}
+
 TEST_F(Screenshots, TheClockShowsItsTextInItsRegion) {
   play("level.session");
   const auto [x, y] = canvas(position("TimerText"));
