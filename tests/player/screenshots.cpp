@@ -170,15 +170,27 @@ TEST_F(Screenshots, AShipLevelIsSeenFromTheFollowingCameraWithTheVesselAheadOfIt
   EXPECT_NEAR((*vessel)[0], kWidth / 2.0f, 2) << "the camera looks at her";
   EXPECT_NEAR((*vessel)[1], kHeight / 2.0f, 2);
   EXPECT_GT(frame.camera.position.y, position("Ship").y + 2) << "from above her";
-  // The guide arrow over her start is a small box in the picture, not the whole of it: few of
-  // the pixels around the middle of the screen are its green.
+  // The guide arrow ahead of her is a small box in the picture, not the whole of it: few of the
+  // pixels around the middle of the screen are its green.
   const Object* arrow = world_->find_path("/Level2/Obstacles/GuideArrow/1");
   ASSERT_NE(arrow, nullptr);
   const Color paint = arrow->get<Renderer>()->color;
   ASSERT_GT(paint.g, 2 * std::max(paint.r, paint.b));
   const auto arrow_green = [](Pixel p) { return p.g > 2 * std::max(p.r, p.b); };
-  const int green = count(kWidth / 2.0f, kHeight / 2.0f, 3 * kUnit, 2 * kUnit, arrow_green);
-  EXPECT_LT(green, static_cast<int>(0.1f * 24 * kUnit * kUnit)) << "of the middle's pixels are the arrow's";
+  const auto green_in_middle = [&] {
+    return count(kWidth / 2.0f, kHeight / 2.0f, 3 * kUnit, 2 * kUnit, arrow_green);
+  };
+  const int few = static_cast<int>(0.05f * 24 * kUnit * kUnit);  // a twentieth of them
+  EXPECT_LT(green_in_middle(), few) << "of the middle's pixels are the arrow's";
+  const auto guide = frame.project(arrow->transform().position());
+  ASSERT_TRUE(guide);
+  EXPECT_GT((*guide)[1], kHeight / 2.0f) << "the arrow shows ahead of her";
+  EXPECT_LT((*guide)[1], kHeight - 1.0f);
+
+  // At the deck cannon the view is along the barrel, and the arrow stays out of the sight.
+  play("cannon.session");
+  EXPECT_EQ(player_->frame().camera.camera, world_->find("CannonCamera")->get<Camera>()->id());
+  EXPECT_LT(green_in_middle(), few) << "of the cannon sight's pixels are the arrow's";
 }
 
 TEST_F(Screenshots, TheClockShowsItsTextInItsRegion) {
