@@ -170,6 +170,10 @@ TEST_F(Screenshots, AShipLevelIsSeenFromTheFollowingCameraWithTheVesselAheadOfIt
   EXPECT_NEAR((*vessel)[0], kWidth / 2.0f, 2) << "the camera looks at her";
   EXPECT_NEAR((*vessel)[1], kHeight / 2.0f, 2);
   EXPECT_GT(frame.camera.position.y, position("Ship").y + 2) << "from above her";
+  // Low enough that the horizon is in the picture: its top edge is the sky, its lower part the
+  // water.
+  const Pixel top = at(kWidth * 0.3f, kHeight - 4.0f), water = at(kWidth * 0.3f, kHeight * 0.15f);
+  EXPECT_FALSE(water.near(top, 20)) << water << " against the sky " << top;
   // The guide arrow ahead of her is a small box in the picture, not the whole of it: few of the
   // pixels around the middle of the screen are its green.
   const Object* arrow = world_->find_path("/Level2/Obstacles/GuideArrow/1");

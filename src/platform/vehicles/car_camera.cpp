@@ -2,17 +2,26 @@
 
 #include <cmath>
 
+#include "platform/camera_config.h"
 #include "platform/world.h"
 
 namespace platform {
 
+std::pair<float, float> CarCamera::follow_values() const {
+  const auto* config = target ? target->get<CarCameraConfig>() : nullptr;
+  if (config && config->enabled() && config->camera == &object())
+    return {config->height, config->distance};
+  return {height, distance};
+}
+
 Vec3 CarCamera::wanted_position() const {
+  const auto [up, behind] = follow_values();
   const Transform& t = target->transform();
   Vec3 back = t.forward();
   back.y = 0;
   const float m = back.magnitude();
   back = m > 1e-4f ? back / m : Vec3::forward();
-  return t.position() - back * distance + Vec3::up() * height;
+  return t.position() - back * behind + Vec3::up() * up;
 }
 
 void CarCamera::update() {

@@ -1,7 +1,11 @@
 #pragma once
 // The car kit's following camera: each frame it moves toward a point `distance` behind
 // `target` (along the target's heading) and `height` above it, and looks at the target.
-// With no target it stays where it is.
+// With no target it stays where it is. A target that carries an enabled CarCameraConfig naming
+// this camera is followed at the config's height and distance instead (a vessel, long and seen
+// over open water, from farther back and lower than a truck).
+
+#include <utility>
 
 #include "platform/behaviour.h"
 
@@ -18,6 +22,8 @@ class CarCamera : public Behaviour {
   // Puts the camera at its place behind the target at once.
   void snap();
   Vec3 wanted_position() const;
+  // The height and distance it follows its target at now.
+  std::pair<float, float> follow_values() const;
   static void reflect(TypeBuilder<CarCamera>& t);
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/camera_config.h"
 #include "vehicles/kit_fixture.h"
 
 using namespace kit_test;
@@ -270,4 +271,34 @@ TEST(CarCamera, FollowsBehindAndAboveItsTarget) {
   const Vec3 still = cam.transform().position();
   g.run(1);
   EXPECT_EQ(cam.transform().position(), still);
+}
+
+TEST(CarCamera, FollowsATargetAtTheValuesOfItsEnabledConfigForThisCamera) {
+  Ground g;
+  CarController& car = g.truck({0, 1.2f, 0}, 90);
+  Object& cam = g.world.create("Cam");
+  CarCamera& follow = cam.add<CarCamera>();
+  follow.target = car.object();
+  auto& config = car.object().add<CarCameraConfig>();
+  config.height = 3;
+  config.distance = 12;
+  const struct {
+    const char* why;
+    bool enabled;
+    bool names_this_camera;
+    float height, distance;
+  } kCases[] = {
+      {"the target's own values", true, true, 3, 12},
+      {"a config switched off", false, true, 5, 8},
+      {"a config for another camera", true, false, 5, 8},
+  };
+  Object& other = g.world.create("OtherCam");
+  for (const auto& c : kCases) {
+    config.set_enabled(c.enabled);
+    config.camera = c.names_this_camera ? &cam : &other;
+    follow.snap();
+    const Vec3 truck = car.object().transform().position(), at = cam.transform().position();
+    EXPECT_NEAR(at.x, truck.x - c.distance, 0.01f) << c.why;
+    EXPECT_NEAR(at.y, truck.y + c.height, 0.01f) << c.why;
+  }
 }
