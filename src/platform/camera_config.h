@@ -1,6 +1,7 @@
 #pragma once
-// The car camera's configuration: a set of follow values that a character or cut-scene object
-// carries and that takes over the vehicle camera while it is enabled (a finish-line view).
+// The car camera's configuration: a set of follow values that a vehicle, character or cut-scene
+// object carries for one vehicle camera (a finish-line view, a vessel's own distance). While it
+// is enabled, that camera follows the object carrying it at these values.
 
 #include "platform/object.h"
 
