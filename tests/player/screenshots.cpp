@@ -191,7 +191,8 @@ TEST_F(Screenshots, AShipLevelIsSeenFromTheFollowingCameraWithTheVesselAheadOfIt
   EXPECT_GT((*guide)[1], kHeight / 2.0f) << "the arrow shows ahead of her";
   EXPECT_LT((*guide)[1], kHeight - 1.0f);
 
-  // At the deck cannon the view is along the barrel, and the arrow stays out of the sight.
+  // At the deck cannon the view is along the barrel, over the high view the player may have
+  // left on, and the arrow stays out of the sight.
   play("cannon.session");
   EXPECT_EQ(player_->frame().camera.camera, world_->find("CannonCamera")->get<Camera>()->id());
   EXPECT_LT(green_in_middle(), few) << "of the cannon sight's pixels are the arrow's";
