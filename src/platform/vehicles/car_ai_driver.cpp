@@ -20,6 +20,9 @@ float angle_between(Vec3 a, Vec3 b) {
   if (m <= 0) return 0;
   return std::acos(std::clamp(dot(a, b) / m, -1.0f, 1.0f)) * kRadToDeg;
 }
+
+// A waypoint gone by within this many arrival radii counts as reached.
+constexpr float kAbreastRadii = 3;
 }  // namespace
 
 Object* CarAIDriver::waypoint(int i) const {
@@ -41,6 +44,18 @@ float CarAIDriver::corner_angle(int i) const {
   return angle_between(p - prev->transform().position(), next->transform().position() - p);
 }
 
+// Gone by: past the line through the waypoint square to the way there, and within a few arrival
+// radii of it. The last waypoint of a route driven once is where it stops: only reaching it
+// counts.
+bool CarAIDriver::passed_abreast(Vec3 to) const {
+  const int n = static_cast<int>(waypoints.size());
+  if ((!loop && (index == 0 || index + 1 >= n)) || to.magnitude() > arrival_radius * kAbreastRadii)
+    return false;
+  Object *from = waypoint(index - 1), *at = waypoint(index);
+  if (!from || !at) return false;
+  return dot(flat(at->transform().position() - from->transform().position()), to) < 0;
+}
+
 CarAIDriver::Inputs CarAIDriver::drive(const CarController& car) {
   return drive(car.current_speed, car.steer_lock(car.current_speed));
 }
@@ -55,7 +70,7 @@ CarAIDriver::Inputs CarAIDriver::drive(float kmh, float steer_lock) {
     return in;
   }
   Vec3 to = flat(target->transform().position() - self.position());
-  if (to.magnitude() < arrival_radius) {
+  if (to.magnitude() < arrival_radius || passed_abreast(to)) {
     if (index + 1 >= n && !loop) {
       finished = true;
       in.brake = 1;
@@ -95,6 +110,7 @@ void CarAIDriver::engage(const std::vector<ObjRef>& route) {
   finished = false;
   loop = false;
   set_enabled(true);
+  hold_controls(true);
   if (CarController* car = object().get<CarController>()) {
     touch_control(car->gas_pedal.get(), true);
   } else if (!object().get<MotorbikeController>()) {
@@ -105,12 +121,17 @@ void CarAIDriver::engage(const std::vector<ObjRef>& route) {
 
 void CarAIDriver::disengage() {
   set_enabled(false);
+  hold_controls(false);
   if (CarController* car = object().get<CarController>()) touch_control(car->gas_pedal.get(), false);
+}
+
+void CarAIDriver::hold_controls(bool down) {
+  for (const ObjRef& control : held_controls) touch_control(control.get(), down);
 }
 
 void CarAIDriver::reflect(TypeBuilder<CarAIDriver>& t) {
   t.RL_FIELD(waypoints).RL_FIELD(loop).RL_FIELD(target_speed).RL_FIELD(corner_speed)
-      .RL_FIELD(arrival_radius).RL_FIELD(slow_distance).RL_FIELD(follow_pedals)
+      .RL_FIELD(arrival_radius).RL_FIELD(slow_distance).RL_FIELD(follow_pedals).RL_FIELD(held_controls)
       .RL_STATE(index).RL_STATE(laps).RL_STATE(finished);
 }
 RUSHLINE_REGISTER(CarAIDriver)

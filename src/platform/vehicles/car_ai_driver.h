@@ -2,7 +2,8 @@
 // The car kit's AI driver: while enabled it drives the CarController (or the MotorbikeController)
 // on its object along an ordered list of waypoint objects (round and round when `loop`),
 // steering for the next waypoint, holding `target_speed` on the straights and slowing for sharp
-// corners.
+// corners. A waypoint gone by to one side counts as reached, so a vehicle knocked off its line
+// rides on rather than turning back for it.
 
 #include <vector>
 
@@ -24,6 +25,9 @@ class CarAIDriver : public Behaviour, public Autopilot {
   // The autopilot of the player's vehicle: the pedals' throttle is the most the driver gives
   // and their brake the least; it steers, and slows for corners.
   bool follow_pedals = false;
+  // On-screen controls it holds down while it is the autopilot, as a finger would (the
+  // motorbike's boost pedal).
+  std::vector<ObjRef> held_controls;
 
   int index = 0;    // the waypoint driven for
   int laps = 0;     // times the list was completed
@@ -49,6 +53,9 @@ class CarAIDriver : public Behaviour, public Autopilot {
  private:
   Object* waypoint(int i) const;
   float corner_angle(int i) const;
+  // Whether the waypoint driven for, `to` away (flat), was gone by beside it.
+  bool passed_abreast(Vec3 to) const;
+  void hold_controls(bool down);
 };
 
 }  // namespace platform
