@@ -85,3 +85,31 @@ TEST(CarAIDriver, OffItLetsGoAndAnOpenRouteEndsStopped) {
   EXPECT_LT(std::fabs(car.current_speed), 1);
   EXPECT_LT(flat(car.object().transform().position() - Vec3{20, 0, 100}).magnitude(), 6);
 }
+
+// Thrown sideways just before a waypoint, the driver rides on once it has gone by it rather than
+// turning back for it; one thrown far off to the side still turns for it.
+TEST(CarAIDriver, RidesOnPastAWaypointItWasThrownBeside) {
+  for (const float throw_aside : {9.0f, 30.0f}) {
+    SCOPED_TRACE(throw_aside);
+    Ground g;
+    CarController& car = g.truck();
+    CarAIDriver& ai = car.object().add<CarAIDriver>();
+    ai.loop = false;
+    for (Vec3 p : {Vec3{0, 0, 20}, Vec3{0, 0, 60}, Vec3{0, 0, 140}, Vec3{0, 0, 200}}) {
+      Object& wp = g.world.create("Wp");
+      wp.transform().set_position(p);
+      ai.waypoints.emplace_back(wp);
+    }
+    Transform& t = car.object().transform();
+    while (t.position().z < 52) g.world.step(kFrame);
+    ASSERT_EQ(ai.index, 1);
+    t.set_position(t.position() + Vec3{throw_aside, 0, 6});  // 2 m short of the waypoint
+    g.run(2);
+    const bool rode_on = throw_aside < 3 * ai.arrival_radius;
+    EXPECT_EQ(ai.index, rode_on ? 2 : 1);
+    if (!rode_on) continue;
+    g.run(15);
+    EXPECT_TRUE(ai.finished);
+    EXPECT_LT(flat(t.position() - Vec3{0, 0, 200}).magnitude(), ai.arrival_radius + 1);
+  }
+}
