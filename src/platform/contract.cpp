@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/animation.h"
 
@@ -81,8 +82,10 @@ class Checker {
     for (Object* o : objects_) {
       by_name_[o->name()].push_back(o);
       for (const auto& c : o->components())
-        if (const TypeInfo* t = c->type(); t && t->level_switch && !levels_)
-          levels_ = t->level_switch;
+        if (const TypeInfo* t = c->type()) {
+          if (t->level_switch && !levels_) levels_ = t->level_switch;
+          note_held(*c, *t);
+        }
     }
     if (levels_ && level == 0)
       for (int k = 1; k <= levels_->count; ++k) checked_.push_back(k);
@@ -162,10 +165,30 @@ class Checker {
     return std::nullopt;
   }
 
+  // The objects that scripts hold a reference to: stored inactive, one of them may still be
+  // switched on in play (a finish opened by a checkpoint).
+  void note_held(const Component& c, const TypeInfo& t) {
+    for (const FieldInfo& f : t.fields) {
+      if (f.kind != Kind::object && !(f.kind == Kind::list && f.element == Kind::object)) continue;
+      const Value v = f.get(c);
+      if (const ObjRef* ref = v.as<ObjRef>(); ref && *ref) held_.insert(ref->get());
+      if (const ValueList* list = v.as<ValueList>())
+        for (const Value& e : *list)
+          if (const ObjRef* ref = e.as<ObjRef>(); ref && *ref) held_.insert(ref->get());
+    }
+  }
+
+  // An object a script compares with is met in play: active, or stored inactive under an active
+  // parent while a script holds it to switch it on.
+  bool in_play(const Object& o, const View& view) const {
+    if (view.active(o)) return true;
+    return held_.count(&o) && (!o.parent() || view.active(*o.parent()));
+  }
+
   std::optional<std::string> check_compared(const Need& need, const View& view) const {
     const bool by_name = need.what == Need::What::compared_name;
     for (const Object* o : objects_)
-      if (view.active(*o) && (by_name ? o->name() == need.name : o->tag() == need.name) &&
+      if (in_play(*o, view) && (by_name ? o->name() == need.name : o->tag() == need.name) &&
           !lacks(need, *o))
         return std::nullopt;
     std::string problem = by_name ? "no active object named " + quoted(need.name)
@@ -235,6 +258,7 @@ class Checker {
   const SceneOrigins& origins_;
   std::vector<Object*> objects_;
   std::unordered_map<std::string, std::vector<Object*>> by_name_;
+  std::unordered_set<const Object*> held_;  // referenced by some script's field
   std::optional<LevelSwitch> levels_;
   std::vector<int> checked_;
   std::vector<Found> found_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,4 +155,31 @@ TEST(Contract, ClipEventsAreCheckedOnEveryObjectShownOrNot) {
       "t.json: /Page: Animation: event 1: no operation wave on Button",
   };
   EXPECT_EQ(check(page), expected);
+}
+
+namespace {
+
+// Holds a gate it switches on in play, as a checkpoint holds the finish it opens.
+class GateOpener : public Behaviour {
+ public:
+  ObjRef gate;
+  static void reflect(TypeBuilder<GateOpener>& t) { t.RL_FIELD(gate); }
+};
+RUSHLINE_REGISTER(GateOpener)
+
+}  // namespace
+
+TEST(Contract, AComparedObjectStoredInactiveIsMetOnlyWhileAScriptHoldsIt) {
+  const std::string goal_stored_off = R"(
+      {"name": "Hazard", "tag": "Hazard"}, {"name": "Clock", "components": [{"type": "Text"}]},
+      {"name": "Stage2", "children": [{"name": "Goal", "tag": "Finish", "active": false}]})";
+  const std::string opener =
+      R"(, {"name": "Checkpoint", "components": [{"type": "GateOpener", "fields": {"gate": "/Stage2/Goal"}}]})";
+  const std::string goal_missing =
+      "t.json: /Game: StageSwitch: level 2: no active object named \"Goal\" tagged \"Finish\"";
+  const auto told = [&](const std::vector<std::string>& problems) {
+    return std::find(problems.begin(), problems.end(), goal_missing) != problems.end();
+  };
+  EXPECT_TRUE(told(check(goal_stored_off, 2))) << "nothing can switch the goal on";
+  EXPECT_FALSE(told(check(goal_stored_off + opener, 2)));
 }
