@@ -45,13 +45,18 @@ bool names_level(const std::vector<int>& levels, int level) {
 }
 
 // Whether a variant is the one its parent keeps active on `level`, whatever the file says: the
-// one naming the level, else one naming none when no sibling names it.
+// one naming the level, else the first naming none when no sibling names it.
 bool variant_plays(const Object& o, const std::vector<int>& levels, int level) {
   if (!levels.empty()) return names_level(levels, level);
   if (!o.parent()) return true;
-  for (std::size_t i = 0; i < o.parent()->child_count(); ++i)
-    if (const Object* sibling = o.parent()->child(i))
-      if (auto named = variant_levels(*sibling); named && names_level(*named, level)) return false;
+  bool first_default = true;
+  for (std::size_t i = 0; i < o.parent()->child_count(); ++i) {
+    const Object* sibling = o.parent()->child(i);
+    if (sibling == &o) first_default = false;
+    auto named = sibling ? variant_levels(*sibling) : std::nullopt;
+    if (!named || sibling == &o) continue;
+    if (names_level(*named, level) || (named->empty() && first_default)) return false;
+  }
   return true;
 }
 

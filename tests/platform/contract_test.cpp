@@ -124,13 +124,15 @@ RUSHLINE_REGISTER(DockProp)
 }  // namespace
 
 TEST(Contract, ALevelVariantIsCheckedOnlyOnTheLevelsItServes) {
-  // The car serves every level the boat does not claim; the boat is stored inactive and still
-  // checked on its level, where the selector would switch it on.
+  // The car serves every level the boat does not claim (the cart, a second vehicle naming no
+  // level, never plays); the boat is stored inactive and still checked on its level, where the
+  // selector would switch it on.
   const std::string rides = kRest + R"(, {"name": "Clock", "components": [{"type": "Text"}]},
       {"name": "Ride", "children": [
         {"name": "Car", "components": [{"type": "RideVariant", "fields": {"levels": []}}, {"type": "StageProp"}]},
         {"name": "Boat", "active": false,
-         "components": [{"type": "RideVariant", "fields": {"levels": [2]}}, {"type": "DockProp"}]}]})";
+         "components": [{"type": "RideVariant", "fields": {"levels": [2]}}, {"type": "DockProp"}]},
+        {"name": "Cart", "components": [{"type": "RideVariant", "fields": {"levels": []}}, {"type": "DockProp"}]}]})";
   const std::vector<std::string> expected = {
       "t.json: /Game: StageSwitch: body (/Lamp) has no RigidBody",
       "t.json: /Game: StageSwitch: lamps[1] is not set",
