@@ -105,7 +105,8 @@ void MotorbikeController::before_simulate(float step) {
                               kMostAcceleration * detail::mass_of(*body));
   const float back = std::clamp(-reverse_throttle, 0.0f, 1.0f);
   float drive = 0, brakes = 0;
-  if (throttle > 0 && kmh > -1) drive = throttle * push * std::clamp((limit - kmh) / (0.02f * limit + 0.5f), 0.0f, 1.0f);
+  // The throttle drives forward whatever the way the bike rolls: knocked back, it pulls away.
+  if (throttle > 0) drive = throttle * push * std::clamp((limit - kmh) / (0.02f * limit + 0.5f), 0.0f, 1.0f);
   if (back > 0 && kmh > 2) brakes += back * brake_force;
   if (back > 0 && kmh <= 2 && throttle <= 0)
     drive = -back * push * 0.3f * std::clamp((reverse_limit + kmh) / 2.0f, 0.0f, 1.0f);

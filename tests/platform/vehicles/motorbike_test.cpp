@@ -1,5 +1,5 @@
 // The motorbike on a flat ground: upright through random steering, down when knocked over,
-// the speed limit and the boost.
+// the speed limit and the boost, backing and pulling away again.
 
 #include <gtest/gtest.h>
 
@@ -78,5 +78,11 @@ TEST(Motorbike, HoldsItsSpeedLimitAndShiftBoostsIt) {
   g.run(4);
   EXPECT_LT(b.current_speed, 0);  // braked to a stop, then backing
   EXPECT_GT(b.current_speed, -b.reverse_limit * 1.05f);
+  EXPECT_FALSE(b.fallen);
+  // Rolling back, the throttle opened: it stops the roll and pulls away.
+  b.reverse_throttle = 0;
+  b.throttle = 1;
+  g.run(2);
+  EXPECT_GT(b.current_speed, 5);
   EXPECT_FALSE(b.fallen);
 }
