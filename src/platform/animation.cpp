@@ -96,9 +96,7 @@ std::vector<std::string> Animation::event_problems() const {
       continue;
     }
     const Object* to = receiver(k);
-    const OpInfo* op = nullptr;
-    for (const auto& c : to->components())
-      if (const TypeInfo* t = c->type(); t && (op = t->op(name))) break;
+    const OpInfo* op = to->operation(name);
     if (!op)
       problems.push_back(event + ": no operation " + name + " on " + to->operation_owners());
     else if (const std::string problem = op->argument_problem({}); !problem.empty())

@@ -174,7 +174,7 @@ class Checker {
   // switched on in play (a finish opened by a checkpoint).
   void note_held(const Component& c, const TypeInfo& t) {
     for (const FieldInfo& f : t.fields) {
-      if (f.kind != Kind::object && !(f.kind == Kind::list && f.element == Kind::object)) continue;
+      if (!f.is_reference()) continue;
       const Value v = f.get(c);
       if (const ObjRef* ref = v.as<ObjRef>(); ref && *ref) held_.insert(ref->get());
       if (const ValueList* list = v.as<ValueList>())

@@ -298,10 +298,11 @@ int Object::send(std::string_view operation, const Value& argument, std::source_
   return handled;
 }
 
-bool Object::has_operation(std::string_view operation) const {
+const OpInfo* Object::operation(std::string_view name) const {
   for (const auto& c : components_)
-    if (const TypeInfo* t = c->type(); t && t->op(operation)) return true;
-  return false;
+    if (const TypeInfo* t = c->type())
+      if (const OpInfo* op = t->op(name)) return op;
+  return nullptr;
 }
 
 const OpInfo* Object::operation(const MemberKey& member) const {

@@ -242,7 +242,9 @@ class Object : public std::enable_shared_from_this<Object> {
   int send(std::string_view operation, const Value& argument = {},
            std::source_location site = std::source_location::current());
   // Whether some component of the object has the named operation.
-  bool has_operation(std::string_view operation) const;
+  bool has_operation(std::string_view operation) const { return this->operation(operation); }
+  // The named operation of the first of the object's components that has one, or null.
+  const OpInfo* operation(std::string_view name) const;
   // The operation one of the object's components registered for that member, or null.
   const OpInfo* operation(const MemberKey& member) const;
   // The classes of the components that have operations ("GameController, controlshide"), or

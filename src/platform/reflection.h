@@ -86,6 +86,11 @@ struct FieldInfo {
   std::string receiver;
   std::string argument;
   bool names_operation = false;
+
+  // An object reference, or a list of them.
+  bool is_reference() const {
+    return kind == Kind::object || (kind == Kind::list && element == Kind::object);
+  }
 };
 
 enum class ArgKind { none, integer, real, text };

@@ -223,10 +223,6 @@ bool read_value(JsonValue v, const FieldInfo& f, Value& out) {
   return true;
 }
 
-bool is_reference(const FieldInfo& f) {
-  return f.kind == Kind::object || (f.kind == Kind::list && f.element == Kind::object);
-}
-
 // A path from a root, or null (kept as "").
 bool read_ref(JsonValue v, std::vector<std::string>& refs) {
   if (v.is_null()) return refs.emplace_back(), true;
@@ -260,12 +256,12 @@ Value zero_value(Kind kind) {
 
 // What one entry of a list field takes.
 std::string expected_entry(const FieldInfo& f) {
-  return is_reference(f) ? "an object path (\"/Root/Child\") or null" : kind_name(f.element);
+  return f.is_reference() ? "an object path (\"/Root/Child\") or null" : kind_name(f.element);
 }
 
 // What a field takes, for the error that says it got something else.
 std::string expected(const FieldInfo& f) {
-  if (is_reference(f))
+  if (f.is_reference())
     return std::string(f.kind == Kind::list ? "a list of object paths" : "an object path") +
            " (\"/Root/Child\") or null";
   if (f.kind == Kind::list) return std::string("a list of ") + kind_name(f.element);
@@ -718,7 +714,7 @@ class Reader {
     if (out.index && f->kind != Kind::list)
       return error(file, path, "field " + o.type->name + "." + f->name + " is not a list");
     out.data.field = f;
-    out.data.is_ref = is_reference(*f);
+    out.data.is_ref = f->is_reference();
     bool good;
     if (!out.index)
       good = out.data.is_ref ? read_refs(value, f->kind, out.data.refs)
@@ -887,7 +883,7 @@ class Reader {
       return error(file, path, "field " + where() + " given twice");
     FieldData out;
     out.field = f;
-    out.is_ref = is_reference(*f);
+    out.is_ref = f->is_reference();
     const bool good =
         out.is_ref ? read_refs(value, f->kind, out.refs) : read_value(value, *f, out.value);
     if (!good) return error(file, path, "wrong type for " + where() + ": expected " + expected(*f));
@@ -975,8 +971,7 @@ class Builder {
       for (const auto& c : receiver.components)
         if (const OpInfo* op = c.type->op(name)) return op;
     } else {
-      for (const auto& c : receiver.components())
-        if (const TypeInfo* t = c->type(); t && t->op(name)) return t->op(name);
+      return receiver.operation(name);
     }
     return nullptr;
   }

@@ -83,9 +83,7 @@ TweenBuilder& TweenBuilder::ping_pong() {
 
 TweenBuilder& TweenBuilder::then(std::string operation, Object& receiver,
                                  std::source_location site) {
-  const OpInfo* op = nullptr;
-  for (const auto& c : receiver.components())
-    if (const TypeInfo* t = c->type(); t && (op = t->op(operation))) break;
+  const OpInfo* op = receiver.operation(operation);
   if (!op || op->arg != ArgKind::none)
     receiver.world().warn_once(operation, "tween completion '" + operation + "' on " + receiver.path() +
                                      ": " + (op ? "it takes an argument" : "no operation " + operation +

@@ -319,7 +319,7 @@ Object& World::instantiate(const Object& original, Vec3 position, Quat rotation,
     for (const auto& c : dst->components())
       if (const TypeInfo* t = c->type())
         for (const auto& f : t->fields)
-          if (f.kind == Kind::object || (f.kind == Kind::list && f.element == Kind::object))
+          if (f.is_reference())
             f.set(*c, remap(f.get(*c), copies));
   return copy;
 }

@@ -56,6 +56,11 @@ bool CarAIDriver::passed_abreast(Vec3 to) const {
   return dot(flat(at->transform().position() - from->transform().position()), to) < 0;
 }
 
+CarAIDriver* CarAIDriver::driving(const Object& vehicle) {
+  CarAIDriver* ai = vehicle.get<CarAIDriver>();
+  return ai && ai->enabled() ? ai : nullptr;
+}
+
 CarAIDriver::Inputs CarAIDriver::drive(const CarController& car) {
   return drive(car.current_speed, car.steer_lock(car.current_speed));
 }

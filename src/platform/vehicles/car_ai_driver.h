@@ -36,6 +36,8 @@ class CarAIDriver : public Behaviour, public Autopilot {
   struct Inputs {
     float throttle = 0, brake = 0, steering = 0;
   };
+  // The vehicle's driver while it drives (enabled), else null: what its controller reads.
+  static CarAIDriver* driving(const Object& vehicle);
   // The inputs for this step; called by the controller while the driver is enabled.
   Inputs drive(const CarController& car);
   // The same for any vehicle going `kmh` whose steering turns at most `steer_lock` degrees at

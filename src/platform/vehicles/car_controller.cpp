@@ -84,10 +84,7 @@ void CarController::fixed_update() {
   current_speed = published_speed_ = body_speed();
 }
 
-bool CarController::ai_driver() const {
-  const CarAIDriver* ai = object().get<CarAIDriver>();
-  return ai && ai->enabled();
-}
+bool CarController::ai_driver() const { return CarAIDriver::driving(object()); }
 
 void CarController::set_ai_driver(bool on) {
   if (CarAIDriver* ai = object().get<CarAIDriver>()) ai->set_enabled(on);
@@ -130,7 +127,7 @@ float CarController::predicted_turn_radius(float kmh) const {
 }
 
 void CarController::read_inputs() {
-  if (CarAIDriver* ai = object().get<CarAIDriver>(); ai && ai->enabled()) {
+  if (CarAIDriver* ai = CarAIDriver::driving(object())) {
     const CarAIDriver::Inputs in = ai->drive(*this);
     throttle = in.throttle;
     brake = in.brake;

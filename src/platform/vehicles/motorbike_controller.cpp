@@ -26,10 +26,7 @@ void MotorbikeController::on_disable() {
   if (leave_physics(world())) rig().clear();
 }
 
-bool MotorbikeController::ai_driver() const {
-  const CarAIDriver* ai = object().get<CarAIDriver>();
-  return ai && ai->enabled();
-}
+bool MotorbikeController::ai_driver() const { return CarAIDriver::driving(object()); }
 
 void MotorbikeController::set_ai_driver(bool on) {
   if (CarAIDriver* ai = object().get<CarAIDriver>()) ai->set_enabled(on);
@@ -38,8 +35,8 @@ void MotorbikeController::set_ai_driver(bool on) {
 // The AI driver steers; following the pedals, their throttle is the most it gives and their
 // brake the least.
 void MotorbikeController::read_ai_driver(float kmh, float lock) {
-  CarAIDriver* ai = object().get<CarAIDriver>();
-  if (!ai || !ai->enabled()) return;
+  CarAIDriver* ai = CarAIDriver::driving(object());
+  if (!ai) return;
   const CarAIDriver::Inputs in = ai->drive(kmh, lock);
   steering = in.steering;
   throttle = ai->follow_pedals ? std::min(throttle, in.throttle) : in.throttle;
