@@ -45,9 +45,7 @@ RUSHLINE_REGISTER(Zone)
 class Driver : public Behaviour {
  public:
   long hits = 0;
-  void fixed_update() override {
-    object().get<RigidBody>()->add_force({0, 0, 2000});
-  }
+  void fixed_update() override { object().get<RigidBody>()->add_force({0, 0, 2000}); }
   void on_collision_enter(const Collision&) override { ++hits; }
   static void reflect(TypeBuilder<Driver>&) {}
 };
@@ -66,9 +64,15 @@ void build_level(World& world, Tweens& tweens, int number) {
   solid(world, "Course", &root, {0, -0.5f, 200}, {40, 1, 420});
   for (int i = 0; i < kObstacles; ++i) {
     Object& o = solid(world, "Obstacle" + std::to_string(i), &root,
-                      {static_cast<float>(i % 4) * 8 - 12, 1, 10.0f + static_cast<float>(i) * 10}, {2, 2, 2});
+                      {static_cast<float>(i % 4) * 8 - 12, 1, 10.0f + static_cast<float>(i) * 10},
+                      {2, 2, 2});
     o.add<RigidBody>().set_kinematic(true);
-    tweens.move(o).x(static_cast<float>(i % 4) * 8 - 4).local().time(2.0f + static_cast<float>(i % 5)).ping_pong().start();
+    tweens.move(o)
+        .x(static_cast<float>(i % 4) * 8 - 4)
+        .local()
+        .time(2.0f + static_cast<float>(i % 5))
+        .ping_pong()
+        .start();
   }
   for (int i = 0; i < kProps; ++i) {
     Object& o = solid(world, "Crate" + std::to_string(i), &root,
@@ -76,7 +80,8 @@ void build_level(World& world, Tweens& tweens, int number) {
     o.add<RigidBody>().mass = 20;
   }
   for (int i = 0; i < kZones; ++i) {
-    Object& o = solid(world, "Zone" + std::to_string(i), &root, {0, 1, 40.0f * static_cast<float>(i)}, {40, 2, 2});
+    Object& o = solid(world, "Zone" + std::to_string(i), &root,
+                      {0, 1, 40.0f * static_cast<float>(i)}, {40, 2, 2});
     o.get<BoxCollider>()->set_is_trigger(true);
     o.add<Zone>();
   }
@@ -114,7 +119,8 @@ void BM_GameplaySceneFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(g.objects);
   state.counters["bodies_live"] = static_cast<double>(g.physics.body_count());
   state.counters["colliders_live"] = static_cast<double>(g.physics.collider_count());
-  state.counters["physics_step_us"] = (p.sync + p.simulate + p.write_back + p.contacts) / steps * 1e6;
+  state.counters["physics_step_us"] =
+      (p.sync + p.simulate + p.write_back + p.contacts) / steps * 1e6;
   state.counters["bullet_us"] = p.simulate / steps * 1e6;
   state.counters["steps_per_frame"] = steps / static_cast<double>(state.iterations());
 }

@@ -3,6 +3,8 @@
 // work per step (sync, write back, contact events) is timed apart from Bullet's stepSimulation
 // and reported beside it as a share.
 
+#include "platform/physics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "platform/behaviour.h"
-#include "platform/physics.h"
 #include "platform/world.h"
 
 namespace {
@@ -57,8 +58,9 @@ struct Level {
     const float zone_spacing = extent / static_cast<float>(zones);
     for (int i = 0; i < zones; ++i)
       for (int j = 0; j < zones; ++j) {
-        Object& zone = add_box(world, "Zone", {(i + 0.5f) * zone_spacing, 1, (j + 0.5f) * zone_spacing},
-                               {3, 2, 3}, true);
+        Object& zone =
+            add_box(world, "Zone", {(i + 0.5f) * zone_spacing, 1, (j + 0.5f) * zone_spacing},
+                    {3, 2, 3}, true);
         zone.add<Listener>();
       }
     for (int i = 0; i < side; ++i)

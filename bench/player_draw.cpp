@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "app/runner.h"
 #include "platform/store.h"
@@ -53,8 +53,12 @@ void draw_frames(benchmark::State& state, const char* session) {
   state.counters["solids"] = static_cast<double>(scene.player->frame().solids.size());
 }
 
-void BM_DrawGameplay(benchmark::State& state) { draw_frames(state, "level.session"); }
-void BM_DrawMenu(benchmark::State& state) { draw_frames(state, "menu.session"); }
+void BM_DrawGameplay(benchmark::State& state) {
+  draw_frames(state, "level.session");
+}
+void BM_DrawMenu(benchmark::State& state) {
+  draw_frames(state, "menu.session");
+}
 
 BENCHMARK(BM_DrawGameplay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawMenu)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,12 @@
 // Loading a gameplay-sized scene: 15 level roots, a few thousand objects with components and
 // references between them; and the shipped scenes as files, with their includes and instances.
 
+#include "platform/scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
-
-#include "platform/scene.h"
 
 namespace {
 
@@ -22,12 +22,13 @@ constexpr const char* kObstacleParts =
 std::string gameplay_scene(bool instanced = false) {
   std::string s = R"({"objects": [)";
   if (instanced)
-    s += R"({"name": "Templates", "active": false, "children": [{"name": "Obstacle", "components": [)" +
-         std::string(kObstacleParts) + "]}]},";
+    s +=
+        R"({"name": "Templates", "active": false, "children": [{"name": "Obstacle", "components": [)" +
+        std::string(kObstacleParts) + "]}]},";
   for (int level = 1; level <= kLevels; ++level) {
     const std::string root = "Level" + std::to_string(level);
-    s += (level > 1 ? "," : "") + std::string(R"({"name": ")") + root +
-         R"(", "active": )" + (level == 1 ? "true" : "false") + R"(, "children": [)";
+    s += (level > 1 ? "," : "") + std::string(R"({"name": ")") + root + R"(", "active": )" +
+         (level == 1 ? "true" : "false") + R"(, "children": [)";
     s += R"({"name": "Finish", "position": [0, 0, 100], "components": [{"type": "AudioSource"}]})";
     for (int g = 0; g < kGroupsPerLevel; ++g) {
       s += R"(, {"name": "Group)" + std::to_string(g) + R"(", "children": [)";
@@ -37,8 +38,9 @@ std::string gameplay_scene(bool instanced = false) {
         s += instanced ? R"("instance": "/Templates/Obstacle", "components": [)"
                        : R"("components": [)" + std::string(kObstacleParts);
         if (o % 2 == 0)
-          s += std::string(instanced ? "" : ", ") + R"({"type": "Button", "fields": {"target": "/)" +
-               root + R"(/Finish", "operation": "play"}})";
+          s += std::string(instanced ? "" : ", ") +
+               R"({"type": "Button", "fields": {"target": "/)" + root +
+               R"(/Finish", "operation": "play"}})";
         s += "]}";
       }
       s += "]}";

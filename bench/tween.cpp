@@ -2,15 +2,15 @@
 // looping moves, against the same count of tweens of the tweeny library stepped by hand and
 // written into the same objects' transforms (the same work: a value per motion, into its object).
 
+#include "platform/tween.h"
+
 #include <benchmark/benchmark.h>
+#include <tweeny/tweeny.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include <tweeny/tweeny.h>
-
-#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace {

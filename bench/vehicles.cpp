@@ -31,7 +31,8 @@ void BM_CarKitStep(benchmark::State& state) {
   steer.pressed = true;
   for (int i = 0; i < kVehicles; ++i) {
     Object& o = world.create("Truck" + std::to_string(i));
-    o.transform().set_position({static_cast<float>(i % 8) * 40 - 160, 1.2f, static_cast<float>(i / 8) * 40 - 160});
+    o.transform().set_position(
+        {static_cast<float>(i % 8) * 40 - 160, 1.2f, static_cast<float>(i / 8) * 40 - 160});
     o.add<RigidBody>().mass = 1500;
     BoxCollider& box = o.add<BoxCollider>();
     box.size = {2.2f, 1.4f, 5.5f};
@@ -59,7 +60,8 @@ void BM_NavMeshBuild(benchmark::State& state) {
   ground.add<BoxCollider>().size = {300, 1, 300};
   for (int i = 0; i < 100; ++i) {
     Object& house = world.create("House");
-    house.transform().set_position({static_cast<float>(i % 10) * 28 - 126, 3, static_cast<float>(i / 10) * 28 - 126});
+    house.transform().set_position(
+        {static_cast<float>(i % 10) * 28 - 126, 3, static_cast<float>(i / 10) * 28 - 126});
     house.add<BoxCollider>().size = {10, 6, 14};
   }
   const NavGeometry geometry = Navigation::gather(world);

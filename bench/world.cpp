@@ -3,6 +3,8 @@
 // behaviours; a scene whose behaviours are mostly dormant (under inactive level roots) against a
 // loop over its live ones; clearing a scene of N roots; find by name as the scene grows.
 
+#include "platform/world.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "platform/behaviour.h"
-#include "platform/world.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ struct Scene {
     // Dormant and live behaviours interleaved in creation order, as a scene file builds them.
     const int total = live_count + dormant_count;
     for (int i = 0, made_live = 0; i < total; ++i) {
-      const bool is_live = static_cast<long>(made_live) * total < static_cast<long>(i + 1) * live_count;
+      const bool is_live =
+          static_cast<long>(made_live) * total < static_cast<long>(i + 1) * live_count;
       platform::Object* parent = is_live ? nullptr : levels[static_cast<std::size_t>(i % kLevels)];
       auto& b = world.create("Object" + std::to_string(i), parent).add<Counter>();
       if (is_live) {
@@ -81,7 +83,11 @@ void BM_DispatchVsPlainLoop(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)), 0);
   compare(state, scene);
 }
-BENCHMARK(BM_DispatchVsPlainLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchVsPlainLoop)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // 10k behaviours of which 1k are live: dormant ones must cost nothing.
 void BM_DormantVsLiveLoop(benchmark::State& state) {
@@ -111,8 +117,7 @@ void BM_ClearScene(benchmark::State& state) {
     world.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_root"] =
-      clearing / (static_cast<double>(state.iterations()) * n) * 1e9;
+  state.counters["ns_per_root"] = clearing / (static_cast<double>(state.iterations()) * n) * 1e9;
 }
 BENCHMARK(BM_ClearScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

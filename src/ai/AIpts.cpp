@@ -9,7 +9,7 @@ namespace {
 template <class M>
 void publish(const char* name, M AIptsShared::*member) {
   platform::Records::instance().add(
-      "AIpts", name, [member](platform::World& w) -> auto& { return AIptsShared::of(w).*member; });
+      "AIpts", name, [member](platform::World & w) -> auto& { return AIptsShared::of(w).*member; });
 }
 
 [[maybe_unused]] const bool ring_record_published = [] {
@@ -23,7 +23,9 @@ void publish(const char* name, M AIptsShared::*member) {
 }();
 }  // namespace
 
-AIptsShared& AIptsShared::of(platform::World& world) { return world.run_state<AIptsShared>(); }
+AIptsShared& AIptsShared::of(platform::World& world) {
+  return world.run_state<AIptsShared>();
+}
 
 void AIpts::start() {
   AIptsShared& shared = AIptsShared::of(world());

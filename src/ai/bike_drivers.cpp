@@ -34,13 +34,17 @@ MotorbikeController* BikeDriver::bike() {
       platform::require(bikeControl, *this, "bikeControl"), "MotorbikeController");
 }
 
-int BikeDriver::ring_size() const { return AIptsShared::of(world()).size; }
+int BikeDriver::ring_size() const {
+  return AIptsShared::of(world()).size;
+}
 
 Object* BikeDriver::waypoint(int i) {
   return platform::require(AIptsShared::of(world()).AI_points, i, *this, "AI_points");
 }
 
-int BikeDriver::reached() const { return index == 0 ? ring_size() - 1 : index - 1; }
+int BikeDriver::reached() const {
+  return index == 0 ? ring_size() - 1 : index - 1;
+}
 
 float BikeDriver::heading_error() {
   Object* point = waypoint(reached());
@@ -102,7 +106,8 @@ void BikeDriver::copy_tuning() {
 }
 
 void BikeDriver::random_acceleration() {
-  if (MotorbikeController* b = bike()) b->throttle = world().random().range(kThrottleMin, kThrottleMax);
+  if (MotorbikeController* b = bike())
+    b->throttle = world().random().range(kThrottleMin, kThrottleMax);
 }
 
 void BikeDriver::init_power_speed() {
@@ -119,8 +124,8 @@ void BikeDriver::dont_change_my_rot() {
   const float dx = random.range(-turnPoints_offset, turnPoints_offset);
   const float dz = random.range(-turnPoints_offset, turnPoints_offset);
   if (Object* point = waypoint(index)) {
-    const Vec3 towards = point->transform().position() + Vec3{dx, 0, dz} -
-                         object().transform().position();
+    const Vec3 towards =
+        point->transform().position() + Vec3{dx, 0, dz} - object().transform().position();
     if (towards.magnitude() > 0) object().transform().set_rotation(Quat::look_rotation(towards));
   }
   invoke(&BikeDriver::dont_change_my_rot, random.range(time_to_recover_MIN, time_to_recover_MAX));
@@ -204,9 +209,15 @@ void bikeAI1::begin_turn() {
   if (point->tag() == "turn_right") b->steering = 1;
 }
 
-void bikeAI1::take_tuning() { invoke(&bikeAI1::init_values, kTuningDelay); }
-void bikeAI1::init_values() { copy_tuning(); }
-bool bikeAI1::getIndex() { return index + 1 == ring_size(); }
+void bikeAI1::take_tuning() {
+  invoke(&bikeAI1::init_values, kTuningDelay);
+}
+void bikeAI1::init_values() {
+  copy_tuning();
+}
+bool bikeAI1::getIndex() {
+  return index + 1 == ring_size();
+}
 
 void bikeAI1::reflect(platform::TypeBuilder<bikeAI1>& t) {
   reflect_driver(t);
@@ -237,7 +248,9 @@ void bikeAIv2::begin_turn() {
   b->steering = std::abs(d) < kDeadZone ? 0.0f : (d > 0 ? -1.0f : 1.0f);
 }
 
-void bikeAIv2::reflect(platform::TypeBuilder<bikeAIv2>& t) { reflect_driver(t); }
+void bikeAIv2::reflect(platform::TypeBuilder<bikeAIv2>& t) {
+  reflect_driver(t);
+}
 RUSHLINE_REGISTER(bikeAIv2)
 
 }  // namespace game

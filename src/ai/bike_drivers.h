@@ -20,11 +20,11 @@ class MotorbikeController;
 namespace game {
 
 struct BikeDriverRules {
-  float speed_limit_max;       // km/h: the forward speed limit is drawn from 35 up to this
-  int stuck_period;            // frames between stuck-watch samples
-  float stuck_distance;        // moved less than this since the reference point: stuck
-  float alignment_tolerance;   // degrees either side of the reached waypoint's heading
-  bool turn_ends_in_straight3; // else the turn ends at alignment and again in `straight`
+  float speed_limit_max;        // km/h: the forward speed limit is drawn from 35 up to this
+  int stuck_period;             // frames between stuck-watch samples
+  float stuck_distance;         // moved less than this since the reference point: stuck
+  float alignment_tolerance;    // degrees either side of the reached waypoint's heading
+  bool turn_ends_in_straight3;  // else the turn ends at alignment and again in `straight`
 };
 
 class BikeDriver : public platform::Behaviour {
@@ -45,7 +45,7 @@ class BikeDriver : public platform::Behaviour {
   float time_to_recover_MAX = 0;
   float distanceFindFromPoint = 25;
   float distance = 0;
-  int count = 0;  // frames
+  int count = 0;                 // frames
   bool check_direction = false;  // turning onto the reached waypoint's heading
   platform::Vec3 vold;
   platform::Vec3 vnew;

@@ -19,7 +19,9 @@ void head_for(platform::NavMeshAgent& agent, const platform::Object& target) {
 
 // ---- followcar ----
 
-void followcar::start() { check = false; }
+void followcar::start() {
+  check = false;
+}
 
 void followcar::update() {
   platform::Object* chased = platform::require(truck, *this, "truck");

@@ -21,7 +21,9 @@ constexpr Lane kLanes[] = {
 
 }  // namespace
 
-std::span<const Lane> lanes() { return kLanes; }
+std::span<const Lane> lanes() {
+  return kLanes;
+}
 
 const Lane* lane_for(std::string_view member, int level) {
   for (const Lane& lane : kLanes)
@@ -39,10 +41,12 @@ void TrafficMover::update() {
   if (!lane) return;
   platform::Object* moved = find(lane->moved);
   if (!moved) return;
-  auto request = world().service<platform::Tweens>().move(*moved).z(lane->z).local().time(
-      lane->seconds);
-  if (lane->repeat == platform::Repeat::loop) request.loop();
-  else request.ping_pong();
+  auto request =
+      world().service<platform::Tweens>().move(*moved).z(lane->z).local().time(lane->seconds);
+  if (lane->repeat == platform::Repeat::loop)
+    request.loop();
+  else
+    request.ping_pong();
   request.start();
 }
 
@@ -54,13 +58,19 @@ void TrafficMover::needs_lanes(platform::TypeBuilder<T>& t, std::string_view mem
   }
 }
 
-void carsmove1::reflect(platform::TypeBuilder<carsmove1>& t) { needs_lanes(t, "carsmove1"); }
+void carsmove1::reflect(platform::TypeBuilder<carsmove1>& t) {
+  needs_lanes(t, "carsmove1");
+}
 RUSHLINE_REGISTER(carsmove1)
 
-void carmove2::reflect(platform::TypeBuilder<carmove2>& t) { needs_lanes(t, "carmove2"); }
+void carmove2::reflect(platform::TypeBuilder<carmove2>& t) {
+  needs_lanes(t, "carmove2");
+}
 RUSHLINE_REGISTER(carmove2)
 
-void move::reflect(platform::TypeBuilder<move>& t) { needs_lanes(t, "move"); }
+void move::reflect(platform::TypeBuilder<move>& t) {
+  needs_lanes(t, "move");
+}
 RUSHLINE_REGISTER(move)
 
 }  // namespace game

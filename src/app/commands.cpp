@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/contract.h"
 #include "platform/log.h"
@@ -24,15 +25,18 @@ namespace {
 void route_log(Output& out, const Options& options) {
   log::set_sink(
       [&out](log::Level level, std::string_view text) {
-        if (level == log::Level::warning) out.warning(text);
-        else out.debug(text);
+        if (level == log::Level::warning)
+          out.warning(text);
+        else
+          out.debug(text);
       },
       options.verbose);
 }
 
 int play(const Options& options, Store& store, Output& out, const std::vector<fs::path>& files) {
   int worst = kPassed;
-  for (const auto& file : files) worst = std::max<int>(worst, run_session(file, store, options, out));
+  for (const auto& file : files)
+    worst = std::max<int>(worst, run_session(file, store, options, out));
   return worst;
 }
 
@@ -119,8 +123,11 @@ class Story : public Output {
            return "The player taps " + rest.substr(0, rest.find(" -> ")) + ".";
          }},
         {"down ",
-         [](std::string_view t) { return "The player presses and holds " + after(t, "down ") + "."; }},
-        {"up ", [](std::string_view t) { return "The player lets go of " + after(t, "up ") + "."; }},
+         [](std::string_view t) {
+           return "The player presses and holds " + after(t, "down ") + ".";
+         }},
+        {"up ",
+         [](std::string_view t) { return "The player lets go of " + after(t, "up ") + "."; }},
         {"autopilot on along ",
          [](std::string_view t) {
            return "The autopilot takes the wheel along " + after(t, "autopilot on along ") + ".";
@@ -131,7 +138,8 @@ class Story : public Output {
          [](std::string_view t) {
            const std::string rest = after(t, "call ");
            const auto space = rest.find(' ');
-           return "The scene sends " + rest.substr(space + 1) + " to " + rest.substr(0, space) + ".";
+           return "The scene sends " + rest.substr(space + 1) + " to " + rest.substr(0, space) +
+                  ".";
          }},
     };
     for (const auto& [prefix, tell] : kTellers)
@@ -180,7 +188,7 @@ int demo_command(const Options& options) {
   std::printf("Rushline demo: a short session played headless.\n");
   const int status = play(options, store, story, {options.content / "sessions" / "demo.session"});
   std::printf("\nThe demo %s.\n", status == kPassed ? "ends with everything as expected"
-                                                   : "found something wrong (see above)");
+                                                    : "found something wrong (see above)");
   return status;
 }
 
@@ -217,7 +225,8 @@ int validate_command(const Options& options) {
     for (const auto& e : result.errors) lines.push_back(e.text());
     // A refused file is never built, so only a loaded one is held to its scripts' needs.
     if (result.ok())
-      for (const auto& p : check_contract(scratch, origins, options.level)) lines.push_back(p.text());
+      for (const auto& p : check_contract(scratch, origins, options.level))
+        lines.push_back(p.text());
     const std::string name = file.filename().string();
     if (lines.empty()) {
       std::printf("%s: ok, %zu objects\n", name.c_str(), result.objects);

@@ -105,7 +105,8 @@ std::optional<app::Options> parse_options(int argc, char** argv, bool takes_file
       const char* v = value();
       if (!v) return std::nullopt;
       auto n = app::parse_count(v);
-      if (!n || *n < 1 || *n > 15) return error = "--level takes a level from 1 to 15", std::nullopt;
+      if (!n || *n < 1 || *n > 15)
+        return error = "--level takes a level from 1 to 15", std::nullopt;
       o.level = static_cast<int>(*n);
     } else if (arg.starts_with("--") || !takes_files) {
       error = "unknown argument '" + std::string(arg) + "'";
@@ -129,9 +130,10 @@ int main(int argc, char** argv) {
   if (command == "play") {
     player::PlayOptions play;
     std::string error;
-    auto options = parse_options(argc, argv, false, error, [&](std::string_view arg, const auto& value) {
-      return player::take_play_option(arg, value, play, error);
-    });
+    auto options =
+        parse_options(argc, argv, false, error, [&](std::string_view arg, const auto& value) {
+          return player::take_play_option(arg, value, play, error);
+        });
     if (!options) return usage_error(error);
     return player::play_command(*options, play);
   }

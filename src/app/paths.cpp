@@ -24,7 +24,9 @@ std::string join(const std::string& seen, std::string_view segment) {
   return seen + "." + std::string(segment);
 }
 
-Slot read_only(std::function<Value()> get) { return {std::move(get), {}}; }
+Slot read_only(std::function<Value()> get) {
+  return {std::move(get), {}};
+}
 
 Slot field_slot(Component& c, const FieldInfo& f) {
   return {[&c, &f] { return f.get(c); }, [&c, &f](const Value& v) { return f.set(c, v); }};
@@ -195,17 +197,25 @@ std::optional<std::size_t> list_index(std::string_view bracketed) {
   return n;
 }
 
-bool near(float a, float b) { return std::fabs(a - b) <= kTolerance; }
+bool near(float a, float b) {
+  return std::fabs(a - b) <= kTolerance;
+}
 
 bool order(float a, Compare op, float b) {
   const bool eq = near(a, b);
   switch (op) {
-    case Compare::eq: return eq;
-    case Compare::ne: return !eq;
-    case Compare::lt: return a < b && !eq;
-    case Compare::le: return a < b || eq;
-    case Compare::gt: return a > b && !eq;
-    case Compare::ge: return a > b || eq;
+    case Compare::eq:
+      return eq;
+    case Compare::ne:
+      return !eq;
+    case Compare::lt:
+      return a < b && !eq;
+    case Compare::le:
+      return a < b || eq;
+    case Compare::gt:
+      return a > b && !eq;
+    case Compare::ge:
+      return a > b || eq;
   }
   return false;
 }
@@ -213,12 +223,18 @@ bool order(float a, Compare op, float b) {
 template <class T>
 bool order(const T& a, Compare op, const T& b) {
   switch (op) {
-    case Compare::eq: return a == b;
-    case Compare::ne: return a != b;
-    case Compare::lt: return a < b;
-    case Compare::le: return a <= b;
-    case Compare::gt: return a > b;
-    case Compare::ge: return a >= b;
+    case Compare::eq:
+      return a == b;
+    case Compare::ne:
+      return a != b;
+    case Compare::lt:
+      return a < b;
+    case Compare::le:
+      return a <= b;
+    case Compare::gt:
+      return a > b;
+    case Compare::ge:
+      return a >= b;
   }
   return false;
 }
@@ -227,7 +243,9 @@ bool equal_only(bool equal, Compare op) {
   return op == Compare::eq ? equal : op == Compare::ne ? !equal : false;
 }
 
-bool numeric(const Value& v) { return v.is<int>() || v.is<float>() || v.is<bool>(); }
+bool numeric(const Value& v) {
+  return v.is<int>() || v.is<float>() || v.is<bool>();
+}
 
 }  // namespace
 
@@ -331,9 +349,9 @@ Resolved PathResolver::resolve(std::string_view path) const {
     if (!f)
       return {{}, "record '" + std::string(head) + "' has no field '" + std::string(field) + "'"};
     World& w = world_;
-    return walk_value(Slot{[f, &w] { return f->get(w); },
-                           [f, &w](const Value& v) { return f->set(w, v); }},
-                      more, std::string(head) + "." + std::string(field));
+    return walk_value(
+        Slot{[f, &w] { return f->get(w); }, [f, &w](const Value& v) { return f->set(w, v); }}, more,
+        std::string(head) + "." + std::string(field));
   }
   return resolve_object(path);
 }
@@ -380,8 +398,9 @@ Resolved PathResolver::walk(Object& o, std::string_view rest, const std::string&
     const auto* l = list.as<ValueList>();
     if (!l) return {{}, here + " is not a list"};
     if (*index >= l->size())
-      return {{}, here + "[" + std::to_string(*index) + "] is past the end (" +
-                      std::to_string(l->size()) + " elements)"};
+      return {{},
+              here + "[" + std::to_string(*index) + "] is past the end (" +
+                  std::to_string(l->size()) + " elements)"};
     slot = element_slot(slot, *index);
   }
   return walk_value(slot, after, here);
@@ -436,9 +455,8 @@ bool compare(const Value& actual, Compare op, const Value& expected) {
   }
   if (auto want = expected.as<Color>(); want && actual.is<Color>()) {
     const Color a = *actual.as<Color>();
-    return equal_only(near(a.r, want->r) && near(a.g, want->g) && near(a.b, want->b) &&
-                          near(a.a, want->a),
-                      op);
+    return equal_only(
+        near(a.r, want->r) && near(a.g, want->g) && near(a.b, want->b) && near(a.a, want->a), op);
   }
   return op == Compare::ne;  // values of different kinds are never equal
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a session script can name: paths to values (scene, frame, time.*, store.KEY, count.EVENT,
-// objects.NAME, RECORD.FIELD, OBJECT.PROPERTY, OBJECT.Class.FIELD...) and targets (objects and behaviours).
-// Everything goes through the registry and the records, so the runner knows no game class.
+// objects.NAME, RECORD.FIELD, OBJECT.PROPERTY, OBJECT.Class.FIELD...) and targets (objects and
+// behaviours). Everything goes through the registry and the records, so the runner knows no game
+// class.
 
 #include <functional>
 #include <string>

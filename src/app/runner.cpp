@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/paths.h"
 #include "app/script.h"
@@ -33,7 +32,9 @@ void Output::dump(std::string_view text) {
   std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-void Output::failure(std::string_view text) { dump(text); }
+void Output::failure(std::string_view text) {
+  dump(text);
+}
 
 void Output::error(std::string_view text) {
   std::fflush(stdout);
@@ -177,16 +178,16 @@ class Session {
 
   static const std::vector<Verb>& verbs() {
     static const std::vector<Verb> table = {
-        {"load", 1, 1, &Session::load},         {"frames", 1, 1, &Session::frames},
-        {"seconds", 1, 1, &Session::seconds},   {"frametime", 1, 1, &Session::frametime},
-        {"press", 1, 1, &Session::press},       {"down", 1, 1, &Session::pointer_event},
-        {"up", 1, 1, &Session::pointer_event},  {"hold", 2, 2, &Session::hold},
-        {"call", 2, 3, &Session::call},
-        {"key", 2, 2, &Session::key},           {"pointer", 2, 2, &Session::pointer},
-        {"mouse", 2, 2, &Session::mouse},       {"place", 2, 4, &Session::place},
-        {"set", 2, 2, &Session::set},           {"unset", 1, 1, &Session::unset},
-        {"expect", 3, 3, &Session::expect},     {"dump", 0, 1, &Session::dump},
-        {"echo", 0, 64, &Session::echo},        {"autopilot", 1, 1, &Session::autopilot},
+        {"load", 1, 1, &Session::load},           {"frames", 1, 1, &Session::frames},
+        {"seconds", 1, 1, &Session::seconds},     {"frametime", 1, 1, &Session::frametime},
+        {"press", 1, 1, &Session::press},         {"down", 1, 1, &Session::pointer_event},
+        {"up", 1, 1, &Session::pointer_event},    {"hold", 2, 2, &Session::hold},
+        {"call", 2, 3, &Session::call},           {"key", 2, 2, &Session::key},
+        {"pointer", 2, 2, &Session::pointer},     {"mouse", 2, 2, &Session::mouse},
+        {"place", 2, 4, &Session::place},         {"set", 2, 2, &Session::set},
+        {"unset", 1, 1, &Session::unset},         {"expect", 3, 3, &Session::expect},
+        {"dump", 0, 1, &Session::dump},           {"echo", 0, 64, &Session::echo},
+        {"autopilot", 1, 1, &Session::autopilot},
     };
     return table;
   }
@@ -203,9 +204,9 @@ class Session {
     const std::size_t n = line.tokens.size() - 1;
     if (n < v->min_args || n > v->max_args)
       return bad("'" + std::string(v->name) + "' takes " +
-                 (v->min_args == v->max_args ? std::to_string(v->min_args)
-                                             : std::to_string(v->min_args) + " to " +
-                                                   std::to_string(v->max_args)) +
+                 (v->min_args == v->max_args
+                      ? std::to_string(v->min_args)
+                      : std::to_string(v->min_args) + " to " + std::to_string(v->max_args)) +
                  " argument(s), got " + std::to_string(n));
     return true;
   }
@@ -257,11 +258,13 @@ class Session {
   Status load(const Line& line) {
     const std::string& scene = line.tokens[1].text;
     if (auto n = parse_count(scene)) {
-      if (!Scenes::file_name(*n)) return malformed_because("no scene with build index '" + scene + "'");
+      if (!Scenes::file_name(*n))
+        return malformed_because("no scene with build index '" + scene + "'");
       if (!scenes_.open(*n)) return malformed_because(scene_failure(scene));
       return kPassed;
     }
-    if (!Scenes::is_scene_name(scene) || !std::filesystem::is_regular_file(scenes_.scene_file(scene)))
+    if (!Scenes::is_scene_name(scene) ||
+        !std::filesystem::is_regular_file(scenes_.scene_file(scene)))
       return malformed_because("no scene named '" + scene + "'");
     if (!scenes_.open(scene)) return malformed_because(scene_failure(scene));
     return kPassed;
@@ -312,8 +315,8 @@ class Session {
     auto s = parse_frame_time(line.tokens[1].text);
     if (!s)
       return malformed_because("'" + line.tokens[1].text + "' is not a frame time (" +
-                               format_value(kMinFrameTime) + " to " +
-                               format_value(kMaxFrameTime) + " seconds)");
+                               format_value(kMinFrameTime) + " to " + format_value(kMaxFrameTime) +
+                               " seconds)");
     frame_time_ = *s;
     return kPassed;
   }
@@ -396,10 +399,12 @@ class Session {
       for (const auto& c : t.objects.front()->components())
         if (!consider(*c)) return kMalformed;
     }
-    if (receivers.empty()) return malformed_because("no operation '" + operation + "' on " + name.text);
+    if (receivers.empty())
+      return malformed_because("no operation '" + operation + "' on " + name.text);
     event("call " + name.text + " " + operation + (arg ? " " + format_value(*arg) : ""));
     for (std::uint64_t id : receivers)
-      if (Component* c = world_.component(id)) c->type()->op(operation)->call(*c, arg.value_or(Value{}));
+      if (Component* c = world_.component(id))
+        c->type()->op(operation)->call(*c, arg.value_or(Value{}));
     return kPassed;
   }
 
@@ -472,8 +477,8 @@ class Session {
     std::string name = line.tokens[2].text;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!Input::is_key_name(name))
-      return malformed_because("unknown key '" + line.tokens[2].text + "' (keys: " +
-                               Input::key_names() + ")");
+      return malformed_because("unknown key '" + line.tokens[2].text +
+                               "' (keys: " + Input::key_names() + ")");
     input_.feed_key(name, edge == "down");
     return kPassed;
   }

@@ -24,7 +24,7 @@ struct Options {
   bool verbose = false;  // debug lines too
   std::filesystem::path content;
   std::string selection_scene;  // the scene of build index 1, when not the default
-  int level = 0;  // validate: check only this level's needs (0: every level)
+  int level = 0;                // validate: check only this level's needs (0: every level)
 };
 
 // Where a run's lines go. The plain form (run) stamps engine events with the scaled time; the

@@ -18,7 +18,9 @@ namespace {
 void set_local_rotation(platform::Behaviour& b, Vec3 degrees) {
   b.object().transform().set_local_euler_angles(degrees);
 }
-float clock(const platform::Behaviour& b) { return b.world().time().now(); }
+float clock(const platform::Behaviour& b) {
+  return b.world().time().now();
+}
 }  // namespace
 
 // ---- BlinkEffect ----
@@ -58,7 +60,9 @@ RUSHLINE_REGISTER(BlinkEffect)
 
 // ---- Blinktext ----
 
-void Blinktext::start() { start_routine(blinkEffect()); }
+void Blinktext::start() {
+  start_routine(blinkEffect());
+}
 
 platform::Routine Blinktext::blinkEffect() {
   if (!GameManager::Instance(world()).blink) co_return;
@@ -77,7 +81,9 @@ RUSHLINE_REGISTER(Blinktext)
 
 // ---- lightseffect ----
 
-void lightseffect::start() { start_routine(Blink()); }
+void lightseffect::start() {
+  start_routine(Blink());
+}
 
 platform::Routine lightseffect::Blink() {
   co_await platform::seconds(kPeriod);
@@ -105,9 +111,13 @@ void cameffect::update() {
   }
 }
 
-void cameffect::wait() { GameManager::Instance(world()).shootcheck = false; }
+void cameffect::wait() {
+  GameManager::Instance(world()).shootcheck = false;
+}
 
-void cameffect::reflect(platform::TypeBuilder<cameffect>& t) { t.RL_OP(wait); }
+void cameffect::reflect(platform::TypeBuilder<cameffect>& t) {
+  t.RL_OP(wait);
+}
 RUSHLINE_REGISTER(cameffect)
 
 void cannaeffect::update() {
@@ -116,12 +126,18 @@ void cannaeffect::update() {
   invoke(&cannaeffect::wait, kClearAfter);
 }
 
-void cannaeffect::wait() { GameManager::Instance(world()).shootcheck = false; }
+void cannaeffect::wait() {
+  GameManager::Instance(world()).shootcheck = false;
+}
 
-void cannaeffect::reflect(platform::TypeBuilder<cannaeffect>& t) { t.RL_OP(wait); }
+void cannaeffect::reflect(platform::TypeBuilder<cannaeffect>& t) {
+  t.RL_OP(wait);
+}
 RUSHLINE_REGISTER(cannaeffect)
 
-void BarrelEffect::start() { i = 0; }
+void BarrelEffect::start() {
+  i = 0;
+}
 
 void BarrelEffect::update() {
   auto* vehicle = platform::require_component<platform::CarController>(

@@ -39,12 +39,16 @@ void ArrowEffect::start() {
 void ArrowEffect::reflect(platform::TypeBuilder<ArrowEffect>&) {}
 RUSHLINE_REGISTER(ArrowEffect)
 
-void LeftArrowEffect::start() { nudge(object(), {kNudge, 0, 0}); }
+void LeftArrowEffect::start() {
+  nudge(object(), {kNudge, 0, 0});
+}
 
 void LeftArrowEffect::reflect(platform::TypeBuilder<LeftArrowEffect>&) {}
 RUSHLINE_REGISTER(LeftArrowEffect)
 
-void DownArrowEffect::start() { nudge(object(), {0, -kNudge, 0}); }
+void DownArrowEffect::start() {
+  nudge(object(), {0, -kNudge, 0});
+}
 
 void DownArrowEffect::reflect(platform::TypeBuilder<DownArrowEffect>&) {}
 RUSHLINE_REGISTER(DownArrowEffect)

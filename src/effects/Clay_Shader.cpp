@@ -17,7 +17,9 @@ struct ClayShared : platform::Service {
   float threshold = 0;
 };
 
-ClayShared& shared(const platform::Component& c) { return c.world().service<ClayShared>(); }
+ClayShared& shared(const platform::Component& c) {
+  return c.world().service<ClayShared>();
+}
 
 constexpr std::array<platform::Vec3, 9> kAtlasCells = {{{0.75f, 0.5f, 0},
                                                         {0, 0.25f, 0},
@@ -37,10 +39,18 @@ platform::Vec3 Clay_Shader::atlas_offset(float background) {
   return {};
 }
 
-float Clay_Shader::ChangeDotSize() const { return shared(*this).dot_size; }
-void Clay_Shader::set_ChangeDotSize(float v) { shared(*this).dot_size = v; }
-float Clay_Shader::ChangeThreshold() const { return shared(*this).threshold; }
-void Clay_Shader::set_ChangeThreshold(float v) { shared(*this).threshold = v; }
+float Clay_Shader::ChangeDotSize() const {
+  return shared(*this).dot_size;
+}
+void Clay_Shader::set_ChangeDotSize(float v) {
+  shared(*this).dot_size = v;
+}
+float Clay_Shader::ChangeThreshold() const {
+  return shared(*this).threshold;
+}
+void Clay_Shader::set_ChangeThreshold(float v) {
+  shared(*this).threshold = v;
+}
 
 void Clay_Shader::start() {
   set_ChangeThreshold(Threshold);
@@ -59,7 +69,9 @@ void Clay_Shader::update() {
   Inverse = std::nearbyint(Inverse);
 }
 
-void Clay_Shader::on_enable() { world().service<platform::Rendering>().add(*this); }
+void Clay_Shader::on_enable() {
+  world().service<platform::Rendering>().add(*this);
+}
 
 void Clay_Shader::on_disable() {
   world().service<platform::Rendering>().remove(*this);
@@ -100,7 +112,8 @@ void Clay_Shader::reflect(platform::TypeBuilder<Clay_Shader>& t) {
       .RL_FIELD(Threshold)
       .RL_STATE(TimeX)
       .property("ChangeDotSize", &Clay_Shader::ChangeDotSize, &Clay_Shader::set_ChangeDotSize)
-      .property("ChangeThreshold", &Clay_Shader::ChangeThreshold, &Clay_Shader::set_ChangeThreshold);
+      .property("ChangeThreshold", &Clay_Shader::ChangeThreshold,
+                &Clay_Shader::set_ChangeThreshold);
 }
 RUSHLINE_REGISTER(Clay_Shader)
 
@@ -112,8 +125,8 @@ void LightFollower::start() {
 void LightFollower::update() {
   if (!LightTarget) LightTarget = world().find(kLightName);
   if (!LightTarget) {
-    world().warn_once(object().path() + "#light", std::string("light object \"") +
-                                                                kLightName + "\" not found");
+    world().warn_once(object().path() + "#light",
+                      std::string("light object \"") + kLightName + "\" not found");
     return;
   }
   platform::ObjRef& child = follower();

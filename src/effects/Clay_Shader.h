@@ -19,10 +19,10 @@ class Clay_Shader : public platform::Behaviour, public platform::ImageEffect {
 
   float Background = 0;  // atlas cell 0 to 8, rounded every frame
   float DotSize = 1;
-  float Inverse = 0;     // rounded every frame
+  float Inverse = 0;                             // rounded every frame
   std::optional<platform::Material> SCMaterial;  // made from the shader on first use
-  std::string SCShader;  // the shader's name once found; empty: none
-  std::string Texture2;  // the atlas's name once loaded; empty: none
+  std::string SCShader;                          // the shader's name once found; empty: none
+  std::string Texture2;                          // the atlas's name once loaded; empty: none
   float Threshold = 0;
   float TimeX = 1;
 

@@ -22,7 +22,7 @@ const std::string* random_entry(const std::vector<std::string>& candidates, int 
   count = std::min(count, static_cast<int>(candidates.size()));
   if (count <= 0) {
     owner.world().warn_once(owner.object().path() + "#array",
-                                owner.object().path() + ": no candidate materials; skipped");
+                            owner.object().path() + ": no candidate materials; skipped");
     return nullptr;
   }
   const int k = owner.world().random().range(0, count - 1);
@@ -37,7 +37,8 @@ const std::string* random_entry(const std::vector<std::string>& candidates,
 // Puts `material` into slot `slot` of the list, growing the list to reach it.
 void put_material(std::vector<std::string>& list, int slot, const std::string& material) {
   if (slot < 0) return;
-  if (list.size() <= static_cast<std::size_t>(slot)) list.resize(static_cast<std::size_t>(slot) + 1);
+  if (list.size() <= static_cast<std::size_t>(slot))
+    list.resize(static_cast<std::size_t>(slot) + 1);
   list[static_cast<std::size_t>(slot)] = material;
 }
 
@@ -60,11 +61,18 @@ void randomize_by_num::change() {
   renderer->materials = mats;
 }
 
-const std::string* randomize_by_num::pick() { return random_entry(array, size, *this); }
+const std::string* randomize_by_num::pick() {
+  return random_entry(array, size, *this);
+}
 
 void randomize_by_num::reflect(platform::TypeBuilder<randomize_by_num>& t) {
-  t.RL_FIELD(array).RL_FIELD(no).RL_STATE(size).RL_FIELD(arrayx).RL_FIELD(MPAT).RL_STATE(mats).RL_OP(
-      change);
+  t.RL_FIELD(array)
+      .RL_FIELD(no)
+      .RL_STATE(size)
+      .RL_FIELD(arrayx)
+      .RL_FIELD(MPAT)
+      .RL_STATE(mats)
+      .RL_OP(change);
 }
 RUSHLINE_REGISTER(randomize_by_num)
 
@@ -74,7 +82,9 @@ void randomize_color::start() {
     put_material(renderer->materials, 0, *m);
 }
 
-void randomize_color::reflect(platform::TypeBuilder<randomize_color>& t) { t.RL_FIELD(array); }
+void randomize_color::reflect(platform::TypeBuilder<randomize_color>& t) {
+  t.RL_FIELD(array);
+}
 RUSHLINE_REGISTER(randomize_color)
 
 void randomize_color_everysec::start() {
@@ -123,7 +133,8 @@ void repeattex::update() {
   }
   // From the total time, not accumulated: a change of band jumps to the new rate's place.
   offset = world().time().now() * scrollSpeed;
-  if (rend && rend->enabled()) rend->material().set_texture_offset("_MainTex", {0, direction * offset, 0});
+  if (rend && rend->enabled())
+    rend->material().set_texture_offset("_MainTex", {0, direction * offset, 0});
 }
 
 void repeattex::reflect(platform::TypeBuilder<repeattex>& t) {
@@ -171,7 +182,9 @@ void misc_toogleshadows::Toggle() {
       light->shadows == platform::Shadows::none ? platform::Shadows::soft : platform::Shadows::none;
 }
 
-void misc_toogleshadows::reflect(platform::TypeBuilder<misc_toogleshadows>& t) { t.RL_OP(Toggle); }
+void misc_toogleshadows::reflect(platform::TypeBuilder<misc_toogleshadows>& t) {
+  t.RL_OP(Toggle);
+}
 RUSHLINE_REGISTER(misc_toogleshadows)
 
 void DeleteOverTime::start() {

@@ -31,7 +31,7 @@ constexpr std::array<ArrowHandler::Guide, 11> kFixedGuides = {{
 }};
 constexpr std::array<std::string_view, 3> kLevel8Goals = {"Level8", "Collider81", "Collider82"};
 constexpr std::array<std::string_view, 4> kLevel9Goals = {"Collider13", "Collider14", "Collider15",
-                                                         "Collider16"};
+                                                          "Collider16"};
 
 // Index into a goal list by `i`: 1 the first, 2 the second ...; any other value the last.
 template <std::size_t N>
@@ -76,7 +76,9 @@ void ArrowLookAt::update() {
   if (const platform::Object* goal = point.get()) turn_toward(object(), *goal);
 }
 
-void ArrowLookAt::reflect(platform::TypeBuilder<ArrowLookAt>& t) { t.RL_FIELD(point); }
+void ArrowLookAt::reflect(platform::TypeBuilder<ArrowLookAt>& t) {
+  t.RL_FIELD(point);
+}
 RUSHLINE_REGISTER(ArrowLookAt)
 
 void arrowmove::start() {
@@ -95,7 +97,9 @@ void arrrows::update() {
   if (pointer && ring) turn_toward(*pointer, *ring);
 }
 
-void arrrows::reflect(platform::TypeBuilder<arrrows>& t) { t.RL_FIELD(arrows).RL_FIELD(indicat); }
+void arrrows::reflect(platform::TypeBuilder<arrrows>& t) {
+  t.RL_FIELD(arrows).RL_FIELD(indicat);
+}
 RUSHLINE_REGISTER(arrrows)
 
 }  // namespace game

@@ -12,13 +12,13 @@ namespace game {
 class SpawnCasters : public platform::Behaviour {
  public:
   static constexpr int kCasters = 7;
-  static constexpr float kSpread = 35;     // clones start within +-35 on x and y
+  static constexpr float kSpread = 35;  // clones start within +-35 on x and y
   static constexpr float kBottom = -30;
   static constexpr float kCasterTop = 35;
   static constexpr float kLineTop = 40;
-  static constexpr float kStep = 0.9f;     // per frame, whatever the frame time
+  static constexpr float kStep = 0.9f;  // per frame, whatever the frame time
   static constexpr float kWrapSpread = 15;
-  static constexpr float kWrapGap = 12;    // half the empty band around the middle on wrap
+  static constexpr float kWrapGap = 12;  // half the empty band around the middle on wrap
 
   std::vector<platform::ObjRef> casters;
   platform::ObjRef line;

@@ -27,10 +27,7 @@ void cameractive::camer() {
 }
 
 void cameractive::reflect(platform::TypeBuilder<cameractive>& t) {
-  t.RL_FIELD(cam)
-      .RL_FIELD(cam1)
-      .RL_STATE(check)
-      .RL_OP(camer);
+  t.RL_FIELD(cam).RL_FIELD(cam1).RL_STATE(check).RL_OP(camer);
   t.needs_ref(RL_MEMBER_(cam)).needs_ref(RL_MEMBER_(cam1));
 }
 RUSHLINE_REGISTER(cameractive)
@@ -47,7 +44,9 @@ void camerheight::on_trigger_stay(platform::Collider& other) {
   if (other.object().tag() == kZoneTag) set_view(3, {0, 3.5f, -8});
 }
 
-void camerheight::on_trigger_exit(platform::Collider&) { set_view(5, {0, 5.75f, -8}); }
+void camerheight::on_trigger_exit(platform::Collider&) {
+  set_view(5, {0, 5.75f, -8});
+}
 
 void camerheight::reflect(platform::TypeBuilder<camerheight>& t) {
   t.RL_FIELD(cam).RL_FIELD(cam1);
@@ -67,9 +66,13 @@ void lookat::reflect(platform::TypeBuilder<lookat>& t) {
 }
 RUSHLINE_REGISTER(lookat)
 
-void camermove::start() { speed *= world().time().delta(); }
+void camermove::start() {
+  speed *= world().time().delta();
+}
 
-void camermove::update() { slide_and_face(object(), speed, traget, *this, "traget"); }
+void camermove::update() {
+  slide_and_face(object(), speed, traget, *this, "traget");
+}
 
 void camermove::reflect(platform::TypeBuilder<camermove>& t) {
   t.RL_FIELD(speed).RL_FIELD(traget);
@@ -77,9 +80,13 @@ void camermove::reflect(platform::TypeBuilder<camermove>& t) {
 }
 RUSHLINE_REGISTER(camermove)
 
-void camermovementt::start() { speed = kSpeed * world().time().delta(); }
+void camermovementt::start() {
+  speed = kSpeed * world().time().delta();
+}
 
-void camermovementt::update() { slide_and_face(object(), speed, target, *this, "target"); }
+void camermovementt::update() {
+  slide_and_face(object(), speed, target, *this, "target");
+}
 
 void camermovementt::reflect(platform::TypeBuilder<camermovementt>& t) {
   t.RL_FIELD(target).RL_STATE(speed);
@@ -92,12 +99,7 @@ void poistion::update() {
 }
 
 void poistion::reflect(platform::TypeBuilder<poistion>& t) {
-  t.RL_FIELD(player)
-      .RL_STATE(posx)
-      .RL_STATE(posy)
-      .RL_STATE(posz)
-      .RL_STATE(xeuler)
-      .RL_STATE(yeuler);
+  t.RL_FIELD(player).RL_STATE(posx).RL_STATE(posy).RL_STATE(posz).RL_STATE(xeuler).RL_STATE(yeuler);
   t.needs_ref(RL_MEMBER_(player));
 }
 RUSHLINE_REGISTER(poistion)

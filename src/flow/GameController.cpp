@@ -52,7 +52,9 @@ const std::array<Placement, 15> kPlacements = {{
 constexpr std::array<float, 15> kCountdowns = {130, 130, 120, 120, 100, 120, 90, 90,
                                                100, 150, 170, 190, 150, 200, 200};
 
-bool in_levels(int level) { return level >= 1 && level <= 15; }
+bool in_levels(int level) {
+  return level >= 1 && level <= 15;
+}
 
 // The per-level fields of the state record, back to their values for a fresh level.
 void reset_level_state(GameManager& gm) {
@@ -79,7 +81,9 @@ bool GameController::place_at_level_start(platform::Object& vehicle, int level) 
   return place.position.has_value();
 }
 
-float GameController::level_countdown(int level) { return in_levels(level) ? kCountdowns[level - 1] : 0; }
+float GameController::level_countdown(int level) {
+  return in_levels(level) ? kCountdowns[level - 1] : 0;
+}
 
 void GameController::start() {
   GameManager& gm = GameManager::Instance(world());
@@ -126,7 +130,8 @@ void GameController::GetLevels() {
 
 void GameController::SetLevels() {
   GameManager& gm = GameManager::Instance(world());
-  for (int level = 1; level <= 15; ++level) platform::set_active(gm.level_root(level)->get(), false);
+  for (int level = 1; level <= 15; ++level)
+    platform::set_active(gm.level_root(level)->get(), false);
   for (int number = 1; number <= 7; ++number)
     platform::set_active(gm.level_camera(number)->get(), false);
 }
@@ -166,12 +171,15 @@ void GameController::okbtn() {
   OnStartLevel();
 }
 
-void GameController::indicat() { platform::activate(indicate, false, *this, "indicate"); }
+void GameController::indicat() {
+  platform::activate(indicate, false, *this, "indicate");
+}
 
 void GameController::ShowNewLevelInstructions() {
   GameManager& gm = GameManager::Instance(world());
   const int level = gm.i_CurrentLevel;
-  if (level >= 1 && level <= 10) platform::activate(*gm.level_root(level), false, *this, "level root");
+  if (level >= 1 && level <= 10)
+    platform::activate(*gm.level_root(level), false, *this, "level root");
   if (level >= 1 && level <= 9)
     platform::activate(*gm.level_root(level + 1), true, *this, "level root");
   ++gm.i_CurrentLevel;
@@ -258,7 +266,8 @@ void GameController::reflect(platform::TypeBuilder<GameController>& t) {
   for (const char* name : {"M_Camera", "BusSpeed", "CurrentMission", "BgMission", "DrvMainCamera",
                            "hudCamera", "TimerBg"})
     t.needs_name(name, {.at_start = true});
-  for (int level = 1; level <= 15; ++level) t.needs_name("Level" + std::to_string(level), {.at_start = true});
+  for (int level = 1; level <= 15; ++level)
+    t.needs_name("Level" + std::to_string(level), {.at_start = true});
   for (int number = 1; number <= 7; ++number)
     t.needs_name("CameraLevel" + std::to_string(number), {.at_start = true});
   // ... and while the level is played.
@@ -269,7 +278,8 @@ void GameController::reflect(platform::TypeBuilder<GameController>& t) {
       .needs_name("TimeOverDialog")
       .needs_name("GameOverDialog")
       .needs_name("LevelOverDialog")
-      .needs_name("Ice cream Cycle With Baby", {.component = "Animation", .from_level = 1, .to_level = 8})
+      .needs_name("Ice cream Cycle With Baby",
+                  {.component = "Animation", .from_level = 1, .to_level = 8})
       .needs_name("Milk Animation", {.component = "Animation", .from_level = 9, .to_level = 10})
       .needs_name("DrvCanvas", {.component = "Canvas", .from_level = 8})
       .needs_name("Model_Truck", {.component = "RigidBody", .from_level = 8})

@@ -30,7 +30,7 @@ class GameController : public platform::Behaviour {
   bool over = false;
   bool win = false;  // the level-complete operation has run in this scene
   // "gameover" and "levelcomplet": one pair for every controller of the run (see shared()).
-  bool start_ = false;  // "start": the level's countdown has been set since the last restart
+  bool start_ = false;        // "start": the level's countdown has been set since the last restart
   platform::ObjRef position;  // the vehicle's physics body
   platform::ObjRef cam;
   platform::ObjRef cam1;
@@ -44,7 +44,7 @@ class GameController : public platform::Behaviour {
   std::vector<platform::ObjRef> cars;
   std::vector<platform::ObjRef> playericon;
   std::vector<platform::ObjRef> livebar;
-  bool adscheck = false;   // the dialog freeze has run in this level
+  bool adscheck = false;     // the dialog freeze has run in this level
   platform::ObjRef crashed;  // crash message label
   platform::ObjRef tex;
   platform::ObjRef tex1;

@@ -30,14 +30,18 @@ void GameController::set_audio_paused(bool on) {
   world().service<platform::AudioPause>().set_paused(on);
 }
 
-void GameController::set_time_scale(float scale) { world().time().set_scale(scale); }
+void GameController::set_time_scale(float scale) {
+  world().time().set_scale(scale);
+}
 
 void GameController::set_play_time(bool frozen) {
   set_audio_paused(frozen);
   set_time_scale(frozen ? 0 : 1);
 }
 
-void GameController::load_scene(int index) { world().service<platform::Scenes>().load(index); }
+void GameController::load_scene(int index) {
+  world().service<platform::Scenes>().load(index);
+}
 
 void GameController::PauseBtnUp() {
   GameManager& gm = GameManager::Instance(world());
@@ -55,8 +59,14 @@ void GameController::PauseBtnUp() {
   set_clock_and_pause_visible(world(), false);
   // A zero-length slide: the dialog is in place at once and the completion freezes play.
   if (Object* dialog = find("PauseDialog"))
-    world().service<platform::Tweens>().move(*dialog).x(0).local().time(0).then(
-        &GameController::EnableTimeScale, object()).start();
+    world()
+        .service<platform::Tweens>()
+        .move(*dialog)
+        .x(0)
+        .local()
+        .time(0)
+        .then(&GameController::EnableTimeScale, object())
+        .start();
 }
 
 void GameController::ResumeBtnUp() {
@@ -72,8 +82,14 @@ void GameController::ResumeBtnUp() {
   set_clock_and_pause_visible(world(), true);
   gm.b_IsDialogOpened = false;
   if (Object* dialog = find("PauseDialog"))
-    world().service<platform::Tweens>().move(*dialog).x(15).local().time(0.2f).ease(
-        Ease::in_out_quad).start();
+    world()
+        .service<platform::Tweens>()
+        .move(*dialog)
+        .x(15)
+        .local()
+        .time(0.2f)
+        .ease(Ease::in_out_quad)
+        .start();
   set_play_time(false);
 }
 
@@ -97,8 +113,15 @@ void GameController::ReplayBtnUp() {
 
 void GameController::NextLevelBtnUp() {
   if (Object* dialog = find("LevelCompleteDialog"))
-    world().service<platform::Tweens>().move(*dialog).y(0).local().time(0.2f).ease(
-        Ease::in_out_quad).then(&GameController::NextBtnActive, object()).start();
+    world()
+        .service<platform::Tweens>()
+        .move(*dialog)
+        .y(0)
+        .local()
+        .time(0.2f)
+        .ease(Ease::in_out_quad)
+        .then(&GameController::NextBtnActive, object())
+        .start();
   set_time_scale(1);
 }
 
@@ -132,12 +155,22 @@ void GameController::FreeLevelUp() {
   load_scene(scene_index::kGameplay);
 }
 
-void GameController::EnableTimeScale() { set_play_time(true); }
-void GameController::times1() { set_play_time(true); }
-void GameController::DisableTimeScale() { set_play_time(false); }
-void GameController::times11() { set_play_time(false); }
+void GameController::EnableTimeScale() {
+  set_play_time(true);
+}
+void GameController::times1() {
+  set_play_time(true);
+}
+void GameController::DisableTimeScale() {
+  set_play_time(false);
+}
+void GameController::times11() {
+  set_play_time(false);
+}
 
-void GameController::timeing() { GameManager::Instance(world()).timer += 10; }
+void GameController::timeing() {
+  GameManager::Instance(world()).timer += 10;
+}
 
 void GameController::rateus() {
   auto& app = world().service<platform::App>();
@@ -147,6 +180,8 @@ void GameController::rateus() {
 // Kept for the scene buttons and events bound to these names; they have nothing to do.
 void GameController::wait() {}
 void GameController::hideControls() {}
-platform::Routine GameController::tweenDelay() { co_await platform::seconds(3); }
+platform::Routine GameController::tweenDelay() {
+  co_await platform::seconds(3);
+}
 
 }  // namespace game

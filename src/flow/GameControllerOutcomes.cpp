@@ -72,10 +72,14 @@ const CutScene* cut_scene(int level) {
 // Level 8 shows the camera of the control set that is running.
 int level8_camera(int i) {
   switch (i) {
-    case 1: return 6;
-    case 2: return 4;
-    case 3: return 3;
-    default: return 0;
+    case 1:
+      return 6;
+    case 2:
+      return 4;
+    case 3:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -86,7 +90,9 @@ int level_complete_camera(int level) {
   return 0;
 }
 
-platform::ObjRef& camera_ref(GameManager& gm, int number) { return *gm.level_camera(number); }
+platform::ObjRef& camera_ref(GameManager& gm, int number) {
+  return *gm.level_camera(number);
+}
 
 }  // namespace
 
@@ -97,8 +103,10 @@ const std::vector<int>& GameController::control_entries(ControlStep step, int i)
   static const std::vector<int> trailer{0, 1, 4, 2, 3};
   static const std::vector<int> trailer_restored{0, 1, 2};
   switch (step) {
-    case ControlStep::hide_on_win: return i == 1 ? win_driving : i == 3 ? trailer : none;
-    case ControlStep::hide_on_loss: return i == 1 ? all_driving : i == 3 ? trailer : none;
+    case ControlStep::hide_on_win:
+      return i == 1 ? win_driving : i == 3 ? trailer : none;
+    case ControlStep::hide_on_loss:
+      return i == 1 ? all_driving : i == 3 ? trailer : none;
     case ControlStep::restore_on_resume:
       return i == 1 ? all_driving : i == 3 ? trailer_restored : none;
   }
@@ -165,8 +173,7 @@ void GameController::ShowLevelCompleteDialog() {
       slide_in_dialog("LevelCompleteDialog");
       // Unlocking is permanent and written at once, before any button is pressed.
       if (level >= 1 && level <= 14)
-        world().service<platform::Prefs>().store().set_bool(level_locked_key(level + 1),
-                                                            false);
+        world().service<platform::Prefs>().store().set_bool(level_locked_key(level + 1), false);
     }
     request_interstitial();
   }
@@ -183,8 +190,7 @@ void GameController::show_loss(Loss loss) {
   platform::set_scale(ta, 0, *this, "ta");
   platform::activate(bar, false, *this, "bar");
 
-  const bool hide_life_bar =
-      loss == Loss::level_over || (loss == Loss::time_over && gm.i == 1);
+  const bool hide_life_bar = loss == Loss::level_over || (loss == Loss::time_over && gm.i == 1);
   if (hide_life_bar)
     if (Object* life = platform::require(livebar, 0, *this, "livebar")) life->set_active(false);
   set_controls_scale(ControlStep::hide_on_loss, 0);
@@ -195,9 +201,15 @@ void GameController::show_loss(Loss loss) {
   if (loss != Loss::level_over) request_interstitial();
 }
 
-void GameController::ShowTimeOver() { show_loss(Loss::time_over); }
-void GameController::ShowGameOverDialog() { show_loss(Loss::game_over); }
-void GameController::ShowLevelOverDialog() { show_loss(Loss::level_over); }
+void GameController::ShowTimeOver() {
+  show_loss(Loss::time_over);
+}
+void GameController::ShowGameOverDialog() {
+  show_loss(Loss::game_over);
+}
+void GameController::ShowLevelOverDialog() {
+  show_loss(Loss::level_over);
+}
 
 void GameController::freeze_play() {
   if (adscheck) return;
@@ -205,8 +217,12 @@ void GameController::freeze_play() {
   set_play_time(true);
 }
 
-void GameController::ads() { freeze_play(); }
-void GameController::ads1() { freeze_play(); }
+void GameController::ads() {
+  freeze_play();
+}
+void GameController::ads1() {
+  freeze_play();
+}
 
 void GameController::check_outcome() {
   GameManager& gm = GameManager::Instance(world());
@@ -243,8 +259,8 @@ void GameController::ShowAnimation() {
   platform::activate(camera_ref(gm, camera), true, *this, "cut-scene camera");
   platform::activate(gm.go_MainCamera, false, *this, "go_MainCamera");
   if (scene->scale == CutSceneScale::after_cameras) set_time_scale(1);
-  if (auto* clip = platform::require_component<platform::Animation>(find(scene->animation),
-                                                                    "Animation"))
+  if (auto* clip =
+          platform::require_component<platform::Animation>(find(scene->animation), "Animation"))
     clip->play();
   start_routine(DialogTimer());
 }
@@ -300,20 +316,22 @@ void GameController::end_cut_scene(int level) {
 // Level 8 goes on after its cut-scene: the driving HUD, the countdown and the guide arrows.
 void GameController::resume_after_cut_scene() {
   GameManager& gm = GameManager::Instance(world());
-  if (auto* canvas =
-          platform::require_component<platform::Canvas>(find("DrvCanvas"), "Canvas"))
+  if (auto* canvas = platform::require_component<platform::Canvas>(find("DrvCanvas"), "Canvas"))
     canvas->set_enabled(true);
   gm.b_IsTimeEnable = true;
   if (Object* truck_model = find("Model_Truck")) {
-    if (platform::Component* arrows = truck_model->get("ArrowHandler"))
-      arrows->set_enabled(true);
+    if (platform::Component* arrows = truck_model->get("ArrowHandler")) arrows->set_enabled(true);
     platform::set_kinematic(truck_model, false);
   }
   platform::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
 }
 
-platform::Routine GameController::Second_Animation() { co_await platform::seconds(1); }
+platform::Routine GameController::Second_Animation() {
+  co_await platform::seconds(1);
+}
 
-void GameController::waitg() { ShowLevelCompleteDialog(); }
+void GameController::waitg() {
+  ShowLevelCompleteDialog();
+}
 
 }  // namespace game

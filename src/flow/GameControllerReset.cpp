@@ -87,8 +87,12 @@ platform::CarController* GameController::vehicle_controller() const {
   return nullptr;
 }
 
-void GameController::camer() { invoke(&GameController::waitg, 1.5f); }
-void GameController::camer11() { invoke(&GameController::waitg, 1.5f); }
+void GameController::camer() {
+  invoke(&GameController::waitg, 1.5f);
+}
+void GameController::camer11() {
+  invoke(&GameController::waitg, 1.5f);
+}
 
 void GameController::camercc() {
   GameManager& gm = GameManager::Instance(world());

@@ -23,7 +23,9 @@ void VehicleVariant::reflect(platform::TypeBuilder<VehicleVariant>& t) {
 }
 RUSHLINE_REGISTER(VehicleVariant)
 
-void PlayerVehicle::awake() { SelectVehicle(GameManager::Instance(world()).i_CurrentLevel); }
+void PlayerVehicle::awake() {
+  SelectVehicle(GameManager::Instance(world()).i_CurrentLevel);
+}
 
 Object* PlayerVehicle::vehicle_of(int level) const {
   Object* fallback = nullptr;
@@ -44,7 +46,8 @@ void PlayerVehicle::SelectVehicle(int level) {
     if (child && child->get<VehicleVariant>()) child->set_active(child == chosen);
   }
   current = chosen;
-  if (chosen) follow(*chosen);
+  if (chosen)
+    follow(*chosen);
   else
     world().warn_once(object().path(),
                       object().path() + " has no vehicle for level " + std::to_string(level));
@@ -54,7 +57,7 @@ void PlayerVehicle::follow(Object& vehicle) {
   using platform::require;
   using platform::require_component;
   if (auto* c = require_component<GameController>(require(controller, *this, "controller"),
-                                                   "GameController"))
+                                                  "GameController"))
     c->position = vehicle;
   for (std::size_t i = 0; i < cameras.size(); ++i)
     if (auto* c = require_component<platform::CarCamera>(
@@ -65,11 +68,7 @@ void PlayerVehicle::follow(Object& vehicle) {
 }
 
 void PlayerVehicle::reflect(platform::TypeBuilder<PlayerVehicle>& t) {
-  t.RL_FIELD(controller)
-      .RL_FIELD(cameras)
-      .RL_FIELD(map)
-      .RL_STATE(current)
-      .RL_OP(SelectVehicle);
+  t.RL_FIELD(controller).RL_FIELD(cameras).RL_FIELD(map).RL_STATE(current).RL_OP(SelectVehicle);
   t.needs_ref(RL_MEMBER_(controller), {.component = "GameController"})
       .needs_ref(RL_MEMBER_(map), {.component = "MiniMap"});
 }

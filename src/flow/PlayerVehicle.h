@@ -24,10 +24,10 @@ class VehicleVariant : public platform::Behaviour {
 // On the root: keeps the current level's vehicle active and the others inactive.
 class PlayerVehicle : public platform::Behaviour {
  public:
-  platform::ObjRef controller;  // "GamePlay": its `position` becomes the chosen vehicle
+  platform::ObjRef controller;            // "GamePlay": its `position` becomes the chosen vehicle
   std::vector<platform::ObjRef> cameras;  // the following cameras (CarCamera) that target it
-  platform::ObjRef map;         // the mini-map (MiniMap) centred on it
-  platform::ObjRef current;     // the vehicle active on this level
+  platform::ObjRef map;                   // the mini-map (MiniMap) centred on it
+  platform::ObjRef current;               // the vehicle active on this level
 
   void awake() override;
   // Activates the vehicle of `level` (the claiming one, else the default) and no other.

@@ -34,7 +34,9 @@ std::string TimeHandler::clock_text(float minutes, float seconds) {
   return two_digits(minutes) + ":" + two_digits(seconds);
 }
 
-void TimeHandler::start() { check = false; }
+void TimeHandler::start() {
+  check = false;
+}
 
 void TimeHandler::set_clock_color(Color color) {
   if (auto* text = platform::require_component<platform::Text>(

@@ -20,10 +20,14 @@ namespace {
 constexpr std::array kAllControls{0, 1, 2, 3};
 constexpr std::array kSmallControls{0, 1};
 constexpr std::array kLargeControls{2, 3};
-bool has_health_bar(int level) { return level == 7 || level == 10; }
+bool has_health_bar(int level) {
+  return level == 7 || level == 10;
+}
 }  // namespace
 
-int controlshide::level() const { return GameManager::Instance(world()).i_CurrentLevel; }
+int controlshide::level() const {
+  return GameManager::Instance(world()).i_CurrentLevel;
+}
 
 void controlshide::set_map_icon(const std::vector<platform::ObjRef>& list, bool visible,
                                 const char* what) {
@@ -73,7 +77,9 @@ void controlshide::toopcontrol() {
   hide_health_bar();
 }
 
-void controlshide::fire() { fir = true; }
+void controlshide::fire() {
+  fir = true;
+}
 
 void controlshide::update() {
   if (!fir) return;
@@ -91,8 +97,12 @@ void controlshide::fad() {
   fadeOut();
 }
 
-void controlshide::fadeOut() { start_routine(fade_out_steps()); }
-void controlshide::fadeIn() { start_routine(fade_in_steps()); }
+void controlshide::fadeOut() {
+  start_routine(fade_out_steps());
+}
+void controlshide::fadeIn() {
+  start_routine(fade_in_steps());
+}
 
 platform::Routine controlshide::fade_out_steps() {
   world().service<platform::AudioPause>().set_paused(true);
@@ -159,7 +169,9 @@ void controlshide::unhidecontrol() {
   platform::activate(map, true, *this, "map");
 }
 
-void controlshide::wait() { wait_for_win(world(), find("GamePlay")); }
+void controlshide::wait() {
+  wait_for_win(world(), find("GamePlay"));
+}
 
 void controlshide::reflect(platform::TypeBuilder<controlshide>& t) {
   t.RL_FIELD(controls)

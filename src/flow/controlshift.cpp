@@ -33,8 +33,8 @@ void controlshift::set_vessel_sound(bool on) {
 }
 
 void controlshift::set_barrel_effect(bool on) {
-  if (platform::Component* wobble = platform::require_component(
-          platform::require(boat, *this, "boat"), "BarrelEffect"))
+  if (platform::Component* wobble =
+          platform::require_component(platform::require(boat, *this, "boat"), "BarrelEffect"))
     wobble->set_enabled(on);
 }
 

@@ -15,11 +15,17 @@ void AdsCallingScript::InitializeAds() {
   show_count(fails, "fails", 0);
 }
 
-void AdsCallingScript::ShowIntersitial() { world().service<platform::Ads>().show_interstitial(); }
+void AdsCallingScript::ShowIntersitial() {
+  world().service<platform::Ads>().show_interstitial();
+}
 
-void AdsCallingScript::ShowBanner() { world().service<platform::Ads>().show_banner(); }
+void AdsCallingScript::ShowBanner() {
+  world().service<platform::Ads>().show_banner();
+}
 
-void AdsCallingScript::HideBanner() { world().service<platform::Ads>().hide_banner(); }
+void AdsCallingScript::HideBanner() {
+  world().service<platform::Ads>().hide_banner();
+}
 
 void AdsCallingScript::ShowRewardedAd() {
   // The ads service may answer later: reach this script by id, in case it is gone by then.
@@ -43,8 +49,8 @@ void AdsCallingScript::RewardFailed() {
 }
 
 void AdsCallingScript::show_count(const platform::ObjRef& label, const char* what, int count) {
-  if (auto text = platform::require_component<platform::Text>(
-          platform::require(label, *this, what), "Text"))
+  if (auto text = platform::require_component<platform::Text>(platform::require(label, *this, what),
+                                                              "Text"))
     text->text = std::to_string(count);
 }
 

@@ -12,9 +12,13 @@ void ConcentAndPolicy::start() {
   if (answered) world().service<platform::Ads>().initialise();
 }
 
-void ConcentAndPolicy::Accept() { answer(1); }
+void ConcentAndPolicy::Accept() {
+  answer(1);
+}
 
-void ConcentAndPolicy::Decline() { answer(0); }
+void ConcentAndPolicy::Decline() {
+  answer(0);
+}
 
 void ConcentAndPolicy::answer(int consent) {
   world().service<platform::Prefs>().store().set_int(kConsentKey, consent);

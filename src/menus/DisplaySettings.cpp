@@ -28,14 +28,20 @@ void FullScreenOption::update() {
 void FullScreenOption::reflect(platform::TypeBuilder<FullScreenOption>&) {}
 RUSHLINE_REGISTER(FullScreenOption)
 
-void SetFPS::start() { world().service<platform::App>().set_target_frame_rate(kFrameRate); }
+void SetFPS::start() {
+  world().service<platform::App>().set_target_frame_rate(kFrameRate);
+}
 
 void SetFPS::reflect(platform::TypeBuilder<SetFPS>&) {}
 RUSHLINE_REGISTER(SetFPS)
 
-void CursorLockHide::start() { world().service<Screen>().set_cursor_visible(false); }
+void CursorLockHide::start() {
+  world().service<Screen>().set_cursor_visible(false);
+}
 
-void CursorLockHide::update() { world().service<Screen>().set_cursor_locked(true); }
+void CursorLockHide::update() {
+  world().service<Screen>().set_cursor_locked(true);
+}
 
 void CursorLockHide::reflect(platform::TypeBuilder<CursorLockHide>&) {}
 RUSHLINE_REGISTER(CursorLockHide)

@@ -33,7 +33,7 @@ struct MainMenu::Slide {
   float target;
   float time;
   float delay;
-  bool local;               // local position, else world position
+  bool local;                          // local position, else world position
   void (MainMenu::*then)() = nullptr;  // run on the menu when the slide ends
 };
 
@@ -112,10 +112,14 @@ void MainMenu::slide(std::span<const Slide> slides, Ease ease) {
     platform::Object* moved = find(s.object);
     if (!moved) continue;
     auto request = tweens.move(*moved);
-    if (s.axis == kX) request.x(s.target);
-    else request.y(s.target);
-    if (s.local) request.local();
-    else request.world();
+    if (s.axis == kX)
+      request.x(s.target);
+    else
+      request.y(s.target);
+    if (s.local)
+      request.local();
+    else
+      request.world();
     request.time(s.time).delay(s.delay).ease(ease);
     if (s.then) request.then(s.then, object());
     request.start();
@@ -141,7 +145,9 @@ void MainMenu::policy() {
   show_menu_panels(false);
 }
 
-void MainMenu::accept() { close_policy_panel(); }
+void MainMenu::accept() {
+  close_policy_panel();
+}
 
 void MainMenu::visitweb() {
   auto& app = world().service<platform::App>();
@@ -205,7 +211,9 @@ void MainMenu::Exit() {
   slide(kExitSlides, Ease::in_out_quad);
 }
 
-void MainMenu::quit_Yes() { world().service<platform::App>().quit(); }
+void MainMenu::quit_Yes() {
+  world().service<platform::App>().quit();
+}
 
 void MainMenu::quit_No() {
   slide(kQuitPanelSlideOut, Ease::in_out_quad);
@@ -214,7 +222,9 @@ void MainMenu::quit_No() {
   invoke(&MainMenu::wait, kPlayGateDelay);
 }
 
-void MainMenu::CustumDisplayBanner() { world().service<platform::Ads>().show_banner(); }
+void MainMenu::CustumDisplayBanner() {
+  world().service<platform::Ads>().show_banner();
+}
 
 void MainMenu::ok() {
   platform::Object* title = find("Title");
@@ -262,8 +272,9 @@ void MainMenu::reflect(platform::TypeBuilder<MainMenu>& t) {
       .RL_OP(ok1);
 
   // The scene contract: the objects the slides move, the carousel and the panels.
-  for (std::span<const Slide> slides : {std::span<const Slide>(kExitSlides), std::span<const Slide>(kQuitPanelSlideOut),
-                                        std::span<const Slide>(kReturnSlides), std::span<const Slide>(kBackSlides)})
+  for (std::span<const Slide> slides :
+       {std::span<const Slide>(kExitSlides), std::span<const Slide>(kQuitPanelSlideOut),
+        std::span<const Slide>(kReturnSlides), std::span<const Slide>(kBackSlides)})
     for (const Slide& s : slides) t.needs_name(s.object);
   t.needs_name("Title", {.component = "scale"})
       .needs_name("Experiment")

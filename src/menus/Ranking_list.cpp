@@ -15,7 +15,9 @@ struct SharedRanking : platform::Service {
 };
 
 // Only the exact empty text hides a row; a name never set shows its rank.
-bool row_shown(const std::optional<std::string>& name) { return !name || !name->empty(); }
+bool row_shown(const std::optional<std::string>& name) {
+  return !name || !name->empty();
+}
 
 }  // namespace
 
@@ -27,7 +29,9 @@ Ranking_list::Entries& Ranking_list::NAMES_(platform::World& world) {
   return world.service<SharedRanking>().names;
 }
 
-void Ranking_list::reflect(platform::TypeBuilder<Ranking_list>& t) { t.RL_OP(SetData); }
+void Ranking_list::reflect(platform::TypeBuilder<Ranking_list>& t) {
+  t.RL_OP(SetData);
+}
 RUSHLINE_REGISTER(Ranking_list)
 
 Ranking_list::Entries& BOARD::rows() {

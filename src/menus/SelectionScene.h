@@ -15,7 +15,7 @@ class SelectionScene : public platform::Behaviour {
   static constexpr float kCardWidth = 8;
   static constexpr float kSlideTime = 2;
 
-  int pNum = 1;  // the level of the card in view
+  int pNum = 1;                          // the level of the card in view
   std::vector<platform::ObjRef> locked;  // element j: the lock badge of level j+2
   platform::ObjRef loading;
   platform::ObjRef back;

@@ -13,13 +13,16 @@ bool WorldGate::is_open() const {
          world().service<platform::Prefs>().store().get_int(prefs1::WORLD2) != 1;
 }
 
-void WorldGate::start() { platform::set_active(platform::require(button, *this, "button"), is_open()); }
+void WorldGate::start() {
+  platform::set_active(platform::require(button, *this, "button"), is_open());
+}
 
 void WorldGate::Open() {
   auto& scenes = world().service<platform::Scenes>();
   if (!is_open()) return;
   if (!scenes.set_build_scene_name(scene_index::kSelection, scene)) {
-    platform::log::warning("WorldGate on " + object().path() + ": no selection screen '" + scene + "'");
+    platform::log::warning("WorldGate on " + object().path() + ": no selection screen '" + scene +
+                           "'");
     return;
   }
   scenes.load(scene_index::kSelection);

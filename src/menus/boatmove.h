@@ -15,7 +15,7 @@ class boatmove : public platform::Behaviour {
   static constexpr int kButtons = 12;
   static constexpr int kFirstLevelButton = 11;  // element 11 is level 1's
 
-  platform::ObjRef boat;  // carries the spline path mover
+  platform::ObjRef boat;                 // carries the spline path mover
   std::vector<platform::ObjRef> levels;  // element j: the button of level j+2; element 11: level 1
   std::vector<platform::ObjRef> locked;  // element j: the lock badge of level j+2
 

@@ -209,11 +209,17 @@ void levelselection::stop() {
   platform::activate(back, true, *this, "back");
 }
 
-void levelselection::stop1() { platform::activate(next, true, *this, "next"); }
+void levelselection::stop1() {
+  platform::activate(next, true, *this, "next");
+}
 
-void levelselection::stop2() { platform::activate(back, true, *this, "back"); }
+void levelselection::stop2() {
+  platform::activate(back, true, *this, "back");
+}
 
-void levelselection::fadeIn() { start_routine(reveal_next_picture()); }
+void levelselection::fadeIn() {
+  start_routine(reveal_next_picture());
+}
 
 platform::Routine levelselection::reveal_next_picture() {
   co_await platform::next_frame();

@@ -25,18 +25,18 @@ class levelselection : public platform::Behaviour {
   platform::ObjRef play1;
   std::vector<platform::ObjRef> levels;   // element j: the button of level j+1
   std::vector<platform::ObjRef> leveimg;  // element j: the picture of level j+2
-  int i = 0;      // page; page p shows level p+1
-  int a = 0;      // forward steps taken
-  int level = 1;  // the level of the current page
+  int i = 0;                              // page; page p shows level p+1
+  int a = 0;                              // forward steps taken
+  int level = 1;                          // the level of the current page
   int levelselect = 1;  // the level picked with a level button: the one that is loaded
   std::vector<platform::ObjRef> locked;  // element j: the lock badge of level j+2
   platform::ObjRef loading;
   platform::ObjRef bg;
-  platform::ObjRef sele;     // sprite whose frame follows the page
-  platform::ObjRef filling;  // clipped sprite: the loading bar
+  platform::ObjRef sele;                              // sprite whose frame follows the page
+  platform::ObjRef filling;                           // clipped sprite: the loading bar
   std::shared_ptr<const platform::SceneLoading> bar;  // the background load of scene 2
-  bool isok = false;  // shows the loading bar
-  int load = 1;       // next loading picture, 1 to 36
+  bool isok = false;                                  // shows the loading bar
+  int load = 1;                                       // next loading picture, 1 to 36
   std::vector<platform::ObjRef> loadingimage;
 
   void start() override;

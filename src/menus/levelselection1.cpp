@@ -27,7 +27,9 @@ constexpr int kLastPage = levelselection1::kCards - 3;
 
 }  // namespace
 
-Object* levelselection1::card(int index) { return platform::require(levels, index, *this, "levels"); }
+Object* levelselection1::card(int index) {
+  return platform::require(levels, index, *this, "levels");
+}
 
 void levelselection1::show_row(int page) {
   for (int j = 0; j < page; ++j) platform::set_active(card(j), false);
@@ -145,9 +147,13 @@ void levelselection1::stop() {
   platform::set_active(platform::require(back, *this, "back"), true);
 }
 
-void levelselection1::stop1() { platform::set_active(platform::require(next, *this, "next"), true); }
+void levelselection1::stop1() {
+  platform::set_active(platform::require(next, *this, "next"), true);
+}
 
-void levelselection1::stop2() { platform::set_active(platform::require(back, *this, "back"), true); }
+void levelselection1::stop2() {
+  platform::set_active(platform::require(back, *this, "back"), true);
+}
 
 void levelselection1::reflect(platform::TypeBuilder<levelselection1>& t) {
   t.RL_FIELD(levels)

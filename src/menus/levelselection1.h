@@ -23,10 +23,10 @@ class levelselection1 : public platform::Behaviour {
   static constexpr float kFillPerFrame = 0.065f;
 
   std::vector<platform::ObjRef> levels;  // element j: the card of level j+1
-  int i = 0;            // page; page p shows cards p, p+1, p+2
-  int a = 0;            // forward steps taken
-  int level = 1;        // the level of the page's left card
-  int levelselect = 1;  // the level last picked with a card: the one that loads
+  int i = 0;                             // page; page p shows cards p, p+1, p+2
+  int a = 0;                             // forward steps taken
+  int level = 1;                         // the level of the page's left card
+  int levelselect = 1;                   // the level last picked with a card: the one that loads
   std::vector<platform::ObjRef> locked;  // element j: the lock badge of level j+2
   std::vector<platform::ObjRef> play;    // held for the scene
   platform::ObjRef loading;
@@ -37,7 +37,7 @@ class levelselection1 : public platform::Behaviour {
   platform::ObjRef next;
   platform::ObjRef play1;
   std::shared_ptr<const platform::SceneLoading> bar;  // held; the load is not kept here
-  bool isok = false;  // shows the loading bar
+  bool isok = false;                                  // shows the loading bar
 
   void start() override;
   void update() override;

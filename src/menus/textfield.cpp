@@ -10,7 +10,9 @@
 
 namespace game {
 
-void textfield::start() { but = find("ok"); }
+void textfield::start() {
+  but = find("ok");
+}
 
 void textfield::set_prompt_color(platform::Color color) {
   if (auto* prompt = platform::require_component<platform::Text>(
@@ -33,9 +35,13 @@ void textfield::Play() {
   world().service<platform::Scenes>().load(scene_index::kGameplay);
 }
 
-void textfield::menu() { world().service<platform::Scenes>().load(scene_index::kMainMenu); }
+void textfield::menu() {
+  world().service<platform::Scenes>().load(scene_index::kMainMenu);
+}
 
-void textfield::wait() { set_prompt_color(platform::Color::black()); }
+void textfield::wait() {
+  set_prompt_color(platform::Color::black());
+}
 
 void textfield::reflect(platform::TypeBuilder<textfield>& t) {
   t.RL_FIELD(name)

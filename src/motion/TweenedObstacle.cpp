@@ -16,12 +16,16 @@ bool TweenedObstacle::run_leg(std::string_view op, platform::Object* moved) {
   const GameManager& gm = GameManager::Instance(world());
   const family::Leg* leg = family::find(type_name(), op, gm.i_CurrentLevel, gm.count);
   if (!leg) return false;
-  if (!leg->moved.empty()) moved = find(leg->moved);
-  else if (!moved) moved = &object();
+  if (!leg->moved.empty())
+    moved = find(leg->moved);
+  else if (!moved)
+    moved = &object();
   return moved && family::request(*leg, *moved, object());
 }
 
-void SingleMotion::start() { run_leg(family::kStart); }
+void SingleMotion::start() {
+  run_leg(family::kStart);
+}
 
 namespace {
 // The scene contract of a member: the objects its legs move by name, on the levels they run.
@@ -41,10 +45,10 @@ void needs_moved(platform::TypeBuilder<T>& t, std::string_view member) {
 }  // namespace
 
 // Registered one per name: the members of a list expand on one line.
-#define RUSHLINE_REGISTER_MEMBER(Name)                                           \
-  namespace {                                                                    \
-  [[maybe_unused]] const platform::TypeInfo& registered_##Name =                 \
-      platform::register_type<Name>(#Name);                                      \
+#define RUSHLINE_REGISTER_MEMBER(Name)                           \
+  namespace {                                                    \
+  [[maybe_unused]] const platform::TypeInfo& registered_##Name = \
+      platform::register_type<Name>(#Name);                      \
   }
 #define RUSHLINE_REFLECT_SHUTTLE(Name)                 \
   void Name::reflect(platform::TypeBuilder<Name>& t) { \
@@ -52,8 +56,10 @@ void needs_moved(platform::TypeBuilder<T>& t, std::string_view member) {
     needs_moved(t, #Name);                             \
   }                                                    \
   RUSHLINE_REGISTER_MEMBER(Name)
-#define RUSHLINE_REFLECT_SINGLE(Name)                 \
-  void Name::reflect(platform::TypeBuilder<Name>& t) { needs_moved(t, #Name); } \
+#define RUSHLINE_REFLECT_SINGLE(Name)                  \
+  void Name::reflect(platform::TypeBuilder<Name>& t) { \
+    needs_moved(t, #Name);                             \
+  }                                                    \
   RUSHLINE_REGISTER_MEMBER(Name)
 RUSHLINE_SHUTTLES(RUSHLINE_REFLECT_SHUTTLE)
 RUSHLINE_SINGLE_MOTIONS(RUSHLINE_REFLECT_SINGLE)
@@ -89,10 +95,14 @@ void dogdown::start() {
   SingleMotion::start();
 }
 
-void dogdown::reflect(platform::TypeBuilder<dogdown>& t) { t.RL_FIELD(dog).RL_FIELD(dog1); }
+void dogdown::reflect(platform::TypeBuilder<dogdown>& t) {
+  t.RL_FIELD(dog).RL_FIELD(dog1);
+}
 RUSHLINE_REGISTER(dogdown)
 
-void CYCLEMOVE::reflect(platform::TypeBuilder<CYCLEMOVE>& t) { needs_moved(t, "CYCLEMOVE"); }
+void CYCLEMOVE::reflect(platform::TypeBuilder<CYCLEMOVE>& t) {
+  needs_moved(t, "CYCLEMOVE");
+}
 RUSHLINE_REGISTER(CYCLEMOVE)
 
 void FinishMove::MoveLeft() {
@@ -113,8 +123,7 @@ RUSHLINE_REGISTER(FinishMove)
 void animation_drop_garbage::start() {
   const std::pair<const char*, float> lids[] = {{"dhakan1", -90}, {"dhakan2", 90}};
   for (auto [name, angle] : lids)
-    if (platform::Object* lid = find(name))
-      lid->transform().set_local_euler_angles({angle, 0, 0});
+    if (platform::Object* lid = find(name)) lid->transform().set_local_euler_angles({angle, 0, 0});
   init_drop();
 }
 
@@ -125,12 +134,15 @@ void animation_drop_garbage::reflect(platform::TypeBuilder<animation_drop_garbag
 RUSHLINE_REGISTER(animation_drop_garbage)
 
 void moveTOO::start() {
-  const int index = axis == "X" || axis == "x" ? 0 : axis == "Y" || axis == "y" ? 1
-                  : axis == "Z" || axis == "z" ? 2 : -1;
+  const int index = axis == "X" || axis == "x"   ? 0
+                    : axis == "Y" || axis == "y" ? 1
+                    : axis == "Z" || axis == "z" ? 2
+                                                 : -1;
   if (index < 0 || (timeOrSpeed != "time" && timeOrSpeed != "speed")) {
     world().warn_once(object().path() + "#moveTOO",
-                                object().path() + ": moveTOO needs an axis X, Y or Z and a "
-                                "duration word \"time\" or \"speed\"; nothing turns");
+                      object().path() +
+                          ": moveTOO needs an axis X, Y or Z and a "
+                          "duration word \"time\" or \"speed\"; nothing turns");
     return;
   }
   platform::TweenRequest r;

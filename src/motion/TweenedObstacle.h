@@ -37,14 +37,15 @@ class SingleMotion : public TweenedObstacle {
 
 // Members that are their table rows and nothing more.
 #define RUSHLINE_SHUTTLES(X) X(jack) X(jack1) X(noss) X(noss1) X(ohyes) X(loopro)
-#define RUSHLINE_SINGLE_MOTIONS(X)                                                        \
-  X(hamer) X(cutter) X(MOVETRYE) X(cartrye) X(scale) X(updown) X(dogmove) X(walk) \
-  X(LoopRotate) X(LoopRotateTav)
+#define RUSHLINE_SINGLE_MOTIONS(X) \
+  X(hamer)                         \
+  X(cutter)                        \
+  X(MOVETRYE) X(cartrye) X(scale) X(updown) X(dogmove) X(walk) X(LoopRotate) X(LoopRotateTav)
 
-#define RUSHLINE_DECLARE_MEMBER(Name, Base)                \
-  class Name : public Base {                               \
-   public:                                                 \
-    static void reflect(platform::TypeBuilder<Name>& t);   \
+#define RUSHLINE_DECLARE_MEMBER(Name, Base)              \
+  class Name : public Base {                             \
+   public:                                               \
+    static void reflect(platform::TypeBuilder<Name>& t); \
   };
 #define RUSHLINE_DECLARE_SHUTTLE(Name) RUSHLINE_DECLARE_MEMBER(Name, Shuttle)
 #define RUSHLINE_DECLARE_SINGLE(Name) RUSHLINE_DECLARE_MEMBER(Name, SingleMotion)
@@ -118,9 +119,9 @@ class animation_drop_garbage : public TweenedObstacle {
 // One rotation whose axis, target and timing the scene gives.
 class moveTOO : public platform::Behaviour {
  public:
-  std::string axis = "X";               // "X", "Y" or "Z"
-  float value = 0;                      // target angle, degrees
-  std::string timeOrSpeed = "time";     // "time": ThatValueTime is seconds; "speed": degrees/s
+  std::string axis = "X";            // "X", "Y" or "Z"
+  float value = 0;                   // target angle, degrees
+  std::string timeOrSpeed = "time";  // "time": ThatValueTime is seconds; "speed": degrees/s
   float ThatValueTime = 1;
   float delay = 0;
 

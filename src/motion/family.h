@@ -30,20 +30,20 @@ constexpr bool contains(LevelSet set, int level) {
 inline constexpr std::string_view kStart = "start";
 
 struct Leg {
-  std::string_view member;   // the class that requests it
+  std::string_view member;  // the class that requests it
   std::string_view op = kStart;
   LevelSet on = kAllLevels;  // levels (`i_CurrentLevel`) it applies on
   int count = 0;             // the stage (`count`) it needs; 0: any stage
   platform::TweenKind kind = platform::TweenKind::move;
-  std::uint8_t axes = 0;     // bit 0 X, bit 1 Y, bit 2 Z
+  std::uint8_t axes = 0;  // bit 0 X, bit 1 Y, bit 2 Z
   platform::Vec3 target{};
   platform::Space space = platform::Space::self;
-  bool by_speed = true;      // `duration` is a speed, else seconds per pass
+  bool by_speed = true;  // `duration` is a speed, else seconds per pass
   float duration = 1;
   float delay = 0;
   platform::Ease ease = platform::Ease::linear;
   platform::Repeat repeat = platform::Repeat::none;
-  std::string_view then = {};  // completion sent to the requesting script's object
+  std::string_view then = {};   // completion sent to the requesting script's object
   std::string_view moved = {};  // scene object moved, by name; empty: the one the member gives
 
   // Seconds of one pass from `from` (its current value of the leg's kind), the rotation target

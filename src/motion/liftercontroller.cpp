@@ -6,7 +6,9 @@
 
 namespace game {
 
-platform::Object* liftercontroller::fork() { return platform::require(up1, *this, "up1"); }
+platform::Object* liftercontroller::fork() {
+  return platform::require(up1, *this, "up1");
+}
 
 void liftercontroller::up() {
   platform::Object* f = fork();
@@ -33,7 +35,9 @@ void liftercontroller::down() {
   invoke(&liftercontroller::wait, kSettleSeconds);
 }
 
-void liftercontroller::wait() { GameManager::Instance(world()).down = true; }
+void liftercontroller::wait() {
+  GameManager::Instance(world()).down = true;
+}
 
 void liftercontroller::reflect(platform::TypeBuilder<liftercontroller>& t) {
   t.RL_FIELD(up1).RL_OP(up).RL_OP(up2).RL_OP(down).RL_OP(wait);

@@ -17,12 +17,14 @@ namespace {
 struct CarRange {
   int level, first, last;
 };
-constexpr CarRange kReleasedCars[] = {{1, 1, 1},   {2, 2, 3},   {4, 4, 5},   {5, 6, 8},
-                                      {7, 9, 11},  {8, 12, 15}, {10, 16, 19}, {12, 20, 24}};
+constexpr CarRange kReleasedCars[] = {{1, 1, 1},  {2, 2, 3},   {4, 4, 5},    {5, 6, 8},
+                                      {7, 9, 11}, {8, 12, 15}, {10, 16, 19}, {12, 20, 24}};
 
 }  // namespace
 
-void moveup::start() { move_prize(family::kStart); }
+void moveup::start() {
+  move_prize(family::kStart);
+}
 
 void moveup::move_prize(std::string_view leg) {
   if (platform::Object* prize = platform::require(win, *this, "win")) run_leg(leg, prize);

@@ -33,9 +33,12 @@ enum class Stage { any, first, second };
 
 bool stage_matches(Stage stage, int count) {
   switch (stage) {
-    case Stage::any: return true;
-    case Stage::first: return count == 1;
-    case Stage::second: return count != 1;
+    case Stage::any:
+      return true;
+    case Stage::first:
+      return count == 1;
+    case Stage::second:
+      return count != 1;
   }
   return false;
 }
@@ -44,10 +47,10 @@ bool stage_matches(Stage stage, int count) {
 struct StageStep {
   int level;
   Stage stage;
-  bool reset;        // fade values back to 0 and 1
-  bool remove;       // destroy `clear` rather than deactivate it
-  int clear;         // stops entry taken away
-  int place = -1;    // stops entry placed at (x, -5, z), heading degrees about y
+  bool reset;      // fade values back to 0 and 1
+  bool remove;     // destroy `clear` rather than deactivate it
+  int clear;       // stops entry taken away
+  int place = -1;  // stops entry placed at (x, -5, z), heading degrees about y
   float x = 0, z = 0, heading = 0;
 };
 
@@ -306,7 +309,9 @@ void GameWin::hide() {
   set_clock_and_pause_visible(world(), false);
 }
 
-void GameWin::shrink_controls() { set_controls_scale(0); }
+void GameWin::shrink_controls() {
+  set_controls_scale(0);
+}
 
 void GameWin::set_controls_scale(float scale) {
   platform::set_scale(controls, kControls, scale, *this, "controls");
@@ -371,13 +376,19 @@ void GameWin::wait() {
   if (controller) controller->send("ShowLevelCompleteDialog");
 }
 
-void GameWin::wait2() { freeze_own_body(true); }
+void GameWin::wait2() {
+  freeze_own_body(true);
+}
 
 // ---- fades and the stage ----
 
-void GameWin::fadeOut() { start_routine(fade_out_steps()); }
+void GameWin::fadeOut() {
+  start_routine(fade_out_steps());
+}
 
-void GameWin::fadeIn() { start_routine(fade_in_steps()); }
+void GameWin::fadeIn() {
+  start_routine(fade_in_steps());
+}
 
 platform::Routine GameWin::fade_out_steps() {
   world().service<platform::AudioPause>().set_paused(true);
@@ -456,9 +467,13 @@ void GameWin::after_unstaged_fade() {
 
 // ---- bodies and camera ----
 
-void GameWin::freeze_own_body(bool frozen) { platform::set_kinematic(&object(), frozen); }
+void GameWin::freeze_own_body(bool frozen) {
+  platform::set_kinematic(&object(), frozen);
+}
 
-void GameWin::freeze_truck() { platform::set_kinematic(find("Model_Truck"), true); }
+void GameWin::freeze_truck() {
+  platform::set_kinematic(find("Model_Truck"), true);
+}
 
 void GameWin::set_camera_enabled(bool on) {
   if (auto follow = platform::require_component<platform::CarCamera>(
@@ -466,7 +481,9 @@ void GameWin::set_camera_enabled(bool on) {
     follow->set_enabled(on);
 }
 
-Object* GameWin::stop(int index) { return platform::require(stops, index, *this, "stops"); }
+Object* GameWin::stop(int index) {
+  return platform::require(stops, index, *this, "stops");
+}
 
 void GameWin::reflect(platform::TypeBuilder<GameWin>& t) {
   t.RL_FIELD(tranparancy)

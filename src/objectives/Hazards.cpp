@@ -90,8 +90,11 @@ void gameover::on_trigger_enter(platform::Collider& other) {
       pulse_reset_button();
       gm.lives -= 1;
       break;
-    case 1: wait(); break;
-    default: break;
+    case 1:
+      wait();
+      break;
+    default:
+      break;
   }
 }
 
@@ -102,7 +105,9 @@ void gameover::pulse_reset_button() {
   world().service<platform::Tweens>().resume(*button);
 }
 
-void gameover::stop_timer_sound() { stop_sound(timer, *this, "timer"); }
+void gameover::stop_timer_sound() {
+  stop_sound(timer, *this, "timer");
+}
 
 void gameover::wait() {
   GameManager& gm = GameManager::Instance(world());
@@ -118,7 +123,9 @@ void gameover::wait() {
   show_game_over(world());
 }
 
-void gameover::fire() { show_game_over(world()); }
+void gameover::fire() {
+  show_game_over(world());
+}
 
 void gameover::reflect(platform::TypeBuilder<gameover>& t) {
   t.RL_FIELD(controls)
@@ -166,8 +173,17 @@ bool wall1_falls(int level, int a) {
 // The levels where a "wall1" hit also sets the wall pieces free.
 bool wall1_opens(int level) {
   switch (level) {
-    case 1: case 2: case 3: case 4: case 7: case 9: case 11: case 14: return true;
-    default: return false;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 9:
+    case 11:
+    case 14:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -194,8 +210,8 @@ void explor::on_collision_enter(const platform::Collision& other) {
     gm.a += 1;
     gm.count = 1;
     if (level == 3)
-      if (auto sound = platform::require_component<platform::AudioSource>(find("Wall"),
-                                                                          "AudioSource"))
+      if (auto sound =
+              platform::require_component<platform::AudioSource>(find("Wall"), "AudioSource"))
         sound->play();
     if (wall1_falls(level, gm.a)) release();
     if (wall1_opens(level)) {
@@ -242,7 +258,9 @@ bool force::near_quarter_turn(float heading) {
   return false;
 }
 
-void force::start() { speed = 100; }
+void force::start() {
+  speed = 100;
+}
 
 void force::on_collision_enter(const platform::Collision& other) {
   if (other.tag() != "force") return;
@@ -281,7 +299,9 @@ RUSHLINE_REGISTER(force)
 
 // ---- freez ----
 
-void freez::start() { i = 0.25f; }
+void freez::start() {
+  i = 0.25f;
+}
 
 void freez::float_and_spin(const platform::ObjRef& zone, const char* what, int shown) {
   if (auto body = body_of(player, *this, "player")) {
@@ -321,7 +341,9 @@ void freez::on_trigger_enter(platform::Collider& other) {
   }
 }
 
-void freez::wait() { platform::activate(camer, false, *this, "camer"); }
+void freez::wait() {
+  platform::activate(camer, false, *this, "camer");
+}
 
 void freez::reflect(platform::TypeBuilder<freez>& t) {
   t.RL_FIELD(player)
@@ -383,12 +405,7 @@ void fires::wait() {
 }
 
 void fires::reflect(platform::TypeBuilder<fires>& t) {
-  t.RL_FIELD(fir)
-      .RL_FIELD(controls)
-      .RL_FIELD(timer)
-      .RL_STATE(check)
-      .RL_STATE(check1)
-      .RL_OP(wait);
+  t.RL_FIELD(fir).RL_FIELD(controls).RL_FIELD(timer).RL_STATE(check).RL_STATE(check1).RL_OP(wait);
   t.compares_tag("fire", {.from_level = kFireLevel})
       .needs_list(RL_MEMBER_(fir), 2)
       .needs_list(RL_MEMBER_(controls), std::size(kControls))
@@ -425,10 +442,17 @@ void smash::on_collision_enter(const platform::Collision& other) {
   const GameManager& gm = GameManager::Instance(world());
   if (gm.enemy != 2) return;
   switch (gm.i_CurrentLevel) {
-    case 6: enable_script(platform::require(point, *this, "point"), "checkDistance", true); break;
-    case 8: enable_script(platform::require(point1, *this, "point1"), "checkDistance", true); break;
-    case 10: enable_script(platform::require(point2, *this, "point2"), "checkDistance", true); break;
-    default: break;
+    case 6:
+      enable_script(platform::require(point, *this, "point"), "checkDistance", true);
+      break;
+    case 8:
+      enable_script(platform::require(point1, *this, "point1"), "checkDistance", true);
+      break;
+    case 10:
+      enable_script(platform::require(point2, *this, "point2"), "checkDistance", true);
+      break;
+    default:
+      break;
   }
 }
 
@@ -495,7 +519,9 @@ platform::Routine Bridg::DestroyBridge() {
   }
 }
 
-void Bridg::wait() { platform::activate(waring, false, *this, "waring"); }
+void Bridg::wait() {
+  platform::activate(waring, false, *this, "waring");
+}
 
 void Bridg::reflect(platform::TypeBuilder<Bridg>& t) {
   t.RL_FIELD(waring)
@@ -543,11 +569,7 @@ void attack::wait() {
 }
 
 void attack::reflect(platform::TypeBuilder<attack>& t) {
-  t.RL_FIELD(Target)
-      .RL_FIELD(speed)
-      .RL_FIELD(zDist)
-      .RL_STATE(check)
-      .RL_OP(wait);
+  t.RL_FIELD(Target).RL_FIELD(speed).RL_FIELD(zDist).RL_STATE(check).RL_OP(wait);
   t.compares_tag("myCar")
       .needs_ref(RL_MEMBER_(Target))
       .needs_name("PauseBtn", {.component = "Button"});

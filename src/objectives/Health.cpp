@@ -175,13 +175,18 @@ void damager::wait() {
   show_game_over(world());
 }
 
-void damager::move_lines(float level6_y, float level10_y, float other_y, float delay,
-                         float speed) {
+void damager::move_lines(float level6_y, float level10_y, float other_y, float delay, float speed) {
   const int level = GameManager::Instance(world()).i_CurrentLevel;
   auto& tweens = world().service<platform::Tweens>();
   auto move = [&](const platform::ObjRef& ref, const char* what, float y) {
     if (Object* part = platform::require(ref, *this, what))
-      tweens.move(*part).y(y).local().delay(delay).speed(speed).ease(platform::Ease::linear).start();
+      tweens.move(*part)
+          .y(y)
+          .local()
+          .delay(delay)
+          .speed(speed)
+          .ease(platform::Ease::linear)
+          .start();
   };
   if (level == 6) move(line1, "line1", level6_y);
   if (level == 10)
@@ -202,7 +207,9 @@ void damager::update() {
   }
 }
 
-void damager::wait1() { move_lines(-9.26f, 2.03f, -9.33f, 0, 2.5f); }
+void damager::wait1() {
+  move_lines(-9.26f, 2.03f, -9.33f, 0, 2.5f);
+}
 
 void damager::reflect(platform::TypeBuilder<damager>& t) {
   t.RL_FIELD(bar)
@@ -323,15 +330,25 @@ void shiphealth::damagehealth() {
     fill->set_fill_amount(fill->fill_amount() - 0.4f);
 }
 
-void shiphealth::damagehealth1() { damagehealth(); }
+void shiphealth::damagehealth1() {
+  damagehealth();
+}
 
-void shiphealth::ok() { platform::set_active(platform::require(fires, 0, *this, "fires"), true); }
+void shiphealth::ok() {
+  platform::set_active(platform::require(fires, 0, *this, "fires"), true);
+}
 
-void shiphealth::ok1() { platform::set_active(platform::require(fires, 1, *this, "fires"), true); }
+void shiphealth::ok1() {
+  platform::set_active(platform::require(fires, 1, *this, "fires"), true);
+}
 
-void shiphealth::ist() { invoke(&shiphealth::wait, 0.75f); }
+void shiphealth::ist() {
+  invoke(&shiphealth::wait, 0.75f);
+}
 
-void shiphealth::second() { invoke(&shiphealth::wait1, 0.75f); }
+void shiphealth::second() {
+  invoke(&shiphealth::wait1, 0.75f);
+}
 
 void shiphealth::sunk(const platform::ObjRef& ship, int index, bool show_fire) {
   const int level = GameManager::Instance(world()).i_CurrentLevel;
@@ -356,9 +373,13 @@ void shiphealth::win_when_both_sunk() {
   call_script(controller, "controlshide", "wait");
 }
 
-void shiphealth::wait() { sunk(one, 0, true); }
+void shiphealth::wait() {
+  sunk(one, 0, true);
+}
 
-void shiphealth::wait1() { sunk(two, 1, false); }
+void shiphealth::wait1() {
+  sunk(two, 1, false);
+}
 
 void shiphealth::reflect(platform::TypeBuilder<shiphealth>& t) {
   t.RL_FIELD(bar)
@@ -395,14 +416,14 @@ namespace {
 using Enemy = enemyhealth::Enemy;
 
 constexpr Enemy kEnemies[] = {
-    {1, 0, 0, -1, 0.333f, 0.25f, 0.3f},   {2, 0, 1, 0, 0.333f, 0.25f, 0.3f},
-    {2, 1, 2, 1, 0.333f, 0.25f, 0.3f},    {4, 0, 3, 2, 0.33f, 0.25f, 0.25f},
-    {4, 1, 4, 3, 0.333f, 0.25f, 0.25f},   {5, 0, 5, 4, 0.333f, 0.25f, 0.25f},
-    {5, 1, 6, 5, 0.333f, 0.25f, 0.25f},   {5, 2, 7, 6, 0.333f, 0.25f, 0.3f},
-    {7, 0, 8, 7, 0.333f, 0.25f, 0.25f},   {7, 1, 9, 8, 0.333f, 0.25f, 0.25f},
-    {7, 2, 10, 9, 0.333f, 0.25f, 0.3f},   {8, 0, 11, 10, 0.333f, 0.25f, 0.25f},
-    {8, 1, 12, 11, 0.333f, 0.25f, 0.25f}, {8, 2, 13, 12, 0.333f, 0.25f, 0.3f},
-    {8, 3, 14, 13, 0.333f, 0.25f, 0.3f},  {10, 0, 15, 14, 0.333f, 0.333f, 0.25f},
+    {1, 0, 0, -1, 0.333f, 0.25f, 0.3f},     {2, 0, 1, 0, 0.333f, 0.25f, 0.3f},
+    {2, 1, 2, 1, 0.333f, 0.25f, 0.3f},      {4, 0, 3, 2, 0.33f, 0.25f, 0.25f},
+    {4, 1, 4, 3, 0.333f, 0.25f, 0.25f},     {5, 0, 5, 4, 0.333f, 0.25f, 0.25f},
+    {5, 1, 6, 5, 0.333f, 0.25f, 0.25f},     {5, 2, 7, 6, 0.333f, 0.25f, 0.3f},
+    {7, 0, 8, 7, 0.333f, 0.25f, 0.25f},     {7, 1, 9, 8, 0.333f, 0.25f, 0.25f},
+    {7, 2, 10, 9, 0.333f, 0.25f, 0.3f},     {8, 0, 11, 10, 0.333f, 0.25f, 0.25f},
+    {8, 1, 12, 11, 0.333f, 0.25f, 0.25f},   {8, 2, 13, 12, 0.333f, 0.25f, 0.3f},
+    {8, 3, 14, 13, 0.333f, 0.25f, 0.3f},    {10, 0, 15, 14, 0.333f, 0.333f, 0.25f},
     {10, 1, 16, 15, 0.333f, 0.333f, 0.25f}, {10, 2, 17, 16, 0.333f, 0.333f, 0.3f},
     {10, 3, 18, 17, 0.333f, 0.333f, 0.3f},  {12, 0, 19, 18, 0.5f, 0.333f, 0.25f},
     {12, 1, 20, 19, 0.5f, 0.333f, 0.25f},   {12, 2, 21, 20, 0.5f, 0.333f, 0.3f},
@@ -415,8 +436,8 @@ constexpr bool enemyhealth::*kCounted[] = {&enemyhealth::check, &enemyhealth::ch
                                            &enemyhealth::check2, &enemyhealth::check3,
                                            &enemyhealth::check4};
 constexpr void (enemyhealth::*kRemove[])() = {&enemyhealth::wait, &enemyhealth::wait1,
-                                               &enemyhealth::wait2, &enemyhealth::wait3,
-                                               &enemyhealth::wait4};
+                                              &enemyhealth::wait2, &enemyhealth::wait3,
+                                              &enemyhealth::wait4};
 constexpr float kFast = 40;
 constexpr std::size_t kSlots = 24;
 constexpr std::size_t kCars = 23;
@@ -487,11 +508,21 @@ void enemyhealth::remove_car(int k) {
   if (e && e->car >= 0) platform::set_active(platform::require(cars, e->car, *this, "cars"), false);
 }
 
-void enemyhealth::wait() { remove_car(0); }
-void enemyhealth::wait1() { remove_car(1); }
-void enemyhealth::wait2() { remove_car(2); }
-void enemyhealth::wait3() { remove_car(3); }
-void enemyhealth::wait4() { remove_car(4); }
+void enemyhealth::wait() {
+  remove_car(0);
+}
+void enemyhealth::wait1() {
+  remove_car(1);
+}
+void enemyhealth::wait2() {
+  remove_car(2);
+}
+void enemyhealth::wait3() {
+  remove_car(3);
+}
+void enemyhealth::wait4() {
+  remove_car(4);
+}
 
 void enemyhealth::reflect(platform::TypeBuilder<enemyhealth>& t) {
   t.RL_FIELD(barfilling)

@@ -22,7 +22,9 @@ constexpr float kSinkLift = 100000;
 constexpr float kLevel10SecondLift = 150000;
 constexpr float kHitBonus = 5;
 
-bool ship_level(int level) { return level == 7 || level == 10; }
+bool ship_level(int level) {
+  return level == 7 || level == 10;
+}
 
 }  // namespace
 
@@ -92,8 +94,8 @@ void LevelComplete::sink(const platform::Collision& collision) {
   if (auto box = platform::require_component<platform::BoxCollider>(hull, "BoxCollider"))
     box->set_enabled(false);
   if (Object* blast = platform::require(Explosion, *this, "Explosion")) {
-    const platform::Vec3 at =
-        collision.contacts.empty() ? hull->transform().position() : collision.contacts.front().point;
+    const platform::Vec3 at = collision.contacts.empty() ? hull->transform().position()
+                                                         : collision.contacts.front().point;
     world().instantiate(*blast, at, platform::Quat{});
   }
   if (auto driver = platform::require_component<platform::CarAIDriver>(hull, "CarAIDriver"))

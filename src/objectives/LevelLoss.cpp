@@ -10,7 +10,9 @@
 
 namespace game {
 
-bool blocking(const GameManager& gm) { return gm.gamewin || gm.pause || gm.time; }
+bool blocking(const GameManager& gm) {
+  return gm.gamewin || gm.pause || gm.time;
+}
 
 void show_game_over(platform::World& world, std::source_location site) {
   platform::Object* controller = world.find("GamePlay");
@@ -30,7 +32,7 @@ void clip_bar(const platform::ObjRef& bar, float health, const platform::Compone
 }
 
 platform::Image* fill_image(const platform::ObjRef& bar, const platform::Component& owner,
-                                std::string_view what, std::source_location site) {
+                            std::string_view what, std::source_location site) {
   return platform::require_component<platform::Image>(platform::require(bar, owner, what, site),
                                                       "Image", site);
 }

@@ -31,8 +31,8 @@ void clip_bar(const platform::ObjRef& bar, float health, const platform::Compone
 
 // The fill image of a health bar, or null with a warning.
 platform::Image* fill_image(const platform::ObjRef& bar, const platform::Component& owner,
-                                std::string_view what,
-                                std::source_location site = std::source_location::current());
+                            std::string_view what,
+                            std::source_location site = std::source_location::current());
 
 // Runs `operation` of the script of class `type_name` on `object`, and of no other script there.
 void call_script(platform::Object* object, std::string_view type_name, std::string_view operation,

@@ -140,7 +140,8 @@ RUSHLINE_REGISTER(load)
 // ---- small helpers ----
 
 void ok::end() {
-  for (int k = 0; k < 5; ++k) platform::set_active(platform::require(trye, k, *this, "trye"), false);
+  for (int k = 0; k < 5; ++k)
+    platform::set_active(platform::require(trye, k, *this, "trye"), false);
 }
 
 void ok::reflect(platform::TypeBuilder<ok>& t) {

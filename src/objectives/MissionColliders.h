@@ -29,7 +29,7 @@ class collider_to_create_finish_line : public platform::Behaviour {
  public:
   bool second = true;  // the finish effect may still be shown
   bool once = true;
-  int rank = 0;        // racer passes counted
+  int rank = 0;  // racer passes counted
 
   void on_trigger_enter(platform::Collider& other) override;
   void fx1();
@@ -42,9 +42,9 @@ class load : public platform::Behaviour {
  public:
   std::vector<platform::ObjRef> loads;  // the four load-stage objects
   platform::ObjRef up1;                 // the lifted part
-  bool check = false;   // stage 1 done
-  bool check1 = false;  // stage 2 done
-  bool check2 = false;  // stage 3 done
+  bool check = false;                   // stage 1 done
+  bool check1 = false;                  // stage 2 done
+  bool check2 = false;                  // stage 3 done
 
   void on_trigger_stay(platform::Collider& other) override;
   static void reflect(platform::TypeBuilder<load>& t);

@@ -45,7 +45,9 @@ void rings_collect::on_trigger_enter(platform::Collider& other) {
   platform::set_active(platform::require(arrows, n, *this, "arrows"), true);
 }
 
-void rings_collect::pass() { once = true; }
+void rings_collect::pass() {
+  once = true;
+}
 
 void rings_collect::reset() {
   if (GameManager::Instance(world()).rings_collected != 1) return;
@@ -106,8 +108,7 @@ void timerincrease::wait() {
 void timerincrease::reflect(platform::TypeBuilder<timerincrease>& t) {
   t.RL_STATE(a).RL_STATE(i).RL_FIELD(timers).RL_FIELD(sound).RL_OP(wait);
   // The pickups belong to the levels that place them, so their tag and names are not required.
-  t.needs_list(RL_MEMBER_(timers), 3)
-      .needs_ref(RL_MEMBER_(sound), {.component = "AudioSource"});
+  t.needs_list(RL_MEMBER_(timers), 3).needs_ref(RL_MEMBER_(sound), {.component = "AudioSource"});
 }
 RUSHLINE_REGISTER(timerincrease)
 

@@ -32,8 +32,8 @@ class rings_collect : public platform::Behaviour {
 // On the player's vehicle: the clock pickups tagged "timer1".
 class timerincrease : public platform::Behaviour {
  public:
-  int a = 0;  // bonus choice drawn at start: 0, 1 or 2 (10, 12 or 15 s)
-  int i = 0;  // the pickup taken last: 1 "t1", 2 "t2", 3 any other
+  int a = 0;                             // bonus choice drawn at start: 0, 1 or 2 (10, 12 or 15 s)
+  int i = 0;                             // the pickup taken last: 1 "t1", 2 "t2", 3 any other
   std::vector<platform::ObjRef> timers;  // the three pickups, shown again by `wait`
   platform::ObjRef sound;
 

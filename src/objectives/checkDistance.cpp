@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "state/WinStep.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/refs.h"
@@ -11,6 +10,7 @@
 #include "platform/world.h"
 #include "state/GameManager.h"
 #include "state/Hud.h"
+#include "state/WinStep.h"
 
 namespace game {
 
@@ -81,8 +81,8 @@ const StageEnd* stage_end(int level, int count) {
 // The second stage, revealed by `unhide`.
 struct SecondStage {
   int level;
-  bool camera1;      // activate `camers` 1
-  bool lanes;        // activate `points` 2 and 3, then show markers 4 and 5 (else 2 and 3)
+  bool camera1;        // activate `camers` 1
+  bool lanes;          // activate `points` 2 and 3, then show markers 4 and 5 (else 2 and 3)
   bool place = false;  // put `points` 4 and 5 at the places below
   Vec3 at4{}, at5{};
   float yaw4 = 0, yaw5 = 0;
@@ -97,7 +97,9 @@ const std::array<SecondStage, 6> kSecondStages{{
     {10, false, true, true, {628.4f, -2.47f, -287.9f}, {513, -2.47f, -281.9f}, -90, 90},
 }};
 
-bool between(float value, float from, float to) { return value >= from && value <= to; }
+bool between(float value, float from, float to) {
+  return value >= from && value <= to;
+}
 
 // Headings are read back from the bodies' rotations, a few millionths of a degree off what was
 // set; a vehicle set exactly at a window's edge is inside it.
@@ -109,7 +111,9 @@ bool heading_within(float heading, float from, float to) {
 
 }  // namespace
 
-void checkDistance::start() { speed = kStartedSpeed; }
+void checkDistance::start() {
+  speed = kStartedSpeed;
+}
 
 void checkDistance::update() {
   GameManager& gm = GameManager::Instance(world());
@@ -192,7 +196,9 @@ float checkDistance::fill_shown() {
   return image ? image->fill_amount() : 0;
 }
 
-void checkDistance::set_bar(bool on) { platform::activate(bar, on, *this, "bar"); }
+void checkDistance::set_bar(bool on) {
+  platform::activate(bar, on, *this, "bar");
+}
 
 bool checkDistance::bar_shown() const {
   const Object* b = bar.get();
@@ -296,7 +302,9 @@ void checkDistance::unhide() {
 
 // ---- win steps ----
 
-void checkDistance::wait() { wait_for_win(world(), find("GamePlay")); }
+void checkDistance::wait() {
+  wait_for_win(world(), find("GamePlay"));
+}
 
 void checkDistance::complete() {
   GameManager& gm = GameManager::Instance(world());
@@ -320,7 +328,9 @@ void checkDistance::wait1() {
   if (Object* controller = find("GamePlay")) controller->send("ShowLevelCompleteDialog");
 }
 
-void checkDistance::wait2() { wait1(); }
+void checkDistance::wait2() {
+  wait1();
+}
 
 // The animation's seconds go onto the countdown: the clock's seconds are recomputed from it
 // every frame, so seconds added there alone would be gone by the next frame.

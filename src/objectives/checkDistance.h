@@ -21,8 +21,8 @@ class checkDistance : public platform::Behaviour {
   platform::ObjRef bar1;
   std::vector<platform::ObjRef> camers;  // cut-scene cameras 0 and 1
   std::vector<platform::ObjRef> anim;
-  std::vector<platform::ObjRef> points;    // the stages' parking markers, 0 to 5
-  std::vector<platform::ObjRef> controls;  // the four on-screen controls
+  std::vector<platform::ObjRef> points;     // the stages' parking markers, 0 to 5
+  std::vector<platform::ObjRef> controls;   // the four on-screen controls
   std::vector<platform::ObjRef> parkingmt;  // entry 0 carries the spot's colour (its renderer)
   std::vector<platform::ObjRef> arrowmt;
   float increse = 0;  // current fill

@@ -3,13 +3,13 @@
 #include <array>
 #include <cmath>
 
-#include "state/ScreenFade.h"
-#include "state/WinStep.h"
 #include "platform/audio.h"
 #include "platform/refs.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
+#include "state/ScreenFade.h"
+#include "state/WinStep.h"
 
 namespace game {
 
@@ -52,8 +52,12 @@ void echeckingdistanc::update() {
   fadeOut();
 }
 
-void echeckingdistanc::fadeOut() { start_routine(fade_out_steps()); }
-void echeckingdistanc::fadeIn() { start_routine(fade_in_steps()); }
+void echeckingdistanc::fadeOut() {
+  start_routine(fade_out_steps());
+}
+void echeckingdistanc::fadeIn() {
+  start_routine(fade_in_steps());
+}
 
 platform::Routine echeckingdistanc::fade_out_steps() {
   world().service<platform::AudioPause>().set_paused(false);
@@ -78,7 +82,9 @@ platform::Routine echeckingdistanc::fade_in_steps() {
   invoke(&echeckingdistanc::wait, kWinAfter);
 }
 
-void echeckingdistanc::wait() { wait_for_win(world(), find("GamePlay")); }
+void echeckingdistanc::wait() {
+  wait_for_win(world(), find("GamePlay"));
+}
 
 void echeckingdistanc::reflect(platform::TypeBuilder<echeckingdistanc>& t) {
   t.RL_FIELD(player)

@@ -24,7 +24,9 @@ void Ads::hide_banner() {
   tell("ads.banner.hide");
 }
 
-void Ads::show_interstitial() { tell("ads.interstitial"); }
+void Ads::show_interstitial() {
+  tell("ads.interstitial");
+}
 
 void Ads::show_rewarded(const std::function<void()>& on_success,
                         const std::function<void()>& on_failure) {

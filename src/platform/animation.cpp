@@ -34,11 +34,13 @@ void Animation::on_enable() {
   if (play_automatically && !clip.empty()) play();
 }
 
-void Animation::on_disable() { stop(); }
+void Animation::on_disable() {
+  stop();
+}
 
 std::size_t Animation::event_count() const {
-  return std::min({event_clips.size(), event_times.size(), event_targets.size(),
-                   event_operations.size()});
+  return std::min(
+      {event_clips.size(), event_times.size(), event_targets.size(), event_operations.size()});
 }
 
 bool Animation::event_lists_match() const {
@@ -57,11 +59,14 @@ void Animation::start_events(const std::string& name) {
   const std::size_t count = event_count();
   if (!event_lists_match())
     world().warn_once(object().path() + "#events",
-                      object().path() + ": the animation's event lists differ in length; only the "
-                      "first " + std::to_string(count) + " events fire");
+                      object().path() +
+                          ": the animation's event lists differ in length; only the "
+                          "first " +
+                          std::to_string(count) + " events fire");
   for (std::size_t k = 0; k < count; ++k)
     if (event_clips[k] == name)
-      world().start_routine(*this, fire_after(event_times[k], event_targets[k], event_operations[k]));
+      world().start_routine(*this,
+                            fire_after(event_times[k], event_targets[k], event_operations[k]));
 }
 
 Routine Animation::fire_after(float time, ObjRef target, std::string operation) {

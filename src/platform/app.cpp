@@ -6,10 +6,14 @@ namespace platform {
 
 const char* orientation_name(Orientation o) {
   switch (o) {
-    case Orientation::portrait: return "portrait";
-    case Orientation::landscape_left: return "landscape left";
-    case Orientation::landscape_right: return "landscape right";
-    case Orientation::auto_rotation: return "auto rotation";
+    case Orientation::portrait:
+      return "portrait";
+    case Orientation::landscape_left:
+      return "landscape left";
+    case Orientation::landscape_right:
+      return "landscape right";
+    case Orientation::auto_rotation:
+      return "auto rotation";
   }
   return "unknown";
 }

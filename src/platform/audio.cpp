@@ -19,7 +19,9 @@ void AudioSource::play() {
   ++plays_;
 }
 
-void AudioSource::play_one_shot() { ++one_shots_; }
+void AudioSource::play_one_shot() {
+  ++one_shots_;
+}
 
 void AudioSource::awake() {
   if (play_on_awake) play();

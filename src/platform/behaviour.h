@@ -1,11 +1,10 @@
 #pragma once
 // Behaviours: the components that carry game scripts and receive the frame's hooks.
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <source_location>
 
 #include "platform/object.h"
 #include "platform/routine.h"

@@ -3,9 +3,7 @@
 namespace platform {
 
 void CarCameraConfig::reflect(TypeBuilder<CarCameraConfig>& t) {
-  t.RL_FIELD(camera)
-      .RL_FIELD(height)
-      .RL_FIELD(distance);
+  t.RL_FIELD(camera).RL_FIELD(height).RL_FIELD(distance);
 }
 RUSHLINE_REGISTER(CarCameraConfig)
 

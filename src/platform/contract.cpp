@@ -16,7 +16,9 @@ std::string ContractProblem::text() const {
 
 namespace {
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 // Every object of the world, each after its parent.
 void walk(Object& o, std::vector<Object*>& out) {
@@ -125,11 +127,15 @@ class Checker {
 
   std::optional<std::string> check(const Need& need, const Component& c, const View& view) const {
     switch (need.what) {
-      case Need::What::name: return check_found(need, view);
+      case Need::What::name:
+        return check_found(need, view);
       case Need::What::compared_name:
-      case Need::What::compared_tag: return check_compared(need, view);
-      case Need::What::list: return check_list(need, c);
-      case Need::What::reference: return check_reference(need, c);
+      case Need::What::compared_tag:
+        return check_compared(need, view);
+      case Need::What::list:
+        return check_list(need, c);
+      case Need::What::reference:
+        return check_reference(need, c);
     }
     return std::nullopt;
   }

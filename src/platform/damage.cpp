@@ -9,6 +9,8 @@ void DamageReceiver::receive_damage(float damage) {
   on_damage(damage);
 }
 
-void DamageReceiver::on_damage(float damage) { health = std::min(health - damage, max_health); }
+void DamageReceiver::on_damage(float damage) {
+  health = std::min(health - damage, max_health);
+}
 
 }  // namespace platform

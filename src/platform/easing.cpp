@@ -10,15 +10,23 @@ namespace platform {
 
 namespace easing {
 
-float linear(float t) { return t; }
-float in_quad(float t) { return t * t; }
-float out_quad(float t) { return 1 - (1 - t) * (1 - t); }
+float linear(float t) {
+  return t;
+}
+float in_quad(float t) {
+  return t * t;
+}
+float out_quad(float t) {
+  return 1 - (1 - t) * (1 - t);
+}
 float in_out_quad(float t) {
   if (t < 0.5f) return 2 * t * t;
   const float u = -2 * t + 2;
   return 1 - u * u / 2;
 }
-float in_cubic(float t) { return t * t * t; }
+float in_cubic(float t) {
+  return t * t * t;
+}
 float out_cubic(float t) {
   const float u = 1 - t;
   return 1 - u * u * u;
@@ -28,9 +36,15 @@ float in_out_cubic(float t) {
   const float u = -2 * t + 2;
   return 1 - u * u * u / 2;
 }
-float in_sine(float t) { return 1 - std::cos(t * kPi / 2); }
-float out_sine(float t) { return std::sin(t * kPi / 2); }
-float in_out_sine(float t) { return -(std::cos(kPi * t) - 1) / 2; }
+float in_sine(float t) {
+  return 1 - std::cos(t * kPi / 2);
+}
+float out_sine(float t) {
+  return std::sin(t * kPi / 2);
+}
+float in_out_sine(float t) {
+  return -(std::cos(kPi * t) - 1) / 2;
+}
 float out_elastic(float t) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
@@ -90,13 +104,19 @@ constexpr bool table_matches_enum() {
 }
 static_assert(table_matches_enum(), "curve table out of enum order");
 
-const Curve& curve(Ease e) { return kCurves[static_cast<std::size_t>(e)]; }
+const Curve& curve(Ease e) {
+  return kCurves[static_cast<std::size_t>(e)];
+}
 
 }  // namespace
 
-float ease(Ease e, float t) { return curve(e).fn(std::clamp(t, 0.0f, 1.0f)); }
+float ease(Ease e, float t) {
+  return curve(e).fn(std::clamp(t, 0.0f, 1.0f));
+}
 
-std::string_view ease_name(Ease e) { return curve(e).name; }
+std::string_view ease_name(Ease e) {
+  return curve(e).name;
+}
 
 std::optional<Ease> ease_from_name(std::string_view name) {
   for (const Curve& c : kCurves)

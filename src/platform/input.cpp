@@ -8,11 +8,10 @@ namespace platform {
 namespace {
 // The names keys go by, as the window player reads them from the keyboard (lower case).
 constexpr std::string_view kNamedKeys[] = {
-    "escape",     "space",       "return",    "tab",        "backspace", "delete",
-    "insert",     "home",        "end",       "pageup",     "pagedown",  "up",
-    "down",       "left",        "right",     "left shift", "right shift", "left ctrl",
-    "right ctrl", "left alt",    "right alt", "capslock",   "shift",     "ctrl",
-    "alt"};
+    "escape",   "space",      "return",      "tab",       "backspace",  "delete",   "insert",
+    "home",     "end",        "pageup",      "pagedown",  "up",         "down",     "left",
+    "right",    "left shift", "right shift", "left ctrl", "right ctrl", "left alt", "right alt",
+    "capslock", "shift",      "ctrl",        "alt"};
 constexpr int kFunctionKeys = 24;
 constexpr std::string_view kKeypad = "keypad ";
 

@@ -6,9 +6,12 @@ namespace platform {
 
 std::string Light::shadow_name() const {
   switch (shadows) {
-    case Shadows::none: return "none";
-    case Shadows::hard: return "hard";
-    case Shadows::soft: return "soft";
+    case Shadows::none:
+      return "none";
+    case Shadows::hard:
+      return "hard";
+    case Shadows::soft:
+      return "soft";
   }
   return "none";
 }

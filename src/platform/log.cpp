@@ -13,9 +13,13 @@ Listener& listener() {
 }
 }  // namespace
 
-void set_sink(Sink s, bool with_debug) { listener() = {std::move(s), with_debug}; }
+void set_sink(Sink s, bool with_debug) {
+  listener() = {std::move(s), with_debug};
+}
 
-bool debug_enabled() { return listener().sink && listener().with_debug; }
+bool debug_enabled() {
+  return listener().sink && listener().with_debug;
+}
 
 void debug(std::string_view text) {
   if (debug_enabled()) listener().sink(Level::debug, text);

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-void MiniMap::reflect(TypeBuilder<MiniMap>& t) { t.RL_FIELD(target); }
+void MiniMap::reflect(TypeBuilder<MiniMap>& t) {
+  t.RL_FIELD(target);
+}
 RUSHLINE_REGISTER(MiniMap)
 
 void MapIcon::reflect(TypeBuilder<MapIcon>& t) {

@@ -17,7 +17,9 @@ void Behaviour::fixed_update() {}
 
 // ---- Component ----
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+  return object_->world();
+}
 
 void Component::resolve_type() const {
   type_ = Registry::instance().find(typeid(*this));
@@ -69,8 +71,8 @@ Vec3 Transform::transform_point(Vec3 local) const {
 }
 
 Vec3 Transform::inverse_transform_point(Vec3 world) const {
-  const Vec3 local = owner_.parent() ? owner_.parent()->transform().inverse_transform_point(world)
-                                     : world;
+  const Vec3 local =
+      owner_.parent() ? owner_.parent()->transform().inverse_transform_point(world) : world;
   const Vec3 r = local_rotation_.inverse() * (local - local_position_);
   auto safe_div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safe_div(r.x, local_scale_.x), safe_div(r.y, local_scale_.y),
@@ -114,7 +116,9 @@ void Transform::translate(Vec3 delta, Space space) {
   set_position(position() + delta);
 }
 
-void Transform::rotate(Vec3 degrees, Space space) { rotate_by(Quat::euler(degrees), space); }
+void Transform::rotate(Vec3 degrees, Space space) {
+  rotate_by(Quat::euler(degrees), space);
+}
 
 void Transform::rotate(Vec3 axis, float degrees, Space space) {
   rotate_by(Quat::angle_axis(degrees, axis), space);
@@ -221,9 +225,13 @@ void Object::count_physics(int delta) {
   for (Object* o = this; o; o = o->parent_) o->physics_below_ += static_cast<std::uint32_t>(delta);
 }
 
-void Object::world_moved() { world_.object_moved(*this); }
+void Object::world_moved() {
+  world_.object_moved(*this);
+}
 
-Object* Object::child(std::size_t index) const { return children_.at(index); }
+Object* Object::child(std::size_t index) const {
+  return children_.at(index);
+}
 
 Object* Object::find_child(std::string_view path) const {
   const Object* at = this;
@@ -253,7 +261,9 @@ Component& Object::add(std::unique_ptr<Component> component) {
   return ref;
 }
 
-void Object::remove(Component& component) { world_.destroy(component); }
+void Object::remove(Component& component) {
+  world_.destroy(component);
+}
 
 Component* Object::get(std::string_view type_name) const {
   for (const auto& c : components_)
@@ -291,9 +301,10 @@ int Object::send(std::string_view operation, const Value& argument, std::source_
     ++handled;
   }
   if (handled == 0) {
-    if (problem.empty()) problem = "no operation " + std::string(operation) + " on " + operation_owners();
-    world().warn_once(operation, path() + ": " + problem + "; call skipped (" + log::where(site) + ")",
-                      site);
+    if (problem.empty())
+      problem = "no operation " + std::string(operation) + " on " + operation_owners();
+    world().warn_once(operation,
+                      path() + ": " + problem + "; call skipped (" + log::where(site) + ")", site);
   }
   return handled;
 }

@@ -46,7 +46,8 @@ class Component {
     } else if constexpr (std::is_same_v<T, Behaviour>) {
       return behaviour_;
     } else {
-      return kind_of(&kind_tag<T>, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+      return kind_of(&kind_tag<T>,
+                     [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
     }
   }
   bool is_behaviour() const { return behaviour_; }

@@ -1,7 +1,5 @@
 #include "platform/physics.h"
 
-#include "platform/screen.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <deque>
 
 #include "platform/log.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -28,22 +27,40 @@ constexpr float kSleepAngular = 0.05f;
 constexpr int kColliderObject = 1;
 constexpr int kBodyObject = 2;
 
-btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion to_bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Quat from_bt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-btTransform pose(Vec3 p, Quat q) { return btTransform(to_bt(q), to_bt(p)); }
-Vec3 abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float max_component(Vec3 v) { return std::max({v.x, v.y, v.z}); }
-float min_component(Vec3 v) { return std::min({v.x, v.y, v.z}); }
-bool is_zero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+btVector3 to_bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 from_bt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion to_bt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+Quat from_bt(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+btTransform pose(Vec3 p, Quat q) {
+  return btTransform(to_bt(q), to_bt(p));
+}
+Vec3 abs(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float max_component(Vec3 v) {
+  return std::max({v.x, v.y, v.z});
+}
+float min_component(Vec3 v) {
+  return std::min({v.x, v.y, v.z});
+}
+bool is_zero(Vec3 v) {
+  return v.x == 0 && v.y == 0 && v.z == 0;
+}
 bool same_pose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
 }
 
 // Static and kinematic things never collide with each other, only with bodies and triggers.
-constexpr int kMovingOnly =
-    btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
+constexpr int kMovingOnly = btBroadphaseProxy::AllFilter ^
+                            (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
 
 // Per-step damping factor that makes Bullet's v *= (1 - d)^dt match v *= 1 / (1 + drag * dt).
 float damping_for(float drag, float step) {
@@ -51,7 +68,9 @@ float damping_for(float drag, float step) {
   return 1.0f - std::pow(1.0f / (1.0f + drag * step), 1.0f / step);
 }
 
-btVector3 freeze_factor(bool x, bool y, bool z) { return {x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f}; }
+btVector3 freeze_factor(bool x, bool y, bool z) {
+  return {x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f};
+}
 
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) {
@@ -109,8 +128,8 @@ struct ColliderSlot {
   std::unique_ptr<btCollisionObject> own;  // static, kinematic-static or trigger object
   bool moved = false;                      // a static collider that has moved: kinematic-static
   int child_index = -1;
-  bool dirty = false;                  // queued to be synced: joined, moved or changed
-  std::vector<std::uint32_t> pairs;    // the contact pairs it is in
+  bool dirty = false;                // queued to be synced: joined, moved or changed
+  std::vector<std::uint32_t> pairs;  // the contact pairs it is in
   // The contact hooks its side has (ContactHook bits), as of a world component version.
   std::uint8_t hooks = 0;
   std::uint64_t hooks_version = ~std::uint64_t{0};
@@ -195,12 +214,12 @@ struct Physics::Impl {
     std::uint64_t a = 0, b = 0;            // collider ids, a < b
     std::uint32_t slot_a = 0, slot_b = 0;  // their slots
     bool trigger = false;
-    std::uint8_t told = 0;  // sides that heard enter (1: a, 2: b)
-    bool dead = false;      // ended by a collider leaving
-    std::uint32_t seen = 0;                 // the step it last touched
-    std::uint32_t first = 0, count = 0;     // its contacts of that step
+    std::uint8_t told = 0;               // sides that heard enter (1: a, 2: b)
+    bool dead = false;                   // ended by a collider leaving
+    std::uint32_t seen = 0;              // the step it last touched
+    std::uint32_t first = 0, count = 0;  // its contacts of that step
     std::uint32_t filled = 0, filled_at = 0;
-    std::uint32_t born = 0;  // tells a reused slot from the pair it held before
+    std::uint32_t born = 0;          // tells a reused slot from the pair it held before
     std::uint8_t hooks[2] = {0, 0};  // the contact hooks each side has, as of `hooks_version`
     std::uint64_t hooks_version = ~std::uint64_t{0};
     bool before(const Pair& o) const {
@@ -231,7 +250,7 @@ struct Physics::Impl {
   std::vector<std::uint32_t> free_colliders, free_bodies;
   std::size_t collider_total = 0, body_total = 0;
   std::vector<std::uint32_t> dirty, syncing;  // collider slots queued to be synced
-  bool quiet = false;  // physics itself is writing a transform back
+  bool quiet = false;                         // physics itself is writing a transform back
 
   // A body never touches the bodies and colliders on the objects below it (a vehicle's sensors
   // on bodies of their own would otherwise push it and be heard by it at every step).
@@ -356,7 +375,8 @@ struct Physics::Impl {
   static void build_mesh(ColliderSlot& c, const ShapeParams& params, Vec3 scale) {
     const Object& o = c.collider->object();
     if (!params.mesh || params.mesh->vertices.empty()) {
-      o.world().warn_once(o.path(), "mesh collider on " + o.path() + " has no mesh; it collides with nothing");
+      o.world().warn_once(
+          o.path(), "mesh collider on " + o.path() + " has no mesh; it collides with nothing");
       return;
     }
     const auto& v = params.mesh->vertices;
@@ -377,7 +397,8 @@ struct Physics::Impl {
                         to_bt(platform::scale(v[t[i + 2]], scale)));
     }
     if (data->getNumTriangles() == 0) {
-      o.world().warn_once(o.path(), "mesh of " + o.path() + " has no valid triangles; it collides with nothing");
+      o.world().warn_once(
+          o.path(), "mesh of " + o.path() + " has no valid triangles; it collides with nothing");
       return;
     }
     c.shape = std::make_unique<btBvhTriangleMeshShape>(data.get(), true);
@@ -489,7 +510,8 @@ struct Physics::Impl {
     const bool trigger = c.placed_trigger;
     // Triggers and colliders carried by a body or moved by their transform follow it each step.
     const bool follows = trigger || c.attached || c.moved;
-    int flags = follows ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    int flags =
+        follows ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
     if (follows) o->setActivationState(DISABLE_DEACTIVATION);
@@ -538,7 +560,8 @@ struct Physics::Impl {
     apply_mass(b);
     b.applied = {};  // mass props were reset: settings go to Bullet again
     const bool dynamic = !b.body->kinematic_;
-    const int group = dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter;
+    const int group =
+        dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter;
     const int mask = dynamic ? btBroadphaseProxy::AllFilter : kMovingOnly;
     dynamics.addRigidBody(b.bt.get(), group, mask);
     b.in_world = true;
@@ -655,8 +678,10 @@ struct Physics::Impl {
       if (!(want == b->applied)) {
         bt.setGravity(to_bt(want.gravity));
         bt.setDamping(damping_for(rb.drag, step), damping_for(rb.angular_drag, step));
-        bt.setLinearFactor(freeze_factor(rb.freeze_position_x, rb.freeze_position_y, rb.freeze_position_z));
-        bt.setAngularFactor(freeze_factor(rb.freeze_rotation_x, rb.freeze_rotation_y, rb.freeze_rotation_z));
+        bt.setLinearFactor(
+            freeze_factor(rb.freeze_position_x, rb.freeze_position_y, rb.freeze_position_z));
+        bt.setAngularFactor(
+            freeze_factor(rb.freeze_rotation_x, rb.freeze_rotation_y, rb.freeze_rotation_z));
         b->applied = want;
       }
       if (!rb.kinematic_) {
@@ -739,7 +764,8 @@ struct Physics::Impl {
   // ---- contacts ----
 
   ColliderSlot* resolve(const btCollisionObject* o, int child) {
-    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderSlot*>(o->getUserPointer());
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<ColliderSlot*>(o->getUserPointer());
     if (o->getUserIndex() != kBodyObject) return nullptr;
     auto* b = static_cast<BodySlot*>(o->getUserPointer());
     if (b->only) return b->only;
@@ -1032,13 +1058,19 @@ struct Physics::Impl {
   static void call_hook(Behaviour& b, EventType type, bool trigger, Collider& other,
                         const Collision& collision) {
     if (trigger) {
-      if (type == EventType::enter) b.on_trigger_enter(other);
-      else if (type == EventType::stay) b.on_trigger_stay(other);
-      else b.on_trigger_exit(other);
+      if (type == EventType::enter)
+        b.on_trigger_enter(other);
+      else if (type == EventType::stay)
+        b.on_trigger_stay(other);
+      else
+        b.on_trigger_exit(other);
     } else {
-      if (type == EventType::enter) b.on_collision_enter(collision);
-      else if (type == EventType::stay) b.on_collision_stay(collision);
-      else b.on_collision_exit(collision);
+      if (type == EventType::enter)
+        b.on_collision_enter(collision);
+      else if (type == EventType::stay)
+        b.on_collision_stay(collision);
+      else
+        b.on_collision_exit(collision);
     }
   }
 
@@ -1165,7 +1197,8 @@ struct Physics::Impl {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      return !(skip_triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE));
+      return !(skip_triggers &&
+               (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
       // For a compound body the child shape's index comes as the triangle index.
@@ -1204,9 +1237,13 @@ Physics::Physics(World& world) : impl_(std::make_unique<Impl>(*this, world)) {
   world.set_move_listener(this);
 }
 
-Physics::~Physics() { impl_->world.set_move_listener(nullptr); }
+Physics::~Physics() {
+  impl_->world.set_move_listener(nullptr);
+}
 
-void Physics::object_moved(Object& object) { impl_->moved(object); }
+void Physics::object_moved(Object& object) {
+  impl_->moved(object);
+}
 
 void Physics::physics_step(float step) {
   Impl& im = *impl_;
@@ -1258,7 +1295,9 @@ void Physics::sync_transforms() {
   impl_->dynamics.updateAabbs();
 }
 
-btDiscreteDynamicsWorld& Physics::bullet_world() { return impl_->dynamics; }
+btDiscreteDynamicsWorld& Physics::bullet_world() {
+  return impl_->dynamics;
+}
 
 btRigidBody* Physics::bullet_body(const RigidBody& body) {
   return body.slot_.value ? body.slot_.value->bt.get() : nullptr;
@@ -1273,10 +1312,16 @@ void Physics::add_action(PhysicsAction& action) {
                   &action);
 }
 
-void Physics::remove_action(PhysicsAction& action) { std::erase(actions_, &action); }
+void Physics::remove_action(PhysicsAction& action) {
+  std::erase(actions_, &action);
+}
 
-std::size_t Physics::body_count() const { return impl_->body_total; }
-std::size_t Physics::collider_count() const { return impl_->collider_total; }
+std::size_t Physics::body_count() const {
+  return impl_->body_total;
+}
+std::size_t Physics::collider_count() const {
+  return impl_->collider_total;
+}
 
 void Physics::add(RigidBody& body) {
   if (!body.slot_.value) impl_->add_body(body);
@@ -1284,7 +1329,9 @@ void Physics::add(RigidBody& body) {
 void Physics::remove(RigidBody& body) {
   if (body.slot_.value) impl_->remove_body(body);
 }
-void Physics::refresh(Collider& collider) { impl_->changed(collider); }
+void Physics::refresh(Collider& collider) {
+  impl_->changed(collider);
+}
 void Physics::add(Collider& collider) {
   if (!collider.slot_.value) impl_->add_collider(collider);
 }
@@ -1294,15 +1341,21 @@ void Physics::remove(Collider& collider) {
 
 // ---- RigidBody ----
 
-void RigidBody::on_enable() { world().service<Physics>().add(*this); }
+void RigidBody::on_enable() {
+  world().service<Physics>().add(*this);
+}
 
 void RigidBody::on_disable() {
   if (auto* p = world().find_service<Physics>()) p->remove(*this);
 }
 
-void RigidBody::on_destroy() { on_disable(); }
+void RigidBody::on_destroy() {
+  on_disable();
+}
 
-void RigidBody::set_kinematic(bool on) { kinematic_ = on; }
+void RigidBody::set_kinematic(bool on) {
+  kinematic_ = on;
+}
 
 Vec3 RigidBody::velocity() const {
   return slot_.value ? from_bt(slot_.value->bt->getLinearVelocity()) : motion_.value.velocity;
@@ -1316,7 +1369,8 @@ void RigidBody::set_velocity(Vec3 v) {
 }
 
 Vec3 RigidBody::angular_velocity() const {
-  return slot_.value ? from_bt(slot_.value->bt->getAngularVelocity()) : motion_.value.angular_velocity;
+  return slot_.value ? from_bt(slot_.value->bt->getAngularVelocity())
+                     : motion_.value.angular_velocity;
 }
 
 void RigidBody::set_angular_velocity(Vec3 w) {
@@ -1331,10 +1385,18 @@ namespace {
 void accumulate(Vec3 amount, ForceMode mode, float step, Vec3& force, Vec3& impulse,
                 Vec3& velocity_change) {
   switch (mode) {
-    case ForceMode::force: force += amount; break;
-    case ForceMode::impulse: impulse += amount; break;
-    case ForceMode::velocity_change: velocity_change += amount; break;
-    case ForceMode::acceleration: velocity_change += amount * step; break;
+    case ForceMode::force:
+      force += amount;
+      break;
+    case ForceMode::impulse:
+      impulse += amount;
+      break;
+    case ForceMode::velocity_change:
+      velocity_change += amount;
+      break;
+    case ForceMode::acceleration:
+      velocity_change += amount * step;
+      break;
   }
 }
 }  // namespace
@@ -1418,13 +1480,17 @@ void Collider::refresh() {
   if (slot_.value) world().service<Physics>().refresh(*this);
 }
 
-void Collider::on_enable() { world().service<Physics>().add(*this); }
+void Collider::on_enable() {
+  world().service<Physics>().add(*this);
+}
 
 void Collider::on_disable() {
   if (auto* p = world().find_service<Physics>()) p->remove(*this);
 }
 
-void Collider::on_destroy() { on_disable(); }
+void Collider::on_destroy() {
+  on_disable();
+}
 
 ShapeParams BoxCollider::shape_params() const {
   ShapeParams s;
@@ -1466,9 +1532,7 @@ ShapeParams CapsuleCollider::shape_params() const {
 
 void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
   reflect_common(t);
-  t.RL_FIELD(radius)
-      .RL_FIELD(height)
-      .RL_FIELD(direction);
+  t.RL_FIELD(radius).RL_FIELD(height).RL_FIELD(direction);
 }
 RUSHLINE_REGISTER(CapsuleCollider)
 

@@ -89,7 +89,7 @@ enum class ForceMode {
 class RigidBody : public Component {
  public:
   float mass = 1;
-  float drag = 0;             // linear: velocity loses drag x velocity per second
+  float drag = 0;  // linear: velocity loses drag x velocity per second
   float angular_drag = 0.05f;
   bool use_gravity = true;
   // Constraints: a frozen axis is never moved (position) or turned about (rotation) by physics.
@@ -165,8 +165,7 @@ class Collider : public Component {
  protected:
   template <class T>
   static void reflect_common(TypeBuilder<T>& t) {
-    t.property("is_trigger", &Collider::is_trigger, &Collider::set_is_trigger)
-        .RL_FIELD(center);
+    t.property("is_trigger", &Collider::is_trigger, &Collider::set_is_trigger).RL_FIELD(center);
   }
 
  private:
@@ -192,8 +191,8 @@ class SphereCollider : public Collider {
 class CapsuleCollider : public Collider {
  public:
   float radius = 0.5f;
-  float height = 2;    // end to end, caps included
-  int direction = 1;   // axis of the height: 0 x, 1 y, 2 z
+  float height = 2;   // end to end, caps included
+  int direction = 1;  // axis of the height: 0 x, 1 y, 2 z
   detail::ShapeParams shape_params() const override;
   static void reflect(TypeBuilder<CapsuleCollider>& t);
 };
@@ -257,9 +256,9 @@ class Physics : public Service {
                                     TriggerHits triggers = TriggerHits::include);
 
   // The first collider under a pixel of the screen, seen through `camera`.
-  std::optional<RaycastHit> raycast_from_screen(const Camera& camera, float x, float y,
-                                                float max_distance =
-                                                    std::numeric_limits<float>::infinity());
+  std::optional<RaycastHit> raycast_from_screen(
+      const Camera& camera, float x, float y,
+      float max_distance = std::numeric_limits<float>::infinity());
 
   // Brings the physics world up to the transforms as they are now, ahead of the next step.
   void sync_transforms();

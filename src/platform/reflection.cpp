@@ -37,10 +37,14 @@ bool Need::on_level(int level) const {
 
 const char* arg_kind_name(ArgKind k) {
   switch (k) {
-    case ArgKind::none: return "no";
-    case ArgKind::integer: return "an int";
-    case ArgKind::real: return "a float";
-    case ArgKind::text: return "a string";
+    case ArgKind::none:
+      return "no";
+    case ArgKind::integer:
+      return "an int";
+    case ArgKind::real:
+      return "a float";
+    case ArgKind::text:
+      return "a string";
   }
   return "no";
 }
@@ -48,10 +52,18 @@ const char* arg_kind_name(ArgKind k) {
 std::string OpInfo::argument_problem(const Value& argument) const {
   bool fits = false;
   switch (arg) {
-    case ArgKind::none: fits = argument.empty(); break;
-    case ArgKind::integer: fits = argument.is<int>(); break;
-    case ArgKind::real: fits = argument.is<int>() || argument.is<float>(); break;
-    case ArgKind::text: fits = argument.is<std::string>(); break;
+    case ArgKind::none:
+      fits = argument.empty();
+      break;
+    case ArgKind::integer:
+      fits = argument.is<int>();
+      break;
+    case ArgKind::real:
+      fits = argument.is<int>() || argument.is<float>();
+      break;
+    case ArgKind::text:
+      fits = argument.is<std::string>();
+      break;
   }
   if (fits) return {};
   return arg == ArgKind::none ? "takes no argument"
@@ -94,15 +106,24 @@ std::vector<const TypeInfo*> Registry::all() const {
 
 const char* kind_name(Kind k) {
   switch (k) {
-    case Kind::none: return "none";
-    case Kind::boolean: return "bool";
-    case Kind::integer: return "int";
-    case Kind::real: return "float";
-    case Kind::text: return "string";
-    case Kind::vector: return "vector";
-    case Kind::color: return "color";
-    case Kind::object: return "object";
-    case Kind::list: return "list";
+    case Kind::none:
+      return "none";
+    case Kind::boolean:
+      return "bool";
+    case Kind::integer:
+      return "int";
+    case Kind::real:
+      return "float";
+    case Kind::text:
+      return "string";
+    case Kind::vector:
+      return "vector";
+    case Kind::color:
+      return "color";
+    case Kind::object:
+      return "object";
+    case Kind::list:
+      return "list";
   }
   return "none";
 }

@@ -15,10 +15,10 @@
 // completions and delayed calls (operations by name), session scripts and the inspector.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,7 +55,7 @@ class MemberKey {
  public:
   MemberKey() = default;
   template <class M>
-    requires std::is_member_pointer_v<M>
+  requires std::is_member_pointer_v<M>
   static MemberKey of(M member) {
     static_assert(sizeof(M) <= sizeof(bytes_));
     MemberKey k;
@@ -212,7 +212,9 @@ class TypeBuilder {
     f.name = name;
     f.kind = Codec<M>::kind;
     if constexpr (Codec<M>::kind == Kind::list) f.element = Codec<M>::element;
-    f.get = [getter](const Component& c) { return Codec<M>::to((static_cast<const T&>(c).*getter)()); };
+    f.get = [getter](const Component& c) {
+      return Codec<M>::to((static_cast<const T&>(c).*getter)());
+    };
     f.set = [setter](Component& c, const Value& v) {
       M m{};
       if (!Codec<M>::from(v, m)) return false;
@@ -332,9 +334,7 @@ class TypeBuilder {
     if constexpr (Codec<M>::kind == Kind::list) f.element = Codec<M>::element;
     f.scene = scene;
     f.member = MemberKey::of(member);
-    f.get = [member](const Component& c) {
-      return Codec<M>::to(static_cast<const T&>(c).*member);
-    };
+    f.get = [member](const Component& c) { return Codec<M>::to(static_cast<const T&>(c).*member); };
     f.set = [member](Component& c, const Value& v) {
       if (!Codec<M>::from(v, static_cast<T&>(c).*member)) return false;
       static_cast<T&>(c).fields_changed();
@@ -373,7 +373,10 @@ TypeInfo& register_type(const char* name) {
   info.type = typeid(T);
   info.create = [] { return std::make_unique<T>(); };
   info.copy = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
-  if constexpr (requires { &T::update; &T::fixed_update; }) {
+  if constexpr (requires {
+                  &T::update;
+                  &T::fixed_update;
+                }) {
     // A hook not overridden is still Behaviour's own (empty) member.
     info.has_update = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
     info.has_fixed_update = !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>;
@@ -417,8 +420,8 @@ TypeInfo& register_type(const char* name) {
 #define RUSHLINE_REGISTER_CONCAT_(a, b) a##b
 #define RUSHLINE_REGISTER_NAME_(line) RUSHLINE_REGISTER_CONCAT_(rushline_registered_, line)
 // Registers a component type under its class name; place it in the class's .cpp file.
-#define RUSHLINE_REGISTER(Class)                        \
-  namespace {                                           \
+#define RUSHLINE_REGISTER(Class)                                                   \
+  namespace {                                                                      \
   [[maybe_unused]] const ::platform::TypeInfo& RUSHLINE_REGISTER_NAME_(__LINE__) = \
-      ::platform::register_type<Class>(#Class);         \
+      ::platform::register_type<Class>(#Class);                                    \
   }

@@ -41,7 +41,8 @@ void activate(const ObjRef& ref, bool on, const Component& owner, std::string_vi
 
 void set_scale(const ObjRef& ref, float scale, const Component& owner, std::string_view what,
                std::source_location site) {
-  if (Object* o = require(ref, owner, what, site)) o->transform().set_local_scale({scale, scale, scale});
+  if (Object* o = require(ref, owner, what, site))
+    o->transform().set_local_scale({scale, scale, scale});
 }
 
 void set_scale(const std::vector<ObjRef>& list, std::span<const int> entries, float scale,
@@ -52,11 +53,13 @@ void set_scale(const std::vector<ObjRef>& list, std::span<const int> entries, fl
 }
 
 void set_kinematic(Object* object, bool frozen, std::source_location site) {
-  if (auto* body = require_component<RigidBody>(object, "RigidBody", site)) body->set_kinematic(frozen);
+  if (auto* body = require_component<RigidBody>(object, "RigidBody", site))
+    body->set_kinematic(frozen);
 }
 
 void set_renderer_enabled(Object* object, bool on, std::source_location site) {
-  if (auto* renderer = require_component<Renderer>(object, "Renderer", site)) renderer->set_enabled(on);
+  if (auto* renderer = require_component<Renderer>(object, "Renderer", site))
+    renderer->set_enabled(on);
 }
 
 void set_button_enabled(Object* object, bool on, std::source_location site) {

@@ -29,7 +29,8 @@ T* require_component(Object* object, std::string_view what,
   if (!object) return nullptr;
   if (T* c = object->get<T>()) return c;
   object->world().warn_once(object->path() + "#" + std::string(what),
-                    object->path() + " has no " + std::string(what) + "; step skipped", site);
+                            object->path() + " has no " + std::string(what) + "; step skipped",
+                            site);
   return nullptr;
 }
 

@@ -25,7 +25,7 @@ V read(const Map& map, std::string_view key, V fallback) {
 }
 
 constexpr std::array kShaders = {
-    Shader{"ClayShader/Clay"}, Shader{"Standard"}, Shader{"Unlit/Texture"},
+    Shader{"ClayShader/Clay"}, Shader{"Standard"},   Shader{"Unlit/Texture"},
     Shader{"Sprites/Default"}, Shader{"UI/Default"},
 };
 
@@ -35,9 +35,15 @@ constexpr std::array kTextures = {
 
 }  // namespace
 
-void Material::set_float(std::string_view property, float value) { put(floats_, property, value); }
-float Material::get_float(std::string_view property) const { return read(floats_, property, 0.0f); }
-void Material::set_color(std::string_view property, Color value) { put(colors_, property, value); }
+void Material::set_float(std::string_view property, float value) {
+  put(floats_, property, value);
+}
+float Material::get_float(std::string_view property) const {
+  return read(floats_, property, 0.0f);
+}
+void Material::set_color(std::string_view property, Color value) {
+  put(colors_, property, value);
+}
 Color Material::get_color(std::string_view property) const {
   return read(colors_, property, Color::white());
 }
@@ -80,14 +86,20 @@ const Texture* load_texture(std::string_view name) {
   return it == kTextures.end() ? nullptr : &*it;
 }
 
-void RenderPass::copy_unchanged() { camera_.image_effect_material.reset(); }
-void RenderPass::draw_through(const Material& material) { camera_.image_effect_material = material; }
+void RenderPass::copy_unchanged() {
+  camera_.image_effect_material.reset();
+}
+void RenderPass::draw_through(const Material& material) {
+  camera_.image_effect_material = material;
+}
 
 void Rendering::add(Component& effect) {
   if (std::ranges::find(effects_, effect.id()) == effects_.end()) effects_.push_back(effect.id());
 }
 
-void Rendering::remove(Component& effect) { std::erase(effects_, effect.id()); }
+void Rendering::remove(Component& effect) {
+  std::erase(effects_, effect.id());
+}
 
 void Rendering::late_phase(float) {
   std::erase_if(effects_, [this](std::uint64_t id) { return world_.component(id) == nullptr; });

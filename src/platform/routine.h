@@ -77,8 +77,12 @@ struct WaitFrame {
 };
 
 // Waits `s` seconds of scaled time.
-inline WaitSeconds seconds(float s) { return {s}; }
+inline WaitSeconds seconds(float s) {
+  return {s};
+}
 // Waits until the next frame's routine phase.
-inline WaitFrame next_frame() { return {}; }
+inline WaitFrame next_frame() {
+  return {};
+}
 
 }  // namespace platform

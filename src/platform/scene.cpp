@@ -1,5 +1,7 @@
 #include "platform/scene.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,12 +11,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <tuple>
-#include <sstream>
-#include <unordered_map>
-
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
+#include <sstream>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -60,7 +60,8 @@ struct FieldOverride {
   std::optional<std::size_t> index;
 };
 
-// "override": {"Class": {"enabled": ..., "fields": {...}}} aims at the object's one Class component.
+// "override": {"Class": {"enabled": ..., "fields": {...}}} aims at the object's one Class
+// component.
 struct Override {
   const TypeInfo* type = nullptr;
   const std::string* file = nullptr;
@@ -164,7 +165,9 @@ bool read_floats(JsonValue v, std::initializer_list<float*> components) {
   return true;
 }
 
-bool read_vector(JsonValue v, Vec3& out) { return read_floats(v, {&out.x, &out.y, &out.z}); }
+bool read_vector(JsonValue v, Vec3& out) {
+  return read_floats(v, {&out.x, &out.y, &out.z});
+}
 
 bool convert(JsonValue v, Kind kind, Value& out) {
   switch (kind) {
@@ -244,13 +247,20 @@ bool read_refs(JsonValue v, Kind kind, std::vector<std::string>& refs) {
 // A list entry's value before an override gives it.
 Value zero_value(Kind kind) {
   switch (kind) {
-    case Kind::boolean: return false;
-    case Kind::integer: return 0;
-    case Kind::real: return 0.0f;
-    case Kind::text: return std::string();
-    case Kind::vector: return Vec3{};
-    case Kind::color: return Color{};
-    default: return {};
+    case Kind::boolean:
+      return false;
+    case Kind::integer:
+      return 0;
+    case Kind::real:
+      return 0.0f;
+    case Kind::text:
+      return std::string();
+    case Kind::vector:
+      return Vec3{};
+    case Kind::color:
+      return Color{};
+    default:
+      return {};
   }
 }
 
@@ -458,8 +468,8 @@ class Reader {
       return std::nullopt;
     };
     if (!dir || !root_)
-      return fail(what + " \"" + rel + "\": " +
-                  (link == Link::include ? "includes" : "template files") +
+      return fail(what + " \"" + rel +
+                  "\": " + (link == Link::include ? "includes" : "template files") +
                   " need a scene file on disk");
     const fs::path target = (*dir / rel).lexically_normal();
     if (fs::path(rel).is_absolute() || !inside_root(target))
@@ -591,7 +601,8 @@ class Reader {
     NodeData* source = node.template_root;
     if (!source && name.starts_with('/')) {
       source = const_cast<NodeData*>(find_node(data_, name));
-      if (!source) error(*node.instance_file, node.path, "instance \"" + name + "\": no such template object");
+      if (!source)
+        error(*node.instance_file, node.path, "instance \"" + name + "\": no such template object");
     }
     if (!source) return nullptr;
     if (source->expanding) {
@@ -636,8 +647,8 @@ class Reader {
       return to;
     }
     for (const auto& child : from.children)
-      to.children.push_back(std::make_unique<NodeData>(
-          copy(*child, to.path + "/" + child->name, depth + 1, file)));
+      to.children.push_back(
+          std::make_unique<NodeData>(copy(*child, to.path + "/" + child->name, depth + 1, file)));
     return to;
   }
 
@@ -664,7 +675,8 @@ class Reader {
   void read_overrides(JsonValue value, NodeData& node, const std::string& file) {
     JsonObject classes;
     if (value.get(classes))
-      return error(file, node.path, "\"override\" must map class names to {\"enabled\", \"fields\"}");
+      return error(file, node.path,
+                   "\"override\" must map class names to {\"enabled\", \"fields\"}");
     std::vector<const TypeInfo*> seen;
     for (const auto [type_name, body] : classes) {
       Override o;
@@ -706,8 +718,9 @@ class Reader {
     if (bracket != std::string_view::npos) {
       out.index = list_index(key.substr(bracket));
       if (!out.index)
-        return error(file, path, "bad list entry " + where() + ": expected NAME[N], N below " +
-                                     std::to_string(kMaxListEntries));
+        return error(file, path,
+                     "bad list entry " + where() + ": expected NAME[N], N below " +
+                         std::to_string(kMaxListEntries));
     }
     const FieldInfo* f = o.type->field(key.substr(0, bracket));
     if (!f) return error(file, path, "unknown field " + where());
@@ -720,10 +733,12 @@ class Reader {
       good = out.data.is_ref ? read_refs(value, f->kind, out.data.refs)
                              : read_value(value, *f, out.data.value);
     else
-      good = out.data.is_ref ? read_ref(value, out.data.refs) : convert(value, f->element, out.data.value);
+      good = out.data.is_ref ? read_ref(value, out.data.refs)
+                             : convert(value, f->element, out.data.value);
     if (!good)
-      return error(file, path, "wrong type for " + where() + ": expected " +
-                                   (out.index ? expected_entry(*f) : expected(*f)));
+      return error(file, path,
+                   "wrong type for " + where() + ": expected " +
+                       (out.index ? expected_entry(*f) : expected(*f)));
     o.fields.push_back(std::move(out));
   }
 
@@ -747,8 +762,9 @@ class Reader {
     for (auto& child : node.children) apply_overrides(*child);
   }
 
-  void apply(NodeData& node, const Override& o,
-             std::vector<std::tuple<const ComponentData*, const FieldInfo*, std::size_t>>& written) {
+  void apply(
+      NodeData& node, const Override& o,
+      std::vector<std::tuple<const ComponentData*, const FieldInfo*, std::size_t>>& written) {
     const std::string& type = o.type->name;
     const auto count = std::count_if(node.components.begin(), node.components.end(),
                                      [&](const ComponentData& c) { return c.type == o.type; });
@@ -832,8 +848,8 @@ class Reader {
     }
   }
 
-  std::optional<JsonArray> read_list(const Member& member, const char* key,
-                                     const std::string& file, const std::string& path) {
+  std::optional<JsonArray> read_list(const Member& member, const char* key, const std::string& file,
+                                     const std::string& path) {
     if (!member) return std::nullopt;
     JsonArray list;
     if (member->get(list)) {
@@ -853,7 +869,8 @@ class Reader {
     ComponentData component;
     component.type = Registry::instance().find(type_name);
     component.file = &file;
-    if (!component.type) return error(file, path, "unknown class \"" + std::string(type_name) + "\"");
+    if (!component.type)
+      return error(file, path, "unknown class \"" + std::string(type_name) + "\"");
     const std::string& type = component.type->name;
     const auto members = gather(c, kComponentKeys, file, path, type);
     if (members.enabled && !take<bool>(*members.enabled, component.enabled))
@@ -992,16 +1009,17 @@ class Builder {
         const FieldData* receiver = given(c, f.field->receiver);
         const std::string path = receiver && !receiver->refs.empty() ? receiver->refs.front() : "";
         const RefTarget target = path.empty() ? RefTarget{&node, nullptr} : targets_.at(path);
-        const OpInfo* op = target.node ? operation_on(*target.node, *name)
-                                       : operation_on(*target.existing, *name);
+        const OpInfo* op =
+            target.node ? operation_on(*target.node, *name) : operation_on(*target.existing, *name);
         if (!op) {
-          errors.push_back({written_in(c, f), node.path,
-                            "no operation " + *name + " on " +
-                                (target.node ? owners(*target.node)
-                                             : target.existing->operation_owners())});
+          errors.push_back(
+              {written_in(c, f), node.path,
+               "no operation " + *name + " on " +
+                   (target.node ? owners(*target.node) : target.existing->operation_owners())});
           continue;
         }
-        const FieldData* argument = f.field->argument.empty() ? nullptr : given(c, f.field->argument);
+        const FieldData* argument =
+            f.field->argument.empty() ? nullptr : given(c, f.field->argument);
         const std::string* text = argument ? argument->value.as<std::string>() : nullptr;
         const Value value = text ? parse_argument(*text) : Value{};
         if (const std::string problem = op->argument_problem(value); !problem.empty())
@@ -1178,7 +1196,8 @@ void Scenes::cancel_pending() {
 std::shared_ptr<const SceneData> Scenes::read(int index) {
   if (!file_name(index)) {
     last_errors_.clear();
-    last_errors_.push_back({"scene " + std::to_string(index), "", "no scene with that build index"});
+    last_errors_.push_back(
+        {"scene " + std::to_string(index), "", "no scene with that build index"});
     return nullptr;
   }
   return read(build_[index]);
@@ -1209,8 +1228,9 @@ bool Scenes::replace(int index, const std::string& label, const SceneData& data)
 
 void Scenes::fail(const std::string& label) {
   for (const auto& e : last_errors_) log::warning(e.text());
-  world_.report("scene " + label + " failed to load: " +
-                (last_errors_.empty() ? std::string("unknown error") : last_errors_.front().text()));
+  world_.report(
+      "scene " + label + " failed to load: " +
+      (last_errors_.empty() ? std::string("unknown error") : last_errors_.front().text()));
 }
 
 bool Scenes::open(int index) {

@@ -49,9 +49,9 @@ struct SceneLoadResult {
 std::shared_ptr<const SceneData> read_scene_file(const std::filesystem::path& file,
                                                  std::vector<SceneError>& errors);
 // Reads scene text; includes resolve under `base` and are refused when there is none.
-std::shared_ptr<const SceneData> read_scene_text(std::string_view text, const std::string& name,
-                                                 std::vector<SceneError>& errors,
-                                                 const std::optional<std::filesystem::path>& base = {});
+std::shared_ptr<const SceneData> read_scene_text(
+    std::string_view text, const std::string& name, std::vector<SceneError>& errors,
+    const std::optional<std::filesystem::path>& base = {});
 // Builds read scene data into the world in one batch (awake and enable run after every field is
 // set). A reference that names no object refuses the whole scene before anything is created.
 // `origins`, when given, receives the file each component came from (for the validator).

@@ -8,13 +8,16 @@ namespace platform {
 struct ScreenRecord {
   static bool publish() {
     auto& records = Records::instance();
-    records.add("screen", "full_screen", [](World& w) -> auto& { return screen(w).full_screen_; });
-    records.add("screen", "width", [](World& w) -> auto& { return screen(w).width_; });
-    records.add("screen", "height", [](World& w) -> auto& { return screen(w).height_; });
-    records.add("screen", "cursor_visible",
-                [](World& w) -> auto& { return screen(w).cursor_visible_; });
-    records.add("screen", "cursor_locked",
-                [](World& w) -> auto& { return screen(w).cursor_locked_; });
+    records.add(
+        "screen", "full_screen", [](World & w) -> auto& { return screen(w).full_screen_; });
+    records.add(
+        "screen", "width", [](World & w) -> auto& { return screen(w).width_; });
+    records.add(
+        "screen", "height", [](World & w) -> auto& { return screen(w).height_; });
+    records.add(
+        "screen", "cursor_visible", [](World & w) -> auto& { return screen(w).cursor_visible_; });
+    records.add(
+        "screen", "cursor_locked", [](World & w) -> auto& { return screen(w).cursor_locked_; });
     return true;
   }
   static Screen& screen(World& w) { return w.service<Screen>(); }

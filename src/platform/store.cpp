@@ -65,7 +65,9 @@ Value query_one(sqlite3* db, const char* sql, int& rc) {
   return step == SQLITE_ROW ? s.column(0) : Value{};
 }
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 std::string format_float(float f) {
   char buf[32];
@@ -109,7 +111,9 @@ Store::Store(std::filesystem::path file, int busy_timeout_ms) : file_(std::move(
   settle(found);
 }
 
-Store::~Store() { close(); }
+Store::~Store() {
+  close();
+}
 
 void Store::close() {
   if (db_) sqlite3_close_v2(db_);
@@ -119,7 +123,9 @@ void Store::close() {
 namespace {
 // A file is only taken for broken when SQLite itself says so; a lock or an unreadable file
 // leaves it where it is.
-int primary(int rc) { return rc & 0xff; }
+int primary(int rc) {
+  return rc & 0xff;
+}
 
 Store::Found found_for(int rc) {
   switch (primary(rc)) {
@@ -155,8 +161,8 @@ std::string file_uri(const std::filesystem::path& file) {
 
 Store::Found Store::open_file(int busy_timeout_ms) {
   bool unread = false;
-  Found found = open_as(file_.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        busy_timeout_ms, unread);
+  Found found =
+      open_as(file_.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busy_timeout_ms, unread);
   // A read-only store kept in WAL mode cannot be read the ordinary way where no shared-memory
   // file can be made beside it; read-only and then as an unchanging file it can.
   for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
@@ -236,8 +242,8 @@ void Store::move_aside() {
   const fs::path target = aside(n);
   fs::rename(file_, target, ec);
   if (ec) {
-    log::warning("store " + file_.string() + " is not a valid store and cannot be moved aside: " +
-                 ec.message());
+    log::warning("store " + file_.string() +
+                 " is not a valid store and cannot be moved aside: " + ec.message());
     return;
   }
   // A journal left beside the broken file belongs to it, not to the fresh store.
@@ -257,7 +263,9 @@ Value Store::get(std::string_view key) const {
   return s.step() == SQLITE_ROW ? s.column(0) : Value{};
 }
 
-bool Store::has_key(std::string_view key) const { return !get(key).empty(); }
+bool Store::has_key(std::string_view key) const {
+  return !get(key).empty();
+}
 
 int Store::get_int(std::string_view key, int fallback) const {
   const Value v = get(key);
@@ -287,7 +295,9 @@ std::vector<std::pair<std::string, Value>> Store::all() const {
   return out;
 }
 
-bool Store::get_bool(std::string_view key) const { return get_bool(key, false); }
+bool Store::get_bool(std::string_view key) const {
+  return get_bool(key, false);
+}
 
 bool Store::get_bool(std::string_view key, bool fallback) const {
   const Value v = get(key);
@@ -296,8 +306,12 @@ bool Store::get_bool(std::string_view key, bool fallback) const {
   return i && *i == 1;
 }
 
-bool Store::set_int(std::string_view key, int value) { return write(key, value); }
-bool Store::set_float(std::string_view key, float value) { return write(key, value); }
+bool Store::set_int(std::string_view key, int value) {
+  return write(key, value);
+}
+bool Store::set_float(std::string_view key, float value) {
+  return write(key, value);
+}
 bool Store::set_string(std::string_view key, std::string_view value) {
   return write(key, std::string(value));
 }
@@ -307,7 +321,9 @@ bool Store::set(std::string_view key, const Value& value) {
   return write(key, value);
 }
 
-bool Store::delete_key(std::string_view key) { return write(key, Value{}); }
+bool Store::delete_key(std::string_view key) {
+  return write(key, Value{});
+}
 
 bool Store::write(std::string_view key, const Value& value) {
   Statement s(db_, value.empty() ? "DELETE FROM prefs WHERE key = ?1"

@@ -18,11 +18,7 @@ void ClippedSprite::set_clip(float x, float y, float width, float height) {
 }
 
 void ClippedSprite::reflect(TypeBuilder<ClippedSprite>& t) {
-  t.RL_FIELD(clip_x)
-      .RL_FIELD(clip_y)
-      .RL_FIELD(clip_width)
-      .RL_FIELD(clip_height)
-      .RL_FIELD(color);
+  t.RL_FIELD(clip_x).RL_FIELD(clip_y).RL_FIELD(clip_width).RL_FIELD(clip_height).RL_FIELD(color);
 }
 RUSHLINE_REGISTER(ClippedSprite)
 

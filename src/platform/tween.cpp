@@ -85,11 +85,13 @@ TweenBuilder& TweenBuilder::then(std::string operation, Object& receiver,
                                  std::source_location site) {
   const OpInfo* op = receiver.operation(operation);
   if (!op || op->arg != ArgKind::none)
-    receiver.world().warn_once(operation, "tween completion '" + operation + "' on " + receiver.path() +
-                                     ": " + (op ? "it takes an argument" : "no operation " + operation +
-                                                 " on " + receiver.operation_owners()) +
-                                     "; it will do nothing (" + log::where(site) + ")",
-                      site);
+    receiver.world().warn_once(
+        operation,
+        "tween completion '" + operation + "' on " + receiver.path() + ": " +
+            (op ? "it takes an argument"
+                : "no operation " + operation + " on " + receiver.operation_owners()) +
+            "; it will do nothing (" + log::where(site) + ")",
+        site);
   request_.on_complete = std::move(operation);
   request_.receiver = ObjRef(receiver);
   request_.site = {site};
@@ -104,14 +106,18 @@ TweenBuilder& TweenBuilder::then_member(const MemberKey& member, Object& receive
                                         std::source_location site) {
   if (const OpInfo* op = receiver.operation(member)) return then(op->name, receiver, site);
   receiver.world().warn_once("tween completion member",
-                    "tween completion on " + receiver.path() + ": the member is no registered "
-                    "operation of " + receiver.operation_owners() + "; none set (" +
-                        log::where(site) + ")",
-                    site);
+                             "tween completion on " + receiver.path() +
+                                 ": the member is no registered "
+                                 "operation of " +
+                                 receiver.operation_owners() + "; none set (" + log::where(site) +
+                                 ")",
+                             site);
   return *this;
 }
 
-bool TweenBuilder::start() { return tweens_.start(object_, request_); }
+bool TweenBuilder::start() {
+  return tweens_.start(object_, request_);
+}
 
 // ---- Tweens ----
 
@@ -202,13 +208,13 @@ std::vector<MotionInfo> Tweens::motions_of(const Object& object) const {
     const std::uint32_t slot = slot_of(object, kind);
     if (slot == kNone) continue;
     const Motion& m = motions_[slot];
-    out.push_back({.kind = kind,
-                   .repeat = m.repeat,
-                   .progress = static_cast<float>(m.t),
-                   .pass_time =
-                       m.started ? m.pass_time : setups_[slot].pass_time_override.value_or(0),
-                   .waiting = !m.started,
-                   .paused = m.paused});
+    out.push_back(
+        {.kind = kind,
+         .repeat = m.repeat,
+         .progress = static_cast<float>(m.t),
+         .pass_time = m.started ? m.pass_time : setups_[slot].pass_time_override.value_or(0),
+         .waiting = !m.started,
+         .paused = m.paused});
   }
   return out;
 }
@@ -315,9 +321,12 @@ void Tweens::begin(Motion& m, const Setup& setup) {
 Vec3 Tweens::read(const Motion& m) {
   const Transform& tr = m.object->transform();
   switch (m.kind) {
-    case TweenKind::move: return m.local ? tr.local_position() : tr.position();
-    case TweenKind::rotate: return m.local ? tr.local_euler_angles() : tr.euler_angles();
-    case TweenKind::scale: return tr.local_scale();
+    case TweenKind::move:
+      return m.local ? tr.local_position() : tr.position();
+    case TweenKind::rotate:
+      return m.local ? tr.local_euler_angles() : tr.euler_angles();
+    case TweenKind::scale:
+      return tr.local_scale();
   }
   return {};
 }

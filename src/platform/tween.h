@@ -50,10 +50,10 @@ struct RequestSite {
 struct TweenRequest {
   TweenKind kind = TweenKind::move;
   Vec3 target;
-  std::uint8_t axes = 0;  // named axes: bit 0 X, bit 1 Y, bit 2 Z
+  std::uint8_t axes = 0;       // named axes: bit 0 X, bit 1 Y, bit 2 Z
   Space space = Space::world;  // Space::self is local; scale is always local
-  bool by_speed = false;  // `duration` is a speed in units (or degrees) per second
-  float duration = 1;     // seconds per pass, or the speed
+  bool by_speed = false;       // `duration` is a speed in units (or degrees) per second
+  float duration = 1;          // seconds per pass, or the speed
   float delay = 0;
   Ease ease = Ease::linear;
   Repeat repeat = Repeat::none;

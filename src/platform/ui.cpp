@@ -38,7 +38,9 @@ void Text::reflect(TypeBuilder<Text>& t) {
 }
 RUSHLINE_REGISTER(Text)
 
-void Image::set_fill_amount(float f) { fill_amount_ = std::clamp(f, 0.0f, 1.0f); }
+void Image::set_fill_amount(float f) {
+  fill_amount_ = std::clamp(f, 0.0f, 1.0f);
+}
 
 void Image::reflect(TypeBuilder<Image>& t) {
   t.RL_FIELD(color).property("fill", &Image::fill_amount, &Image::set_fill_amount);
@@ -50,7 +52,9 @@ void Slider::reflect(TypeBuilder<Slider>& t) {
 }
 RUSHLINE_REGISTER(Slider)
 
-void RectLayout::reflect(TypeBuilder<RectLayout>& t) { t.RL_FIELD(width).RL_FIELD(height); }
+void RectLayout::reflect(TypeBuilder<RectLayout>& t) {
+  t.RL_FIELD(width).RL_FIELD(height);
+}
 RUSHLINE_REGISTER(RectLayout)
 
 namespace {
@@ -58,9 +62,11 @@ namespace {
 // Length of the valid UTF-8 sequence at the start of `s` and its code point; 0 when invalid.
 std::size_t utf8_sequence(std::string_view s, char32_t& code) {
   const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                       : lead >= 0xF0 && lead < 0xF5                 ? 4
-                                                                     : 0;
+  std::size_t length = lead < 0x80                   ? 1
+                       : lead >= 0xC2 && lead < 0xE0 ? 2
+                       : lead >= 0xE0 && lead < 0xF0 ? 3
+                       : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                     : 0;
   if (length == 0 || length > s.size()) return 0;
   code = length == 1 ? lead : lead & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -74,7 +80,9 @@ std::size_t utf8_sequence(std::string_view s, char32_t& code) {
   return length;
 }
 
-bool printable(char32_t code) { return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0); }
+bool printable(char32_t code) {
+  return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
+}
 
 }  // namespace
 
@@ -105,7 +113,9 @@ void InputField::type(const std::string& typed) {
 }
 
 void InputField::reflect(TypeBuilder<InputField>& t) {
-  t.RL_FIELD(character_limit).property("text", &InputField::text, &InputField::set_text).RL_OP(type);
+  t.RL_FIELD(character_limit)
+      .property("text", &InputField::text, &InputField::set_text)
+      .RL_OP(type);
 }
 RUSHLINE_REGISTER(InputField)
 

@@ -58,19 +58,27 @@ void Behaviour::invoke_member(const MemberKey& member, Value argument, float del
   const OpInfo* op = type() ? type()->op(member) : nullptr;
   if (!op) {
     world().warn_once("invoke of an unregistered member",
-                      "delayed call on " + object().path() + ": the member is no registered "
-                      "operation of " + type_name() + "; nothing scheduled (" + log::where(site) + ")",
+                      "delayed call on " + object().path() +
+                          ": the member is no registered "
+                          "operation of " +
+                          type_name() + "; nothing scheduled (" + log::where(site) + ")",
                       site);
     return;
   }
   world().invoke(*this, *op, delay, std::move(argument));
 }
-void Behaviour::cancel_invoke(std::string_view operation) { world().cancel_invoke(*this, operation); }
+void Behaviour::cancel_invoke(std::string_view operation) {
+  world().cancel_invoke(*this, operation);
+}
 bool Behaviour::is_invoking(std::string_view operation) const {
   return world().is_invoking(*this, operation);
 }
-void Behaviour::start_routine(Routine routine) { world().start_routine(*this, std::move(routine)); }
-void Behaviour::stop_routines() { world().stop_routines(*this); }
+void Behaviour::start_routine(Routine routine) {
+  world().start_routine(*this, std::move(routine));
+}
+void Behaviour::stop_routines() {
+  world().stop_routines(*this);
+}
 
 Object* Behaviour::find(std::string_view name, std::source_location site) const {
   Object* o = world().find(name);
@@ -80,8 +88,12 @@ Object* Behaviour::find(std::string_view name, std::source_location site) const 
   return o;
 }
 
-const std::string& Collision::name() const { return object->name(); }
-const std::string& Collision::tag() const { return object->tag(); }
+const std::string& Collision::name() const {
+  return object->name();
+}
+const std::string& Collision::tag() const {
+  return object->tag();
+}
 
 // ---- World: objects ----
 
@@ -137,7 +149,9 @@ Object& World::create(std::string name, Object* parent) {
   return ref;
 }
 
-void World::index_name(Object& o) { objects_by_name_[o.name_].push_back(&o); }
+void World::index_name(Object& o) {
+  objects_by_name_[o.name_].push_back(&o);
+}
 
 void World::unindex_name(Object& o) {
   auto it = objects_by_name_.find(o.name_);
@@ -191,7 +205,9 @@ void World::destroy(Object& object, float delay) {
     pending_destroys_.emplace_back(object);
 }
 
-void World::destroy(Component& component) { pending_removals_.push_back(component.id()); }
+void World::destroy(Component& component) {
+  pending_removals_.push_back(component.id());
+}
 
 std::shared_ptr<Object> World::detach(Object& object) {
   return (object.parent_ ? object.parent_->children_ : roots_).take(object);
@@ -268,7 +284,9 @@ void World::keep_across_loads(Object& object) {
   object.keep_across_loads_ = true;
 }
 
-void World::clear_scene() { tear_down(true); }
+void World::clear_scene() {
+  tear_down(true);
+}
 
 namespace {
 void copy_tree(World& world, const Object& src, Object* parent,
@@ -319,8 +337,7 @@ Object& World::instantiate(const Object& original, Vec3 position, Quat rotation,
     for (const auto& c : dst->components())
       if (const TypeInfo* t = c->type())
         for (const auto& f : t->fields)
-          if (f.is_reference())
-            f.set(*c, remap(f.get(*c), copies));
+          if (f.is_reference()) f.set(*c, remap(f.get(*c), copies));
   return copy;
 }
 
@@ -543,21 +560,21 @@ void World::run_updates() {
 }
 
 void World::invoke(Component& target, const OpInfo& op, float delay, Value argument) {
-  delayed_.push(Delayed{time_.now_precise() + std::max(0.0f, delay), delayed_order_++,
-                        target.id(), &op, std::move(argument)});
+  delayed_.push(Delayed{time_.now_precise() + std::max(0.0f, delay), delayed_order_++, target.id(),
+                        &op, std::move(argument)});
   delayed_targets_.insert(target.id());
 }
 
 bool World::invoke(Component& target, std::string_view operation, float delay, Value argument,
                    std::source_location site) {
   const OpInfo* op = target.type() ? target.type()->op(operation) : nullptr;
-  const std::string problem = !op ? target.type_name() + " has no such operation"
-                                  : op->argument_problem(argument);
+  const std::string problem =
+      !op ? target.type_name() + " has no such operation" : op->argument_problem(argument);
   if (!problem.empty()) {
-    warn_once(operation, "delayed call '" + std::string(operation) + "' on " +
-                                     target.object().path() + ": " + problem +
-                                     "; nothing scheduled (" + log::where(site) + ")",
-                      site);
+    warn_once(operation,
+              "delayed call '" + std::string(operation) + "' on " + target.object().path() + ": " +
+                  problem + "; nothing scheduled (" + log::where(site) + ")",
+              site);
     return false;
   }
   invoke(target, *op, delay, std::move(argument));
@@ -649,8 +666,7 @@ void World::stop_routines(const Component& owner) {
   };
   stop(routines_);
   stop(routines_added_);
-  if (!running_routines_)
-    std::erase_if(routines_, [](const Running& r) { return r.owner == 0; });
+  if (!running_routines_) std::erase_if(routines_, [](const Running& r) { return r.owner == 0; });
 }
 
 void World::run_routines() {
@@ -729,4 +745,3 @@ int World::counter(const std::string& event) const {
 }
 
 }  // namespace platform
-

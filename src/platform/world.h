@@ -166,7 +166,8 @@ class World {
   template <class T>
   T& run_state() {
     const std::size_t at = detail::type_slot<T>();
-    if (at < run_state_slots_.size() && run_state_slots_[at]) return *static_cast<T*>(run_state_slots_[at]);
+    if (at < run_state_slots_.size() && run_state_slots_[at])
+      return *static_cast<T*>(run_state_slots_[at]);
     auto& slot = run_state_[typeid(T)];
     if (!slot) slot = std::shared_ptr<T>(new T());
     remember(run_state_slots_, at, slot.get());
@@ -199,9 +200,7 @@ class World {
     std::uint64_t target;
     const OpInfo* op;
     Value argument;
-    bool operator>(const Delayed& o) const {
-      return due != o.due ? due > o.due : order > o.order;
-    }
+    bool operator>(const Delayed& o) const { return due != o.due ? due > o.due : order > o.order; }
   };
   struct Running {
     std::uint64_t owner;
@@ -247,7 +246,8 @@ class World {
   std::uint64_t component_version_ = 0;
   ObjectList roots_;
   std::unordered_map<std::uint64_t, Object*> objects_by_id_;
-  std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>> objects_by_name_;
+  std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>>
+      objects_by_name_;
   std::unordered_map<std::uint64_t, Component*> components_;
   // The live behaviours whose type has one kind of hook, in creation order (component ids grow
   // with creation). One that stops being live (or is destroyed) leaves a hole that does nothing

@@ -260,14 +260,16 @@ void release(GpuMesh& g) {
   glDeleteVertexArrays(1, &g.vao);
 }
 
-Color darker(Color c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a}; }
+Color darker(Color c) {
+  return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a};
+}
 
 }  // namespace
 
 struct Painter::Gpu {
   GLuint solid = 0, flat = 0, clay = 0;
   GLuint picture = 0;  // a copy of the camera's picture for the clay pass
-  GpuMesh shapes[4];  // box, sphere, cylinder, plane
+  GpuMesh shapes[4];   // box, sphere, cylinder, plane
   std::unordered_map<std::uint64_t, GpuMesh> meshes;  // by Mesh component id
   GLuint quad_vao = 0, quad_vbo = 0;
   GLuint framebuffer = 0, colour = 0, depth = 0;
@@ -457,7 +459,9 @@ void Painter::quad(const Rect& r, Color color, unsigned texture, float u0, float
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void Painter::rect(const Rect& r, Color color) { quad(r, color); }
+void Painter::rect(const Rect& r, Color color) {
+  quad(r, color);
+}
 
 const Painter::Texture* Painter::text_texture(const std::string& text, int pixel_height) {
   const std::string key = std::to_string(pixel_height) + '\n' + text;
@@ -516,7 +520,8 @@ void Painter::draw_element(const Element& e) {
   }
   Rect r = e.rect;
   switch (e.kind) {
-    case ElementKind::text: break;
+    case ElementKind::text:
+      break;
     case ElementKind::clipped_sprite:
       r = {r.x + r.width * e.clip_x, r.y + r.height * e.clip_y, r.width * e.clip_width,
            r.height * e.clip_height};
@@ -546,8 +551,8 @@ void Painter::draw_element(const Element& e) {
 void Painter::present(int window_width, int window_height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, window_width, window_height,
-                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, window_width, window_height, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, gpu_->framebuffer);
 }
 

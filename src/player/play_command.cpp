@@ -26,8 +26,10 @@ bool take_play_option(std::string_view arg, const std::function<const char*()>& 
   if (!v) return true;
   if (arg == "--frames") {
     auto n = app::parse_count(v);
-    if (!n || *n == 0) error = "--frames takes a positive whole number";
-    else options.frames = *n;
+    if (!n || *n == 0)
+      error = "--frames takes a positive whole number";
+    else
+      options.frames = *n;
   } else if (arg == "--size") {
     int w = 0, h = 0;
     if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
@@ -112,7 +114,10 @@ int play_command(const app::Options& options, const PlayOptions& play) {
       pacer.wait(recorder ? static_cast<int>(1 / options.frame_time + 0.5f) : target);
     return recorder || !interactive ? options.frame_time : 1.0f / static_cast<float>(target);
   };
-  auto done = [&] { return !open || app.quit_requested() || (play.frames && world.frame() >= static_cast<std::uint64_t>(play.frames)); };
+  auto done = [&] {
+    return !open || app.quit_requested() ||
+           (play.frames && world.frame() >= static_cast<std::uint64_t>(play.frames));
+  };
   auto after_frame = [&] {
     player.stepped();
     player.follow_screen();
@@ -125,7 +130,8 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   const Uint64 started = SDL_GetPerformanceCounter();
   const std::uint64_t first_frame = world.frame();
   if (play.session) {
-    const app::Status status = app::play_session(world, *play.session, store, options, out, after_frame);
+    const app::Status status =
+        app::play_session(world, *play.session, store, options, out, after_frame);
     if (status == app::kMalformed) return status;
   } else if (!world.service<Scenes>().open(0)) {
     std::fprintf(stderr, "rushline: the main menu failed to load\n");
@@ -147,7 +153,8 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   const std::uint64_t frames = world.frame() - first_frame;
   if (!options.quiet && seconds > 0)
     std::printf("played %llu frames in %.2f s (%.1f frames per second)\n",
-                static_cast<unsigned long long>(frames), seconds, static_cast<double>(frames) / seconds);
+                static_cast<unsigned long long>(frames), seconds,
+                static_cast<double>(frames) / seconds);
   if (play.screenshot) {
     player.draw();
     if (!write_png(*play.screenshot, player.width(), player.height(), player.pixels())) {

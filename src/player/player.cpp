@@ -29,17 +29,17 @@ struct KeyPedal {
   std::array<const char*, 2> names;
 };
 constexpr KeyPedal kKeyPedals[] = {
-    {"w", {"Gas", "Accelerator"}},   {"s", {"Brake", nullptr}},
-    {"a", {"Left", "SteerLeft"}},    {"d", {"Right", "SteerRight"}},
+    {"w", {"Gas", "Accelerator"}},     {"s", {"Brake", nullptr}},
+    {"a", {"Left", "SteerLeft"}},      {"d", {"Right", "SteerRight"}},
     {"space", {"Handbrake", nullptr}}, {"left shift", {"Shift", nullptr}},
-    {"up", {"CannonUp", nullptr}},   {"down", {"CannonDown", nullptr}},
+    {"up", {"CannonUp", nullptr}},     {"down", {"CannonDown", nullptr}},
     {"left", {"CannonLeft", nullptr}}, {"right", {"CannonRight", nullptr}},
 };
 
 // The state record's fields the F1 view shows first.
 constexpr const char* kMainStateFields[] = {"i_CurrentLevel", "timer", "f_Seconds", "gamewin",
-                                            "gameover", "pause", "time", "lives",
-                                            "shoot", "count", "i"};
+                                            "gameover",       "pause", "time",      "lives",
+                                            "shoot",          "count", "i"};
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -48,9 +48,12 @@ std::string lower(std::string text) {
 
 int mouse_button_number(Uint8 sdl_button) {
   switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    default: return 2;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    default:
+      return 2;
   }
 }
 
@@ -59,7 +62,9 @@ int mouse_button_number(Uint8 sdl_button) {
 // ---- Recorder ----
 
 Recorder::Recorder(const std::filesystem::path& file) : out_(file) {
-  if (out_) out_ << "# Recorded by rushline play; replay with: rushline run " << file.filename().string() << "\n";
+  if (out_)
+    out_ << "# Recorded by rushline play; replay with: rushline run " << file.filename().string()
+         << "\n";
 }
 
 std::string Recorder::token(const std::string& text) {
@@ -153,7 +158,8 @@ bool Player::handle_events() {
 
 bool Player::handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: return false;
+    case SDL_QUIT:
+      return false;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         resized(event.window.data1, event.window.data2);
@@ -177,10 +183,12 @@ bool Player::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const auto [x, y] = drawn_pixel(event.button.x, event.button.y);
-      mouse_button(mouse_button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN, x, y);
+      mouse_button(mouse_button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN, x,
+                   y);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return true;
 }
@@ -310,12 +318,13 @@ void Player::draw() {
 
 bool Player::set_vsync(bool on) {
   const int wanted = on ? 1 : 0;
-  if (wanted != swap_interval_)
-    swap_interval_ = SDL_GL_SetSwapInterval(wanted) == 0 ? wanted : 0;
+  if (wanted != swap_interval_) swap_interval_ = SDL_GL_SetSwapInterval(wanted) == 0 ? wanted : 0;
   return swap_interval_ == wanted;
 }
 
-std::vector<unsigned char> Player::pixels() const { return painter_->read_pixels(); }
+std::vector<unsigned char> Player::pixels() const {
+  return painter_->read_pixels();
+}
 
 // ---- F1: frame, state record and inspector ----
 
@@ -324,8 +333,9 @@ void Player::draw_overlay() {
   const float line = 18;
   const Color text{1, 1, 1, 1}, dim{0.65f, 0.65f, 0.7f, 1}, picked{1, 0.85f, 0.3f, 1};
   const float top = static_cast<float>(frame_.height) - 8;
-  painter_->rect({0, 0, static_cast<float>(frame_.width) * 0.62f, static_cast<float>(frame_.height)},
-                 {0, 0, 0, 0.72f});
+  painter_->rect(
+      {0, 0, static_cast<float>(frame_.width) * 0.62f, static_cast<float>(frame_.height)},
+      {0, 0, 0, 0.72f});
   float y = top - line;
   const Time& t = world_.time();
   painter_->text(8, y,
@@ -354,7 +364,8 @@ void Player::draw_overlay() {
     const bool is_picked = &o == picked_object;
     const std::string label = std::string(static_cast<std::size_t>(depth) * 2, ' ') +
                               (o.child_count() ? "+ " : "  ") + o.name();
-    painter_->text(column, y, label, 13, is_picked ? picked : (o.active_in_hierarchy() ? text : dim));
+    painter_->text(column, y, label, 13,
+                   is_picked ? picked : (o.active_in_hierarchy() ? text : dim));
     overlay_lines_.push_back({{column, y, tree_width, line}, o.id()});
     y -= line;
     if (picked_object && (picked_object == &o || picked_object->is_descendant_of(o)))
@@ -368,8 +379,10 @@ void Player::draw_overlay() {
   const Transform& tr = picked_object->transform();
   painter_->text(fx, fy, picked_object->path(), 14, picked);
   fy -= line;
-  painter_->text(fx, fy, "position " + app::format_value(tr.position()) + "  scale " +
-                             app::format_value(tr.local_scale()), 13, text);
+  painter_->text(fx, fy,
+                 "position " + app::format_value(tr.position()) + "  scale " +
+                     app::format_value(tr.local_scale()),
+                 13, text);
   fy -= line;
   for (const auto& c : picked_object->components()) {
     painter_->text(fx, fy, c->type_name() + (c->enabled() ? "" : " (off)"), 13, picked);

@@ -29,7 +29,8 @@ std::optional<std::filesystem::path> find_font() {
 Fonts::Fonts() {
   auto file = find_font();
   if (!file) {
-    platform::log::warning("no font found (install fonts-dejavu-core or set RUSHLINE_FONT): texts are not drawn");
+    platform::log::warning(
+        "no font found (install fonts-dejavu-core or set RUSHLINE_FONT): texts are not drawn");
     return;
   }
   if (TTF_Init() != 0) {

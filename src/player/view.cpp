@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/behaviour.h"
-#include "platform/lighting.h"
-#include "platform/render.h"
 #include "platform/camera.h"
+#include "platform/lighting.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/toolkit.h"
 #include "platform/ui.h"
 #include "platform/vehicles/water.h"
@@ -48,7 +48,9 @@ Mat4 Mat4::rotation(Quat q) {
   return r;
 }
 
-Mat4 Mat4::trs(Vec3 t, Quat r, Vec3 s) { return translation(t) * rotation(r) * scaling(s); }
+Mat4 Mat4::trs(Vec3 t, Quat r, Vec3 s) {
+  return translation(t) * rotation(r) * scaling(s);
+}
 
 Mat4 Mat4::view(Vec3 eye, Quat rotation) {
   const Vec3 r = rotation * Vec3::right(), u = rotation * Vec3::up(),
@@ -134,7 +136,8 @@ constexpr std::string_view kClayShader = "ClayShader/Clay";
 
 std::optional<ClayPass> clay_pass(const Camera& camera, std::uint64_t frame) {
   const auto& m = camera.image_effect_material;
-  if (!m || m->shader != kClayShader || static_cast<std::uint64_t>(camera.image_effect_frame) != frame)
+  if (!m || m->shader != kClayShader ||
+      static_cast<std::uint64_t>(camera.image_effect_frame) != frame)
     return std::nullopt;
   ClayPass p;
   p.time = m->get_float("_TimeX");
@@ -160,15 +163,16 @@ CameraView camera_view(World& world) {
 
 // ---- Solids ----
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 Mat4 object_matrix(const Object& o) {
   const Transform& t = o.transform();
   return Mat4::trs(t.position(), t.rotation(), t.lossy_scale());
 }
 
-void add_collider_shapes(const Object& o, const Mat4& model, Color color,
-                         std::vector<Solid>& out) {
+void add_collider_shapes(const Object& o, const Mat4& model, Color color, std::vector<Solid>& out) {
   for (const auto* c : o.get_all<Collider>()) {
     if (!c->enabled() || c->is_trigger()) continue;
     Solid s;
@@ -258,14 +262,21 @@ struct Size {
 // Canvas units of each kind at scale 1.
 Size kind_size(ElementKind kind) {
   switch (kind) {
-    case ElementKind::button: return {2.4f, 0.8f};
-    case ElementKind::image: return {1.6f, 0.5f};
-    case ElementKind::sprite: return {1, 1};
-    case ElementKind::clipped_sprite: return {3, 0.4f};
-    case ElementKind::slider: return {3, 0.3f};
-    case ElementKind::text: return {0, 0};
+    case ElementKind::button:
+      return {2.4f, 0.8f};
+    case ElementKind::image:
+      return {1.6f, 0.5f};
+    case ElementKind::sprite:
+      return {1, 1};
+    case ElementKind::clipped_sprite:
+      return {3, 0.4f};
+    case ElementKind::slider:
+      return {3, 0.3f};
+    case ElementKind::text:
+      return {0, 0};
     case ElementKind::panel:
-    case ElementKind::renderer: return {1, 1};
+    case ElementKind::renderer:
+      return {1, 1};
   }
   return {1, 1};
 }
@@ -277,8 +288,8 @@ constexpr float kPanelPadding = 0.4f;
 constexpr Color kWater{0.15f, 0.4f, 0.65f, 0.8f};
 // Sprites show a colour per frame number of their collection.
 constexpr Color kSpriteFrames[] = {
-    {0.95f, 0.75f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1}, {0.45f, 0.85f, 0.35f, 1},
-    {0.9f, 0.35f, 0.3f, 1},  {0.7f, 0.45f, 0.9f, 1}, {0.95f, 0.55f, 0.75f, 1},
+    {0.95f, 0.75f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1},   {0.45f, 0.85f, 0.35f, 1},
+    {0.9f, 0.35f, 0.3f, 1},  {0.7f, 0.45f, 0.9f, 1},   {0.95f, 0.55f, 0.75f, 1},
     {0.5f, 0.5f, 0.5f, 1},   {0.95f, 0.95f, 0.95f, 1},
 };
 
@@ -395,7 +406,8 @@ class Layout {
     e.color = r ? r->color : Color::white();
     e.has_button = o.get<Button>() != nullptr;
     e.blocks = e.kind != ElementKind::text;
-    for (const auto* b : o.get_all<Behaviour>()) e.has_behaviours = e.has_behaviours || b->enabled();
+    for (const auto* b : o.get_all<Behaviour>())
+      e.has_behaviours = e.has_behaviours || b->enabled();
     if (const Image* i = o.get<Image>()) {
       e.color = i->color;
       e.fill = i->fill_amount();
@@ -415,8 +427,8 @@ class Layout {
       e.visible = e.visible && c->enabled();
     }
     if (const Slider* s = o.get<Slider>()) {
-      e.fill = s->max > s->min ? std::clamp((s->value - s->min) / (s->max - s->min), 0.0f, 1.0f)
-                               : 0.0f;
+      e.fill =
+          s->max > s->min ? std::clamp((s->value - s->min) / (s->max - s->min), 0.0f, 1.0f) : 0.0f;
     }
     text_of(o, e);
     // A button or control without a label of its own shows its name, small enough to fit.
@@ -458,7 +470,8 @@ class Layout {
   }
 
   void fit_label(Element& e) const {
-    const float fit = e.rect.width * 0.9f / (0.6f * std::max<float>(1, static_cast<float>(e.text.size())));
+    const float fit =
+        e.rect.width * 0.9f / (0.6f * std::max<float>(1, static_cast<float>(e.text.size())));
     e.text_height = std::min({e.rect.height * 0.3f, fit, 1.2f * kTextHeight * scale_});
   }
 
@@ -493,9 +506,8 @@ Frame build_frame(World& world, int width, int height) {
       frame.clay = clay_pass(*camera, world.frame());
     frame.clear = {0.53f, 0.74f, 0.93f, 1};  // sky
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-    frame.view_projection =
-        Mat4::perspective(frame.camera.field_of_view, aspect, 0.1f, 3000) *
-        Mat4::view(frame.camera.position, frame.camera.rotation);
+    frame.view_projection = Mat4::perspective(frame.camera.field_of_view, aspect, 0.1f, 3000) *
+                            Mat4::view(frame.camera.position, frame.camera.rotation);
   } else {
     frame.clear = {0.13f, 0.15f, 0.2f, 1};
   }

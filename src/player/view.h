@@ -145,6 +145,8 @@ struct Frame {
 Frame build_frame(platform::World& world, int width, int height);
 
 // Pixels of one canvas unit on a screen `height` pixels tall.
-inline float canvas_scale(int height) { return static_cast<float>(height) / kCanvasHeight; }
+inline float canvas_scale(int height) {
+  return static_cast<float>(height) / kCanvasHeight;
+}
 
 }  // namespace player

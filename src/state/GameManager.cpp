@@ -11,7 +11,7 @@ namespace {
 [[maybe_unused]] const bool state_record_published = [] {
   auto& records = platform::Records::instance();
 #define RUSHLINE_PUBLISH_STATE_FIELD(type, name, initial) \
-  records.add("state", #name,                              \
+  records.add("state", #name,                             \
               [](platform::World& w) -> type& { return GameManager::Instance(w).name; });
   RUSHLINE_GAME_STATE_FIELDS(RUSHLINE_PUBLISH_STATE_FIELD)
 #undef RUSHLINE_PUBLISH_STATE_FIELD
@@ -31,10 +31,9 @@ platform::ObjRef* GameManager::level_root(int level) {
 }
 
 platform::ObjRef* GameManager::level_camera(int number) {
-  platform::ObjRef* cameras[] = {&go_Level1Camera, &go_Level2Camera, &go_Level3Camera,
-                                 &go_Level4Camera, &go_Level5Camera, &go_Level6Camera,
-                                 &go_Level7Camera, &go_Level8Camera, &go_Level9Camera,
-                                 &go_Level10Camera};
+  platform::ObjRef* cameras[] = {
+      &go_Level1Camera, &go_Level2Camera, &go_Level3Camera, &go_Level4Camera, &go_Level5Camera,
+      &go_Level6Camera, &go_Level7Camera, &go_Level8Camera, &go_Level9Camera, &go_Level10Camera};
   return number >= 1 && number <= 10 ? cameras[number - 1] : nullptr;
 }
 

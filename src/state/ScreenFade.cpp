@@ -26,8 +26,8 @@ bool ScreenFade::lighten(platform::Behaviour& owner, const platform::ObjRef& ima
   return alpha <= 0;
 }
 
-void ScreenFade::finish(platform::Behaviour& owner, const platform::ObjRef& image,
-                        float& out_alpha, float& in_alpha) {
+void ScreenFade::finish(platform::Behaviour& owner, const platform::ObjRef& image, float& out_alpha,
+                        float& in_alpha) {
   GameManager& gm = GameManager::Instance(owner.world());
   if (!gm.FadeProcess) {
     gm.FadeProcess = true;

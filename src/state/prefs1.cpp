@@ -33,13 +33,17 @@ bool prefs1::check_jetski_locked(int i) {
   return key && progress(world()).get_int(*key) == 1;
 }
 
-bool prefs1::check_world2() { return progress(world()).get_int(WORLD2) == 1; }
+bool prefs1::check_world2() {
+  return progress(world()).get_int(WORLD2) == 1;
+}
 
 void prefs1::unlock_jetski(int i) {
   if (const std::string* key = jetski_key(i)) progress(world()).set_int(*key, 0);
 }
 
-void prefs1::unlock_WORLD2() { progress(world()).set_int(WORLD2, 0); }
+void prefs1::unlock_WORLD2() {
+  progress(world()).set_int(WORLD2, 0);
+}
 
 void prefs1::reflect(platform::TypeBuilder<prefs1>& t) {
   t.RL_STATE(JETS)

@@ -17,8 +17,7 @@ namespace {
 // Depth first, parent before children; false once the stop object has been reached.
 bool prepare(platform::Object& o) {
   if (o.name() == mesher::kStopName) return false;
-  if (o.get<platform::Renderer>() && !o.get<platform::Collider>())
-    o.add<platform::MeshCollider>();
+  if (o.get<platform::Renderer>() && !o.get<platform::Collider>()) o.add<platform::MeshCollider>();
   if (auto* animator = o.get<platform::Animator>()) o.remove(*animator);
   if (auto* animation = o.get<platform::Animation>()) o.remove(*animation);
   for (std::size_t i = 0; i < o.child_count(); ++i)

@@ -18,8 +18,8 @@ class CapsuleManController1 : public platform::Behaviour {
   static constexpr float kTurnSpeed = 0.8f, kTurnSpin = 150;
   static constexpr float kTurnPerFrame = 0.8f;  // degrees, whatever the frame time
 
-  float speed = 200;   // wheel spin, degrees per second
-  float speed1 = 0.1f; // forward speed, units per second
+  float speed = 200;    // wheel spin, degrees per second
+  float speed1 = 0.1f;  // forward speed, units per second
   bool move1 = false, left1 = false, right1 = false, stop1 = false;
 
   void movedown() { move1 = true; }

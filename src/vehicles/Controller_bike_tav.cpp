@@ -54,7 +54,8 @@ void Controller_bike_tav::release_steering(MotorbikeController& bike) {
 }
 
 const float* Controller_bike_tav::pedal_input(std::string_view name) {
-  auto* script = platform::require_component<Controller_bike_tav>(find(name), "Controller_bike_tav");
+  auto* script =
+      platform::require_component<Controller_bike_tav>(find(name), "Controller_bike_tav");
   return script ? &script->input : nullptr;
 }
 

@@ -32,10 +32,16 @@ void bicycle_p_control::reflect(platform::TypeBuilder<bicycle_p_control>& t) {
 }
 RUSHLINE_REGISTER(bicycle_p_control)
 
-void tank::pointerup() { release(); }
-void tank::pointerenter() { release(); }
+void tank::pointerup() {
+  release();
+}
+void tank::pointerenter() {
+  release();
+}
 
-void tank::release() { platform::set_kinematic(platform::require(tan, *this, "tan"), false); }
+void tank::release() {
+  platform::set_kinematic(platform::require(tan, *this, "tan"), false);
+}
 
 void tank::reflect(platform::TypeBuilder<tank>& t) {
   t.RL_FIELD(tan).RL_OP(pointerup).RL_OP(pointerenter);

@@ -10,7 +10,9 @@
 namespace game {
 
 namespace {
-bool is_jet_ski(const platform::Collider& other) { return other.object().tag() == kJetTag; }
+bool is_jet_ski(const platform::Collider& other) {
+  return other.object().tag() == kJetTag;
+}
 }  // namespace
 
 // ---- slow_motion ----
@@ -24,7 +26,9 @@ void slow_motion::on_trigger_exit(platform::Collider&) {
   invoke(&slow_motion::RESUME_TIME, kResumeDelay);
 }
 
-void slow_motion::RESUME_TIME() { world().time().set_scale(1); }
+void slow_motion::RESUME_TIME() {
+  world().time().set_scale(1);
+}
 
 void slow_motion::reflect(platform::TypeBuilder<slow_motion>& t) {
   t.RL_OP(RESUME_TIME);
@@ -34,7 +38,9 @@ RUSHLINE_REGISTER(slow_motion)
 
 // ---- jet_ski_stunt_1 ----
 
-void jet_ski_stunt_1::start() { jetski = find(kJetSki); }
+void jet_ski_stunt_1::start() {
+  jetski = find(kJetSki);
+}
 
 void jet_ski_stunt_1::on_trigger_enter(platform::Collider& other) {
   if (!is_jet_ski(other)) return;
@@ -53,9 +59,13 @@ void jet_ski_stunt_1::ROTX() {
     world().service<platform::Tweens>().rotate(*ski).x(kTilt).local().time(kTiltTime).start();
 }
 
-void jet_ski_stunt_1::RESUME_TIME() { world().time().set_scale(1); }
+void jet_ski_stunt_1::RESUME_TIME() {
+  world().time().set_scale(1);
+}
 
-void jet_ski_stunt_1::cam_fo0() { show_camera(false); }
+void jet_ski_stunt_1::cam_fo0() {
+  show_camera(false);
+}
 
 void jet_ski_stunt_1::update() {
   platform::Object* ski = jetski.get();

@@ -111,10 +111,18 @@ void toopcontrol::turn(int axis, float degrees) {
   (axis == 0 ? request.x(degrees) : request.y(degrees)).start();
 }
 
-void toopcontrol::up() { turn(0, kElevation); }
-void toopcontrol::down() { turn(0, 0); }
-void toopcontrol::left() { turn(1, kTraverse); }
-void toopcontrol::right() { turn(1, -kTraverse); }
+void toopcontrol::up() {
+  turn(0, kElevation);
+}
+void toopcontrol::down() {
+  turn(0, 0);
+}
+void toopcontrol::left() {
+  turn(1, kTraverse);
+}
+void toopcontrol::right() {
+  turn(1, -kTraverse);
+}
 
 void toopcontrol::stop() {
   if (platform::Object* cannon = platform::require(toopo, *this, "toopo"))

@@ -20,18 +20,26 @@ using platform::Vec3;
 namespace {
 
 // The enemy vessels are what the cannon ball damages.
-bool enemy_vessel(const Object& o) { return o.tag() == "Projectile" || o.tag() == "Projectile1"; }
+bool enemy_vessel(const Object& o) {
+  return o.tag() == "Projectile" || o.tag() == "Projectile1";
+}
 
-float wrapped(float degrees) { return std::remainder(degrees, 360.0f); }
+float wrapped(float degrees) {
+  return std::remainder(degrees, 360.0f);
+}
 
-float flat_distance(Vec3 a, Vec3 b) { return std::hypot(b.x - a.x, b.z - a.z); }
+float flat_distance(Vec3 a, Vec3 b) {
+  return std::hypot(b.x - a.x, b.z - a.z);
+}
 
 void click(const platform::ObjRef& ref) {
   if (Object* o = ref.get())
     if (auto* button = o->get<platform::Button>()) button->click();
 }
 
-bool shown(const platform::ObjRef& ref) { return ref && ref->active_in_hierarchy(); }
+bool shown(const platform::ObjRef& ref) {
+  return ref && ref->active_in_hierarchy();
+}
 
 }  // namespace
 
@@ -50,7 +58,8 @@ std::optional<CannonGunner::Aim> CannonGunner::solve(Vec3 from, Vec3 at, float s
 
 CannonGunner::Miss CannonGunner::miss(const Aim& aim, float yaw, float pitch, float speed,
                                       float gravity) {
-  const float side = aim.distance * std::sin(std::fabs(wrapped(aim.yaw - yaw)) * platform::kDegToRad);
+  const float side =
+      aim.distance * std::sin(std::fabs(wrapped(aim.yaw - yaw)) * platform::kDegToRad);
   const float elevation = -wrapped(pitch) * platform::kDegToRad;
   const float up = speed * std::sin(elevation);
   const float disc = up * up - 2 * gravity * aim.rise;
@@ -82,7 +91,9 @@ float CannonGunner::shot_speed() const {
   return g ? g->launch_speed() : 0;
 }
 
-float CannonGunner::gravity() const { return -world().service<platform::Physics>().gravity().y; }
+float CannonGunner::gravity() const {
+  return -world().service<platform::Physics>().gravity().y;
+}
 
 // The solution for where the vessel will be when the shot comes down, fired `ahead` seconds
 // from now: her place moved on by her own way until then and over the flight.
@@ -100,7 +111,8 @@ std::optional<CannonGunner::Aim> CannonGunner::aim_at(const Object& vessel, Vec3
 }
 
 bool CannonGunner::in_reach(const Aim& aim, float elevation) {
-  return std::fabs(aim.yaw) <= kTraverse - kReachMargin && aim.pitch <= 0 && -aim.pitch <= elevation;
+  return std::fabs(aim.yaw) <= kTraverse - kReachMargin && aim.pitch <= 0 &&
+         -aim.pitch <= elevation;
 }
 
 // The vessel already aimed at while the pads can still reach her; else the farthest one within
@@ -133,7 +145,8 @@ bool CannonGunner::any_afloat() const {
 }
 
 Object* CannonGunner::level_root() const {
-  return world().find_path("/Level" + std::to_string(GameManager::Instance(world()).i_CurrentLevel));
+  return world().find_path("/Level" +
+                           std::to_string(GameManager::Instance(world()).i_CurrentLevel));
 }
 
 void CannonGunner::collect_targets() {
@@ -178,7 +191,8 @@ void CannonGunner::fight(Object& vessel) {
 }
 
 float CannonGunner::turning_time(const Aim& aim, Vec3 turn) {
-  return (std::fabs(wrapped(aim.yaw - turn.y)) + std::fabs(wrapped(aim.pitch - turn.x))) / kPadSpeed;
+  return (std::fabs(wrapped(aim.yaw - turn.y)) + std::fabs(wrapped(aim.pitch - turn.x))) /
+         kPadSpeed;
 }
 
 Object* CannonGunner::pad_towards(const Aim& aim, const Miss& off, Vec3 turn) const {
@@ -212,7 +226,9 @@ void CannonGunner::shoot(const Aim& aim, const Miss& off) {
 
 // ---- the vessel ----
 
-platform::CarAIDriver* CannonGunner::driver() const { return object().get<platform::CarAIDriver>(); }
+platform::CarAIDriver* CannonGunner::driver() const {
+  return object().get<platform::CarAIDriver>();
+}
 
 void CannonGunner::set_lever(float value) {
   if (Object* o = lever.get())
@@ -299,7 +315,9 @@ void CannonGunner::engage(const std::vector<platform::ObjRef>& waypoints) {
   set_enabled(true);
 }
 
-void CannonGunner::disengage() { set_enabled(false); }
+void CannonGunner::disengage() {
+  set_enabled(false);
+}
 
 void CannonGunner::on_disable() {
   hold_pad(nullptr);

@@ -45,7 +45,9 @@ void muzzle_effect(platform::Behaviour& owner, const platform::ObjRef& effect, c
 
 }  // namespace
 
-platform::Quat launch_rotation(const Object& weapon) { return weapon.transform().local_rotation(); }
+platform::Quat launch_rotation(const Object& weapon) {
+  return weapon.transform().local_rotation();
+}
 
 // ---- ShootFromMouse ----
 
@@ -65,8 +67,8 @@ void ShootFromMouse::shoot() {
 }
 
 void ShootFromMouse::fire() {
-  Object* muzzle =
-      launch(*this, projectile, weapon, spawnProjectilePosition, projectileVelocity, projectileLife);
+  Object* muzzle = launch(*this, projectile, weapon, spawnProjectilePosition, projectileVelocity,
+                          projectileLife);
   if (!muzzle) return;
   const platform::Quat aim = launch_rotation(*weapon);
   muzzle_effect(*this, smokeParticles, "smokeParticles", *muzzle, aim);
@@ -109,9 +111,9 @@ void ShootFromMouse1::update() {
     const auto screen = world().service<platform::Screen>().size();
     const Vec3 pointer = input.pointer();
     const float below = -(camera_object->transform().position().y + 1);
-    mousePosition = camera->screen_to_world_point(pointer.x, below, pointer.z,
-                                                  static_cast<float>(screen.width),
-                                                  static_cast<float>(screen.height));
+    mousePosition =
+        camera->screen_to_world_point(pointer.x, below, pointer.z, static_cast<float>(screen.width),
+                                      static_cast<float>(screen.height));
   }
   Object* gun = platform::require(weapon, *this, "weapon");
   if (gun && !lockControls) {
@@ -128,8 +130,8 @@ void ShootFromMouse1::update() {
 }
 
 void ShootFromMouse1::fire() {
-  Object* muzzle =
-      launch(*this, projectile, weapon, spawnProjectilePosition, projectileVelocity, projectileLife);
+  Object* muzzle = launch(*this, projectile, weapon, spawnProjectilePosition, projectileVelocity,
+                          projectileLife);
   if (!muzzle) return;
   muzzle_effect(*this, smokeParticles, "smokeParticles", *muzzle,
                 weapon->transform().local_rotation());
@@ -158,8 +160,8 @@ RUSHLINE_REGISTER(ShootFromMouse1)
 // ---- remainshoot ----
 
 void remainshoot::update() {
-  auto* text = platform::require_component<platform::Text>(
-      platform::require(shoot, *this, "shoot"), "Text");
+  auto* text =
+      platform::require_component<platform::Text>(platform::require(shoot, *this, "shoot"), "Text");
   if (!text) return;
   const int left = GameManager::Instance(world()).shoot;
   char digits[16];

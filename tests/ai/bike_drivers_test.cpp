@@ -1,6 +1,8 @@
 // The AI bike riders on real motorbikes: the ring raced lap after lap, the turn at each waypoint
 // and the realignment onto its heading, the stuck watch, and the recovery turn.
 
+#include "ai/bike_drivers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "ai/AIpts.h"
-#include "ai/bike_drivers.h"
 #include "platform/vehicles/kit_fixture.h"
 
 using namespace kit_test;
@@ -32,10 +33,10 @@ struct Point {
 // the corner that comes back onto the start straight.
 constexpr float kRide = 0.6f;
 const std::vector<Point> kRing = {
-    {{6.9f, kRide, 39.4f}, 10, "turn_straight"},  {{22.6f, kRide, 128}, 90, "turn_right"},
-    {{102.6f, kRide, 128}, 180, "turn_right"},    {{102.6f, kRide, 60}, 150, "turn_left"},
-    {{122.6f, kRide, 25.4f}, 180, "turn_right"},  {{122.6f, kRide, -40}, 270, "turn_right"},
-    {{-7.05f, kRide, -40}, 10, "turn_right"},     {{-2.6f, kRide, -14.8f}, 10, "turn_straight"},
+    {{6.9f, kRide, 39.4f}, 10, "turn_straight"}, {{22.6f, kRide, 128}, 90, "turn_right"},
+    {{102.6f, kRide, 128}, 180, "turn_right"},   {{102.6f, kRide, 60}, 150, "turn_left"},
+    {{122.6f, kRide, 25.4f}, 180, "turn_right"}, {{122.6f, kRide, -40}, 270, "turn_right"},
+    {{-7.05f, kRide, -40}, 10, "turn_right"},    {{-2.6f, kRide, -14.8f}, 10, "turn_straight"},
 };
 
 struct Ring : Ground {
@@ -86,8 +87,12 @@ struct Ring : Ground {
   }
 };
 
-MotorbikeController& controls(BikeDriver& d) { return *d.object().get<MotorbikeController>(); }
-float yaw(BikeDriver& d) { return d.object().transform().euler_angles().y; }
+MotorbikeController& controls(BikeDriver& d) {
+  return *d.object().get<MotorbikeController>();
+}
+float yaw(BikeDriver& d) {
+  return d.object().transform().euler_angles().y;
+}
 
 struct Finish {
   std::string bike;
@@ -106,8 +111,9 @@ std::vector<Finish> race(std::uint64_t seed) {
   for (int frame = 1; frame <= 150 * 60 && order.size() < riders.size(); ++frame) {
     r.world.step(kFrame);
     for (BikeDriver* d : riders) {
-      const bool counted = std::any_of(order.begin(), order.end(),
-                                       [&](const Finish& f) { return f.bike == d->object().name(); });
+      const bool counted = std::any_of(order.begin(), order.end(), [&](const Finish& f) {
+        return f.bike == d->object().name();
+      });
       if (d->laps == 2 && !counted) order.push_back({d->object().name(), frame});
     }
   }
@@ -171,13 +177,13 @@ TEST(BikeRiders, ArrivalTurnsByTagOrByHeading) {
     int index;
   };
   const Case cases[] = {
-      {true, 1, 0, 1, 0.1f, 2},     // "turn_right"
-      {true, 3, 180, -1, 0.1f, 4},  // "turn_left"
-      {true, 0, 0, 0.3f, 0.1f, 1},  // "turn_straight": unchanged
-      {false, 1, 0, 1, 0.1f, 2},    // 0 - 90 below the waypoint: right
-      {false, 1, 180, -1, 0.1f, 2}, // 180 - 90 above it: left
-      {false, 1, 90.5f, 0, 0.8f, 2},// within the dead zone, and aligned at once
-      {false, 7, 200, 0, 0.1f, 0},  // the wrap: straight on, no alignment
+      {true, 1, 0, 1, 0.1f, 2},       // "turn_right"
+      {true, 3, 180, -1, 0.1f, 4},    // "turn_left"
+      {true, 0, 0, 0.3f, 0.1f, 1},    // "turn_straight": unchanged
+      {false, 1, 0, 1, 0.1f, 2},      // 0 - 90 below the waypoint: right
+      {false, 1, 180, -1, 0.1f, 2},   // 180 - 90 above it: left
+      {false, 1, 90.5f, 0, 0.8f, 2},  // within the dead zone, and aligned at once
+      {false, 7, 200, 0, 0.1f, 0},    // the wrap: straight on, no alignment
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first_kind ? "bikeAI1" : "bikeAIv2") + " at " +

@@ -45,8 +45,8 @@ std::vector<Finish> race(std::uint64_t seed) {
     for (const std::string& name : bikes) {
       const platform::Object* bike = world.find(name);
       const auto* rider = bike ? bike->get<game::BikeDriver>() : nullptr;
-      const bool noted = std::any_of(order.begin(), order.end(),
-                                     [&](const Finish& f) { return f.bike == name; });
+      const bool noted =
+          std::any_of(order.begin(), order.end(), [&](const Finish& f) { return f.bike == name; });
       if (rider && rider->laps >= 2 && !noted) order.push_back({name, world.frame()});
     }
   }

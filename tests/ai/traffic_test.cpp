@@ -1,5 +1,7 @@
 // The level arrows by level, and when the truck's chaser begins and whether it ever stops.
 
+#include "ai/traffic.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "ai/followers.h"
-#include "ai/traffic.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "platform/vehicle.h"
@@ -132,6 +133,7 @@ TEST(Followers, MissingReferencesWarnOnceAndSkip) {
   run(w, 0.5f);
   log::set_sink({});
   std::sort(warnings.begin(), warnings.end());
-  EXPECT_EQ(warnings, (std::vector<std::string>{"/Finder has no NavMeshAgent; step skipped",
-                                                "/Lost.truck is not set or is gone; step skipped"}));
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{"/Finder has no NavMeshAgent; step skipped",
+                                      "/Lost.truck is not set or is gone; step skipped"}));
 }

@@ -1,13 +1,14 @@
+#include "app/runner.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
-#include "app/runner.h"
 #include "platform/autopilot.h"
 #include "platform/behaviour.h"
 #include "platform/input.h"
@@ -90,7 +91,8 @@ class Sessions : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = app::run_session(file, store_, options, out);
-    Outcome r{status, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+    Outcome r{status, ::testing::internal::GetCapturedStdout(),
+              ::testing::internal::GetCapturedStderr()};
     // Failures and errors name the file; the tests compare the rest.
     for (std::string* text : {&r.out, &r.err})
       for (std::size_t at; (at = text->find(file)) != std::string::npos;)
@@ -197,7 +199,8 @@ TEST_F(Sessions, AFailedExpectationIsPrintedAndTheSessionGoesOn) {
   EXPECT_EQ(r.status, app::kFailed);
   EXPECT_NE(r.out.find("S:1: expected Probe.Probe.speed == 3, got 2.5\n"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("S:2: expected Probe.position == (1,2,4), got (1,2,3)\n"), std::string::npos);
+  EXPECT_NE(r.out.find("S:2: expected Probe.position == (1,2,4), got (1,2,3)\n"),
+            std::string::npos);
   EXPECT_NE(r.out.find("S:3: expected store.NONE != absent, got absent\n"), std::string::npos);
   EXPECT_EQ(r.out.find("S:4:"), std::string::npos);
   EXPECT_EQ(r.out.find("S:6:"), std::string::npos);
@@ -207,7 +210,8 @@ TEST_F(Sessions, TheAutopilotWithoutAVehicleFailsAndTheSessionGoesOn) {
   const Outcome r = play("autopilot on\ncall Probe Hit\nexpect Probe.Probe.hits == 1\n");
   EXPECT_EQ(r.status, app::kFailed);
   EXPECT_NE(r.out.find("S:1: autopilot: no active vehicle tagged Player with an AI driver\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(r.out.find("S:3:"), std::string::npos) << r.out;
 }
 
@@ -245,7 +249,8 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
        "S:1: '2147483647' frames are more than a command runs (at most 10000000)"},
       {"set time.scale 1e30\n", "S:1: time.scale takes 0 to 100, got 1e+30"},
       {"set time.scale -1\n", "S:1: time.scale takes 0 to 100, got -1"},
-      {"key down NoSuchKey\n", "S:1: unknown key 'NoSuchKey' (keys: a-z, 0-9 and other single "
+      {"key down NoSuchKey\n",
+       "S:1: unknown key 'NoSuchKey' (keys: a-z, 0-9 and other single "
        "characters, f1-f24, keypad 0-9 and keypad enter, escape, space, return, tab, backspace, "
        "delete, insert, home, end, pageup, pagedown, up, down, left, right, left shift, right "
        "shift, left ctrl, right ctrl, left alt, right alt, capslock, shift, ctrl, alt)"},
@@ -305,7 +310,8 @@ Outcome spawn(const std::string& args) {
   Outcome r{0, {}, {}};
   FILE* pipe = popen(command.c_str(), "r");
   std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) r.out.append(buf.data(), n);
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
+    r.out.append(buf.data(), n);
   const int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
@@ -324,11 +330,11 @@ TEST(Program, ExitStatusTellsPassedFailedAndMalformed) {
     const char* text;
     int status;
   };
-  const Case cases[] = {{"frames 2\nexpect frame == 2\n", 0},
-                        {"expect frame == 1\n", 1},
-                        {"frames two\n", 2}};
+  const Case cases[] = {
+      {"frames 2\nexpect frame == 2\n", 0}, {"expect frame == 1\n", 1}, {"frames two\n", 2}};
   for (const auto& c : cases)
-    EXPECT_EQ(spawn("run " + write_session("exit_status.session", c.text) + common).status, c.status)
+    EXPECT_EQ(spawn("run " + write_session("exit_status.session", c.text) + common).status,
+              c.status)
         << c.text;
   EXPECT_EQ(spawn("--help").status, 0);
   EXPECT_EQ(spawn("run").status, 2);
@@ -369,7 +375,8 @@ TEST(Program, TheSameSessionGivesTheSameOutputByteForByte) {
   for (auto& out : outputs) {
     const std::string store = ::testing::TempDir() + "same.db";
     std::remove(store.c_str());
-    out = spawn("run " + file + " --content " + kPlainContent + " --store " + store + " --seed 7").out;
+    out = spawn("run " + file + " --content " + kPlainContent + " --store " + store + " --seed 7")
+              .out;
   }
   EXPECT_EQ(outputs[0], outputs[1]);
   EXPECT_NE(outputs[0].find("\"K\": 1.5"), std::string::npos) << outputs[0];
@@ -378,10 +385,12 @@ TEST(Program, TheSameSessionGivesTheSameOutputByteForByte) {
 // Driving on Bullet is as repeatable: two runs of the truck on level 3's course, the autopilot
 // steering and "Gas" held, tell the same positions.
 TEST(Program, DrivingTwiceGivesTheSamePositions) {
-  std::string script = "set state.i_CurrentLevel 3\nload 2\nseconds 0.5\n"
-                       "set Model_Truck.CarController.ai_driver true\ndown Gas\n";
+  std::string script =
+      "set state.i_CurrentLevel 3\nload 2\nseconds 0.5\n"
+      "set Model_Truck.CarController.ai_driver true\ndown Gas\n";
   for (int i = 0; i < 8; ++i)
-    script += "seconds 1.5\ndump Model_Truck.position\ndump Model_Truck.CarController.current_speed\n";
+    script +=
+        "seconds 1.5\ndump Model_Truck.position\ndump Model_Truck.CarController.current_speed\n";
   const std::string file = write_session("drive.session", script);
   std::string outputs[2];
   for (auto& out : outputs) {
@@ -396,7 +405,8 @@ TEST(Program, DrivingTwiceGivesTheSamePositions) {
 TEST(Program, VerboseShowsTheDebugLines) {
   const std::string file = write_session("verbose.session", "press Mute\n");
   const std::string store = ::testing::TempDir() + "verbose.db";
-  const std::string common = " --content " + std::string(RUSHLINE_TESTS_DIR) + "/app/verbose --store " + store;
+  const std::string common =
+      " --content " + std::string(RUSHLINE_TESTS_DIR) + "/app/verbose --store " + store;
   const std::string line = "debug: button /Mute has no operation";
   const Outcome verbose = spawn("run " + file + common + " --verbose");
   EXPECT_EQ(verbose.status, 0) << verbose.out;
@@ -409,7 +419,8 @@ TEST(Program, VerboseShowsTheDebugLines) {
 TEST(Program, ValidateAcceptsCleanScenesAndNamesEveryProblem) {
   const Outcome clean = spawn("validate --content " + kPlainContent);
   EXPECT_EQ(clean.status, 0) << clean.out;
-  const Outcome bad = spawn("validate --content " + std::string(RUSHLINE_TESTS_DIR) + "/app/broken");
+  const Outcome bad =
+      spawn("validate --content " + std::string(RUSHLINE_TESTS_DIR) + "/app/broken");
   EXPECT_EQ(bad.status, 1) << bad.out;
   EXPECT_NE(bad.out.find("main_menu.json: /Menu: unknown class \"NoSuchScript\""),
             std::string::npos)

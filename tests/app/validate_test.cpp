@@ -2,7 +2,6 @@
 // the scene contract names the exact problem, file and path.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -28,7 +27,8 @@ Outcome validate(const fs::path& content, const std::string& extra = "") {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) out.append(buf.data(), n);
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
+    out.append(buf.data(), n);
   const int status = pclose(pipe);
   Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
   std::istringstream lines(out);
@@ -115,99 +115,141 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         {"gameplay/level02.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/level13.json", "Timer/TimerText", "Timer/TimerLabel"},
         {"gameplay/losses.json", "Timer/TimerText", "Timer/TimerLabel"}},
-       joined({{"gameplay/controller.json: /GamePlay: GameController: no active object named \"TimerText\"",
-                "gameplay/ships.json: /GamePlay: controlshide: no active object named \"TimerText\""},
-               on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin", kTimerText),
-               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover", kTimerText),
-               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager", kTimerText),
-               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires", kTimerText),
-               {"templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
-        "named \"TimerText\"",
-        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 2: " + kTimerText,
-        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 7: " + kTimerText,
-        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 10: " + kTimerText,
-        "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
-        "named \"TimerText\"",
-        "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no active object "
-        "named \"TimerText\"",
-        "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: no "
-        "active object named \"TimerText\"",
-        "templates/parking_spot.json: /Level8/Parking/Spot1: checkDistance: level 8: no active object "
-        "named \"TimerText\"",
-        "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no active object "
-        "named \"TimerText\"",
-        "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no "
-        "active object named \"TimerText\"",
-        "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
-        "named \"TimerText\"",
-        "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object named "
-        "\"TimerText\"",
-        "gameplay/vehicle.json: /PlayerVehicle/JETSKI: GameWin: level 14: no active object named "
-        "\"TimerText\"",
-        "gameplay/vehicle.json: /PlayerVehicle/ice cram cycle: GameWin: level 15: no active object "
-        "named \"TimerText\""}})},
+       joined(
+           {{"gameplay/controller.json: /GamePlay: GameController: no active object named "
+             "\"TimerText\"",
+             "gameplay/ships.json: /GamePlay: controlshide: no active object named \"TimerText\""},
+            on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin",
+                            kTimerText),
+            on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover",
+                            kTimerText),
+            on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager",
+                            kTimerText),
+            on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires", kTimerText),
+            {"templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no "
+             "active object "
+             "named \"TimerText\"",
+             "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 2: " + kTimerText,
+             "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 7: " + kTimerText,
+             "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 10: " + kTimerText,
+             "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no "
+             "active object "
+             "named \"TimerText\"",
+             "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no "
+             "active object "
+             "named \"TimerText\"",
+             "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: "
+             "no "
+             "active object named \"TimerText\"",
+             "templates/parking_spot.json: /Level8/Parking/Spot1: checkDistance: level 8: no "
+             "active object "
+             "named \"TimerText\"",
+             "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no "
+             "active object "
+             "named \"TimerText\"",
+             "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level "
+             "10: no "
+             "active object named \"TimerText\"",
+             "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: "
+             "no active object "
+             "named \"TimerText\"",
+             "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object "
+             "named "
+             "\"TimerText\"",
+             "gameplay/vehicle.json: /PlayerVehicle/JETSKI: GameWin: level 14: no active object "
+             "named "
+             "\"TimerText\"",
+             "gameplay/vehicle.json: /PlayerVehicle/ice cram cycle: GameWin: level 15: no active "
+             "object "
+             "named \"TimerText\""}})},
       {"gameplay",
        {{"gameplay/controller.json", "\"GamePlay\"", "\"GamePlai\""},
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/dialogs.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/vehicle.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/ships.json", "\"GamePlay\"", "\"GamePlai\""}},
-       joined({{"gameplay/controller.json: /GamePlai: GameController: no active object named \"GamePlay\"",
-                "gameplay/ships.json: /GamePlai: controlshide: no active object named \"GamePlay\""},
-               on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin", kGamePlay),
-               on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: characterCollider", kGamePlay),
-               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover", kGamePlay),
-               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager", kGamePlay),
-               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameoverTrigger", kGamePlay),
-               on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires", kGamePlay),
-               {"templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no active object "
-        "named \"GamePlay\"",
-        "gameplay/level01.json: /Level1/ApproachTarget: echeckingdistanc: level 1: no "
-        "active object named \"GamePlay\"",
-        "gameplay/hazards.json: /Level1/Hazards/HurtZone: PlayerHealth: level 1: no active object named "
-        "\"GamePlay\"",
-        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 2: " + kGamePlay,
-        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 7: " + kGamePlay,
-        "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 10: " + kGamePlay,
-        "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no active object "
-        "named \"GamePlay\"",
-        "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no active object "
-        "named \"GamePlay\"",
-        "gameplay/level06.json: /Level6/ApproachTarget: echeckingdistanc: level 6: no "
-        "active object named \"GamePlay\"",
-        "gameplay/hazards.json: /Level7/Hazards/passangership1: shiphealth: level 7: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /Level7/Hazards/passangership2: shiphealth: level 7: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /Level8/Hazards/HurtZone: PlayerHealth: level 8: no active object named "
-        "\"GamePlay\"",
-        "templates/parking_spot.json: /Level8/Parking/Spot1: checkDistance: level 8: no active object "
-        "named \"GamePlay\"",
-        "gameplay/level09.json: /Level9/ApproachTarget: echeckingdistanc: level 9: no "
-        "active object named \"GamePlay\"",
-        "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no active object "
-        "named \"GamePlay\"",
-        "gameplay/hazards.json: /Level10/Hazards/passangership1: shiphealth: level 10: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /Level10/Hazards/passangership2: shiphealth: level 10: no active object named "
-        "\"GamePlay\"",
-        "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level 10: no active object named "
-        "\"GamePlay\"",
-        "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: no active object "
-        "named \"GamePlay\"",
-        "gameplay/hazards.json: /Level12/Hazards/Creature: attack: level 12: no active object named "
-        "\"GamePlay\"",
-        "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object named "
-        "\"GamePlay\"",
-        "gameplay/vehicle.json: /PlayerVehicle/JETSKI: GameWin: level 14: no active object named "
-        "\"GamePlay\"",
-        "gameplay/vehicle.json: /PlayerVehicle/ice cram cycle: GameWin: level 15: no active object "
-        "named \"GamePlay\""}})},
+       joined(
+           {{"gameplay/controller.json: /GamePlai: GameController: no active object named "
+             "\"GamePlay\"",
+             "gameplay/ships.json: /GamePlai: controlshide: no active object named \"GamePlay\""},
+            on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin",
+                            kGamePlay),
+            on_truck_levels("gameplay/vehicle.json: /PlayerVehicle/Model_Truck: characterCollider",
+                            kGamePlay),
+            on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameover",
+                            kGamePlay),
+            on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: damager",
+                            kGamePlay),
+            on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: gameoverTrigger",
+                            kGamePlay),
+            on_truck_levels("gameplay/hazards.json: /PlayerVehicle/Model_Truck: fires", kGamePlay),
+            {"templates/parking_spot.json: /Level1/Parking/ParkingSpot: checkDistance: level 1: no "
+             "active object "
+             "named \"GamePlay\"",
+             "gameplay/level01.json: /Level1/ApproachTarget: echeckingdistanc: level 1: no "
+             "active object named \"GamePlay\"",
+             "gameplay/hazards.json: /Level1/Hazards/HurtZone: PlayerHealth: level 1: no active "
+             "object named "
+             "\"GamePlay\"",
+             "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 2: " + kGamePlay,
+             "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 7: " + kGamePlay,
+             "gameplay/losses.json: /PlayerVehicle/Ship: gameover: level 10: " + kGamePlay,
+             "templates/parking_spot.json: /Level5/Parking/Spot1: checkDistance: level 5: no "
+             "active object "
+             "named \"GamePlay\"",
+             "templates/parking_spot.json: /Level6/Parking/Spot1: checkDistance: level 6: no "
+             "active object "
+             "named \"GamePlay\"",
+             "gameplay/level06.json: /Level6/ApproachTarget: echeckingdistanc: level 6: no "
+             "active object named \"GamePlay\"",
+             "gameplay/hazards.json: /Level7/Hazards/passangership1: shiphealth: level 7: no "
+             "active object named "
+             "\"GamePlay\"",
+             "gameplay/hazards.json: /Level7/Hazards/passangership2: shiphealth: level 7: no "
+             "active object named "
+             "\"GamePlay\"",
+             "gameplay/hazards.json: /Level7/Hazards/Model_Trucks_Flatbed: DamageHandler: level 7: "
+             "no active object named "
+             "\"GamePlay\"",
+             "gameplay/hazards.json: /Level8/Hazards/HurtZone: PlayerHealth: level 8: no active "
+             "object named "
+             "\"GamePlay\"",
+             "templates/parking_spot.json: /Level8/Parking/Spot1: checkDistance: level 8: no "
+             "active object "
+             "named \"GamePlay\"",
+             "gameplay/level09.json: /Level9/ApproachTarget: echeckingdistanc: level 9: no "
+             "active object named \"GamePlay\"",
+             "templates/parking_spot.json: /Level10/Parking/Spot1: checkDistance: level 10: no "
+             "active object "
+             "named \"GamePlay\"",
+             "gameplay/hazards.json: /Level10/Hazards/passangership1: shiphealth: level 10: no "
+             "active object named "
+             "\"GamePlay\"",
+             "gameplay/hazards.json: /Level10/Hazards/passangership2: shiphealth: level 10: no "
+             "active object named "
+             "\"GamePlay\"",
+             "gameplay/hazards.json: /Level10/Hazards/Model_Trucks_Flatbed: DamageHandler: level "
+             "10: no active object named "
+             "\"GamePlay\"",
+             "templates/parking_spot.json: /Level11/Parking/ParkingSpot: checkDistance: level 11: "
+             "no active object "
+             "named \"GamePlay\"",
+             "gameplay/hazards.json: /Level12/Hazards/Creature: attack: level 12: no active object "
+             "named "
+             "\"GamePlay\"",
+             "gameplay/level13.json: /PlayerVehicle/Motorbike: GameWin: level 13: no active object "
+             "named "
+             "\"GamePlay\"",
+             "gameplay/vehicle.json: /PlayerVehicle/JETSKI: GameWin: level 14: no active object "
+             "named "
+             "\"GamePlay\"",
+             "gameplay/vehicle.json: /PlayerVehicle/ice cram cycle: GameWin: level 15: no active "
+             "object "
+             "named \"GamePlay\""}})},
       {"complete_level_3",
        {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}},
-       {"gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active object named "
+       {"gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active object "
+        "named "
         "\"CompleteLevel\" tagged \"MissionCollider\""}},
       {"button_operation",
        {{"main_menu.json", "\"PlayBtnUp\"", "\"PlayBtnUpp\""}},
@@ -229,21 +271,22 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
     const Outcome r = validate(changed_copy(c.name, c.changes));
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(problems(r), c.expected) << c.name;
-    EXPECT_EQ(r.lines.back(), std::to_string(c.expected.size()) + " problem" +
-                                  (c.expected.size() == 1 ? "" : "s"))
+    EXPECT_EQ(r.lines.back(),
+              std::to_string(c.expected.size()) + " problem" + (c.expected.size() == 1 ? "" : "s"))
         << c.name;
   }
 }
 
 TEST(Validate, OneLevelIsCheckedAloneWithItsNumberOnEachLine) {
-  const fs::path broken =
-      changed_copy("level_option", {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}});
+  const fs::path broken = changed_copy(
+      "level_option", {{"gameplay/level03.json", "\"CompleteLevel\"", "\"CompleteLvl\""}});
   EXPECT_EQ(validate(broken, " --level 4").status, 0);
   const Outcome three = validate(broken, " --level 3");
   EXPECT_EQ(three.status, 1);
-  EXPECT_EQ(problems(three), std::vector<std::string>{
-                                 "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active "
-                                 "object named \"CompleteLevel\" tagged \"MissionCollider\""});
+  EXPECT_EQ(problems(three),
+            std::vector<std::string>{
+                "gameplay/vehicle.json: /PlayerVehicle/Model_Truck: GameWin: level 3: no active "
+                "object named \"CompleteLevel\" tagged \"MissionCollider\""});
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ struct Stage {
   }
 };
 
-bool red(const Text& t) { return t.color == Color::red(); }
+bool red(const Text& t) {
+  return t.color == Color::red();
+}
 
 }  // namespace
 

@@ -97,7 +97,8 @@ TEST_F(EffectsTest, TheRingPointerAimsAtTheNextRingUntilTheLastOne) {
   Object& o = world.create("Rings");
   auto& pointer = o.add<game::arrrows>();
   for (int k = 0; k < 17; ++k)
-    pointer.arrows.push_back(at("Ring" + std::to_string(k), {static_cast<float>(k * 7 - 50), 2, 30}));
+    pointer.arrows.push_back(
+        at("Ring" + std::to_string(k), {static_cast<float>(k * 7 - 50), 2, 30}));
   pointer.indicat = {at("Pointer1", {0, 0, 0}), at("Pointer2", {0, 5, 0})};
   for (int rings : {0, 5, 16}) {
     gm.rings_collected = rings;
@@ -126,7 +127,9 @@ class ClayTest : public EffectsTest {
     clay->Threshold = 0.3f;
     clay->DotSize = 2;
   }
-  float param(const char* name) const { return cam.get<Camera>()->image_effect_material->get_float(name); }
+  float param(const char* name) const {
+    return cam.get<Camera>()->image_effect_material->get_float(name);
+  }
 };
 
 TEST_F(ClayTest, ParametersFollowTheSharedValuesEveryFrame) {
@@ -159,8 +162,12 @@ TEST_F(ClayTest, TheBackgroundCellIsRoundedHalfToEven) {
   struct Case {
     float background, x, y;
   };
-  for (Case c : {Case{4.5f, 0.75f, 0.25f}, {3.5f, 0.75f, 0.25f}, {0, 0.75f, 0.5f}, {5, 0, 0},
-                 {9, 0, 0}, {-1, 0, 0}}) {
+  for (Case c : {Case{4.5f, 0.75f, 0.25f},
+                 {3.5f, 0.75f, 0.25f},
+                 {0, 0.75f, 0.5f},
+                 {5, 0, 0},
+                 {9, 0, 0},
+                 {-1, 0, 0}}) {
     clay->Background = c.background;
     world.step(kFrame);
     EXPECT_FLOAT_EQ(param("_BackGroundX"), c.x) << c.background;
@@ -281,7 +288,8 @@ TEST_F(EffectsTest, SmallDecorations) {
   Object& lamp = world.create("Lamp");
   auto& light = lamp.add<Light>();
   lamp.add<game::misc_toogleshadows>();
-  for (auto [before, after] : {std::pair{Shadows::none, Shadows::soft}, {Shadows::soft, Shadows::none},
+  for (auto [before, after] : {std::pair{Shadows::none, Shadows::soft},
+                               {Shadows::soft, Shadows::none},
                                {Shadows::hard, Shadows::none}}) {
     light.shadows = before;
     lamp.send("Toggle");

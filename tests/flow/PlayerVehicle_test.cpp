@@ -70,7 +70,8 @@ TEST(PlayerVehicle, ALevelNoVehicleServesLeavesThemAllOffWithAWarning) {
   Garage g;
   g.truck.get<game::VehicleVariant>()->levels = {1};
   std::vector<std::string> warnings;
-  platform::log::set_sink([&](platform::log::Level, std::string_view w) { warnings.emplace_back(w); });
+  platform::log::set_sink(
+      [&](platform::log::Level, std::string_view w) { warnings.emplace_back(w); });
   game::PlayerVehicle& selector = g.select(5);
   platform::log::set_sink({});
   for (Object* o : {&g.truck, &g.boat, &g.bike}) EXPECT_FALSE(o->active_self()) << o->name();

@@ -39,7 +39,8 @@ struct Deck {
     truck.add<CarController>().vessel = true;
     boat.add<game::BarrelEffect>();
     canopoint.transform().set_position({5, 6, 7});
-    for (int n = 0; n < 4; ++n) shift.truckcontrol.push_back(world.create("Control" + std::to_string(n)));
+    for (int n = 0; n < 4; ++n)
+      shift.truckcontrol.push_back(world.create("Control" + std::to_string(n)));
     lever = &shift.truckcontrol[3]->add<Slider>();
     lever->value = 0.7f;
     shift.truck = truck;
@@ -64,7 +65,7 @@ struct Sound {
   bool operator==(const Sound&) const = default;
 };
 Sound sound_of(const CarController& c) {
-  return {c.max_brake_sound_volume, c.max_crash_sound_volume, c.max_engine_sound_pitch,
+  return {c.max_brake_sound_volume,  c.max_crash_sound_volume,  c.max_engine_sound_pitch,
           c.max_engine_sound_volume, c.min_engine_sound_volume, c.min_engine_sound_pitch};
 }
 
@@ -94,7 +95,8 @@ TEST(ControlSets, TheCannonSetStopsAndSilencesTheVesselAndTheShipSetRestoresIt) 
     EXPECT_EQ(d.camer.active_self(), cars == 0);  // the deck camera only for the first vessel
     for (Object* shown : {&d.top1, &d.cam, &d.toopbtn, &d.boatsaver})
       EXPECT_TRUE(shown->active_self()) << shown->name();
-    for (Object* hidden : {&d.shipbtn, &d.cam1}) EXPECT_FALSE(hidden->active_self()) << hidden->name();
+    for (Object* hidden : {&d.shipbtn, &d.cam1})
+      EXPECT_FALSE(hidden->active_self()) << hidden->name();
     EXPECT_EQ(d.too2.transform().local_position(), (Vec3{-1881, 6.37f, 474}));
     EXPECT_EQ(d.scale(0), 1);
     EXPECT_EQ(d.scale(1), 1);

@@ -55,7 +55,8 @@ struct ShipLevel {
     hide.cam2 = cam2;
     hide.fadeImg = fade;
     hide.playerbar = bar;
-    for (int n = 0; n < 4; ++n) hide.controls.push_back(world.create("Control" + std::to_string(n)));
+    for (int n = 0; n < 4; ++n)
+      hide.controls.push_back(world.create("Control" + std::to_string(n)));
     for (int n = 0; n < 2; ++n) hide.fies.push_back(hidden("Effect" + std::to_string(n)));
     for (int n = 0; n < 6; ++n) hide.arr.push_back(hidden("Arrow" + std::to_string(n)));
     hide.arr[0]->add<MapIcon>();

@@ -1,9 +1,10 @@
+#include "menus/textfield.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "menus/textfield.h"
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -50,12 +51,16 @@ TEST(InputField, KeepsOnlyPrintableTextUpToItsLimit) {
     std::string kept;
   } cases[] = {
       {"Ana", 0, "Ana"},
-      {"a\tb\nc\x7f" "d", 0, "abcd"},                 // control characters
-      {"caf\xc3\xa9", 0, "caf\xc3\xa9"},              // two-byte character kept whole
-      {"x\xff\xfey\xc3", 0, "xy"},                    // stray and cut-off bytes
-      {"\xc0\xaf" "z", 0, "z"},                       // an overlong '/' is no text
-      {"\xed\xa0\x80w", 0, "w"},                      // a lone surrogate
-      {"\xc2\x85v", 0, "v"},                          // a control character of the second block
+      {"a\tb\nc\x7f"
+       "d",
+       0, "abcd"},                        // control characters
+      {"caf\xc3\xa9", 0, "caf\xc3\xa9"},  // two-byte character kept whole
+      {"x\xff\xfey\xc3", 0, "xy"},        // stray and cut-off bytes
+      {"\xc0\xaf"
+       "z",
+       0, "z"},                                          // an overlong '/' is no text
+      {"\xed\xa0\x80w", 0, "w"},                         // a lone surrogate
+      {"\xc2\x85v", 0, "v"},                             // a control character of the second block
       {"\xf0\x9f\x9a\x97 go", 3, "\xf0\x9f\x9a\x97 g"},  // the limit counts characters, not bytes
       {"abcdef", 4, "abcd"},
   };

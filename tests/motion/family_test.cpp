@@ -1,9 +1,10 @@
+#include "motion/family.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "motion/family.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
@@ -26,9 +27,12 @@ Vec3 read(const family::Leg& leg, const Object& o) {
   const Transform& t = o.transform();
   const bool local = leg.space == Space::self;
   switch (leg.kind) {
-    case TweenKind::move: return local ? t.local_position() : t.position();
-    case TweenKind::rotate: return local ? t.local_euler_angles() : t.euler_angles();
-    case TweenKind::scale: return t.local_scale();
+    case TweenKind::move:
+      return local ? t.local_position() : t.position();
+    case TweenKind::rotate:
+      return local ? t.local_euler_angles() : t.euler_angles();
+    case TweenKind::scale:
+      return t.local_scale();
   }
   return {};
 }
@@ -83,7 +87,8 @@ TEST(FamilyTable, EveryLegReachesItsTargetAlongItsEasingAndRepeats) {
       case Repeat::loop:  // the pass ends on the target and the next starts from the start
         expect_near(leg, read(leg, obj), from, "after one pass");
         world.step(pass / 2);
-        expect_near(leg, read(leg, obj), lerp(from, to, ease(leg.ease, 0.5f)), "in the second pass");
+        expect_near(leg, read(leg, obj), lerp(from, to, ease(leg.ease, 0.5f)),
+                    "in the second pass");
         break;
       case Repeat::ping_pong:
         expect_near(leg, read(leg, obj), to, "after one pass");
@@ -107,22 +112,38 @@ TEST(FamilyTable, TargetsFollowTheLevelAndTheStage) {
   };
   const float none = NAN;
   const Case cases[] = {
-      {"hamer", "start", 3, 1, 1, 70, 0},           {"hamer", "start", 11, 1, 1, -70, 0},
-      {"hamer", "start", 12, 1, 1, 70, 0},          {"hamer", "start", 13, 1, 1, -70, 0},
-      {"jack", "moveDown", 3, 1, 1, -1.45f, 0},     {"jack", "moveDown", 5, 1, 1, -8.5f, 2},
-      {"jack1", "startMoving", 7, 1, 1, 0.7f, 0.2f}, {"jack1", "startMoving", 6, 1, 1, -0.2f, 0.2f},
-      {"jack1", "startMoving", 2, 1, 1, -0.5f, 0.3f}, {"jack1", "moveDown", 6, 1, 1, -1.3f, 0},
-      {"jack1", "moveDown", 9, 1, 1, -1.25f, 0},    {"noss", "moveDown", 3, 1, 1, -1.45f, 0},
-      {"noss", "moveDown", 4, 1, 1, -22.8f, 2},     {"noss1", "startMoving", 11, 1, 1, -13.8f, 2},
-      {"noss1", "startMoving", 3, 1, 1, -17.5f, 2}, {"noss1", "moveDown", 11, 1, 1, -8.1f, 0},
-      {"noss1", "moveDown", 3, 1, 1, -22.8f, 2},    {"ohyes", "moveDown", 3, 1, 1, -1.45f, 0},
-      {"ohyes", "moveDown", 8, 1, 1, -2.2f, 2},     {"updown", "start", 2, 1, 1, 0.00034f, 0},
-      {"updown", "start", 11, 1, 1, 0.00034f, 0},   {"updown", "start", 3, 1, 1, none, 0},
-      {"walk", "start", 1, 3, 2, 778, 0},           {"walk", "start", 2, 1, 0, 221, 0},
-      {"walk", "start", 5, 1, 2, 65, 0},            {"walk", "start", 5, 2, 0, 218, 0},
-      {"walk", "start", 9, 1, 2, 64, 0},            {"walk", "start", 9, 2, 2, 784, 0},
-      {"walk", "start", 10, 1, 2, 69, 0},           {"walk", "start", 10, 2, 2, none, 0},
-      {"walk", "start", 3, 1, 2, none, 0},          {"walk", "start", 14, 1, 2, none, 0},
+      {"hamer", "start", 3, 1, 1, 70, 0},
+      {"hamer", "start", 11, 1, 1, -70, 0},
+      {"hamer", "start", 12, 1, 1, 70, 0},
+      {"hamer", "start", 13, 1, 1, -70, 0},
+      {"jack", "moveDown", 3, 1, 1, -1.45f, 0},
+      {"jack", "moveDown", 5, 1, 1, -8.5f, 2},
+      {"jack1", "startMoving", 7, 1, 1, 0.7f, 0.2f},
+      {"jack1", "startMoving", 6, 1, 1, -0.2f, 0.2f},
+      {"jack1", "startMoving", 2, 1, 1, -0.5f, 0.3f},
+      {"jack1", "moveDown", 6, 1, 1, -1.3f, 0},
+      {"jack1", "moveDown", 9, 1, 1, -1.25f, 0},
+      {"noss", "moveDown", 3, 1, 1, -1.45f, 0},
+      {"noss", "moveDown", 4, 1, 1, -22.8f, 2},
+      {"noss1", "startMoving", 11, 1, 1, -13.8f, 2},
+      {"noss1", "startMoving", 3, 1, 1, -17.5f, 2},
+      {"noss1", "moveDown", 11, 1, 1, -8.1f, 0},
+      {"noss1", "moveDown", 3, 1, 1, -22.8f, 2},
+      {"ohyes", "moveDown", 3, 1, 1, -1.45f, 0},
+      {"ohyes", "moveDown", 8, 1, 1, -2.2f, 2},
+      {"updown", "start", 2, 1, 1, 0.00034f, 0},
+      {"updown", "start", 11, 1, 1, 0.00034f, 0},
+      {"updown", "start", 3, 1, 1, none, 0},
+      {"walk", "start", 1, 3, 2, 778, 0},
+      {"walk", "start", 2, 1, 0, 221, 0},
+      {"walk", "start", 5, 1, 2, 65, 0},
+      {"walk", "start", 5, 2, 0, 218, 0},
+      {"walk", "start", 9, 1, 2, 64, 0},
+      {"walk", "start", 9, 2, 2, 784, 0},
+      {"walk", "start", 10, 1, 2, 69, 0},
+      {"walk", "start", 10, 2, 2, none, 0},
+      {"walk", "start", 3, 1, 2, none, 0},
+      {"walk", "start", 14, 1, 2, none, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.member) + "." + c.op + " level " + std::to_string(c.level) +

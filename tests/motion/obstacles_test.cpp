@@ -79,9 +79,9 @@ TEST_F(ObstacleTest, TheCrankChangesBandWithSpeedAndStandsStillBelowTheThreshold
     float pass;
     bool still;
   };
-  const Band bands[] = {{5, first_rate, false},  {0.2f, first_rate, true}, {15, 360, false},
-                        {10, 225, false},        {25, 225, false},         {19.9f, 360, false},
-                        {20, 225, false},        {3, 225, false},          {0.29f, 225, true}};
+  const Band bands[] = {{5, first_rate, false}, {0.2f, first_rate, true}, {15, 360, false},
+                        {10, 225, false},       {25, 225, false},         {19.9f, 360, false},
+                        {20, 225, false},       {3, 225, false},          {0.29f, 225, true}};
   for (const Band& b : bands) {
     SCOPED_TRACE("speed " + std::to_string(b.speed));
     loop.speed = b.speed;
@@ -135,7 +135,7 @@ TEST_F(ObstacleTest, CollisionmoveSnapsItsYawByTheTagItTouches) {
     const char* tag;
     float yaw, expected;
   };
-  const Case cases[] = {{"move", 100, 90}, {"move", 45, 0},  {"move", 90, 90}, {"win", 45, 90},
+  const Case cases[] = {{"move", 100, 90}, {"move", 45, 0},   {"move", 90, 90}, {"win", 45, 90},
                         {"win", 90, 90},   {"win", 120, 120}, {"win", 121, 0},  {"other", 45, 45}};
   for (const Case& c : cases) {
     Object& o = world.create("Door");
@@ -262,8 +262,8 @@ TEST_F(ObstacleTest, WallPiecesFallApartAndComeToRest) {
   ground.add<BoxCollider>().size = {100, 1, 100};
   for (int n = 1; n <= 30; ++n) {
     Object& brick = world.create("Brick" + std::to_string(n));
-    brick.transform().set_local_position(
-        {static_cast<float>((n - 1) % 6) * 1.05f, 0.5f + static_cast<float>((n - 1) / 6) * 1.0f, 0});
+    brick.transform().set_local_position({static_cast<float>((n - 1) % 6) * 1.05f,
+                                          0.5f + static_cast<float>((n - 1) / 6) * 1.0f, 0});
     brick.add<BoxCollider>();
     brick.add<RigidBody>().set_kinematic(true);
   }

@@ -1,3 +1,5 @@
+#include "objectives/GameWin.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "objectives/GameWin.h"
 #include "platform/audio.h"
 #include "platform/minimap.h"
 #include "platform/physics.h"
@@ -28,8 +29,7 @@ class OutcomeRecorder : public Behaviour {
   void ShowTimeOver() { ++time_overs; }
   void ShowLevelCompleteDialog() { ++completes; }
   static void reflect(TypeBuilder<OutcomeRecorder>& t) {
-    t.RL_OP(ShowTimeOver)
-        .RL_OP(ShowLevelCompleteDialog);
+    t.RL_OP(ShowTimeOver).RL_OP(ShowLevelCompleteDialog);
   }
 };
 RUSHLINE_REGISTER(OutcomeRecorder)
@@ -85,8 +85,7 @@ TEST_F(GameWinTest, WaitOpensTimeOverOnlyWhenTheControllerAlreadyMarkedTheTimeOu
       {false, false, false, 0, 0, 1, 0},  // nothing pending: the dialog
       {false, true, false, 1, 1, 0, 1},   // time out marked by the controller: time over
       {false, true, false, 0, 0, 1, 2},   // time out not yet marked: claims the win
-      {true, false, false, 1, 1, 0, 1},
-      {false, false, true, 3, 0, 1, 2},
+      {true, false, false, 1, 1, 0, 1},  {false, false, true, 3, 0, 1, 2},
   };
   for (const Case& c : cases) {
     GameManager& gm = GameManager::Instance(world);
@@ -170,7 +169,8 @@ TEST_F(GameWinTest, FadeOutTakesTenStepsThenTheFadeInTenMore) {
   // After the 1 s hold, the way back in.
   const float back = changes[9].first + 1.0f;
   for (int step = 0; step < 10; ++step) {
-    EXPECT_NEAR(changes[10 + step].first, back + 0.1f * (step + 1), 0.03f) << "fade-in step " << step;
+    EXPECT_NEAR(changes[10 + step].first, back + 0.1f * (step + 1), 0.03f)
+        << "fade-in step " << step;
     EXPECT_NEAR(changes[10 + step].second, 0.9f - 0.1f * step, 1e-4f);
   }
   EXPECT_FALSE(win->fadeImg->active_self());
@@ -218,8 +218,9 @@ TEST_F(GameWinTest, Hide1PlacesTheVehicleAtTheLifterOfTheStage) {
     float heading;
   };
   const Vec3 start{1, 2, 3};
-  for (const Case& c : {Case{1, {250, 0.513f, 321.57f}, 90}, Case{2, {237.24f, 2.42f, 209.12f}, 180},
-                        Case{3, {250, 0.513f, 323.25f}, 90}, Case{4, start, 0}}) {
+  for (const Case& c :
+       {Case{1, {250, 0.513f, 321.57f}, 90}, Case{2, {237.24f, 2.42f, 209.12f}, 180},
+        Case{3, {250, 0.513f, 323.25f}, 90}, Case{4, start, 0}}) {
     GameManager& gm = GameManager::Instance(world);
     gm.count = c.count;
     gm.i = 1;
@@ -287,16 +288,26 @@ struct ShowRow {
   Next next;
 };
 const ShowRow kShowRows[] = {
-    {1, kAnyCount, 1, 3, Next::wait},    {5, kAnyCount, 1, 3, Next::wait},
-    {2, kAnyCount, 3, 3, Next::wait},    {3, 1, 5, 3, Next::second_stage},
-    {3, 2, 8, 3, Next::wait},            {4, kAnyCount, 10, 4, Next::wait},
-    {6, 1, 8, 4, Next::second_stage},    {8, 1, 8, 4, Next::second_stage},
-    {10, 1, 8, 4, Next::second_stage},   {6, 2, 8, 4, Next::wait},
-    {8, 2, 8, 4, Next::wait},            {10, 2, 8, 4, Next::wait},
-    {7, 1, 1, 3, Next::second_stage},    {7, 2, 3, 4, Next::wait},
-    {9, 1, 22, 5, Next::second_stage},   {9, 2, 1, 3, Next::wait},
-    {11, kAnyCount, kNothing, 0, Next::none}, {12, kAnyCount, kNothing, 0, Next::none},
-    {13, kAnyCount, kNothing, 0, Next::none}, {14, kAnyCount, kNothing, 0, Next::none},
+    {1, kAnyCount, 1, 3, Next::wait},
+    {5, kAnyCount, 1, 3, Next::wait},
+    {2, kAnyCount, 3, 3, Next::wait},
+    {3, 1, 5, 3, Next::second_stage},
+    {3, 2, 8, 3, Next::wait},
+    {4, kAnyCount, 10, 4, Next::wait},
+    {6, 1, 8, 4, Next::second_stage},
+    {8, 1, 8, 4, Next::second_stage},
+    {10, 1, 8, 4, Next::second_stage},
+    {6, 2, 8, 4, Next::wait},
+    {8, 2, 8, 4, Next::wait},
+    {10, 2, 8, 4, Next::wait},
+    {7, 1, 1, 3, Next::second_stage},
+    {7, 2, 3, 4, Next::wait},
+    {9, 1, 22, 5, Next::second_stage},
+    {9, 2, 1, 3, Next::wait},
+    {11, kAnyCount, kNothing, 0, Next::none},
+    {12, kAnyCount, kNothing, 0, Next::none},
+    {13, kAnyCount, kNothing, 0, Next::none},
+    {14, kAnyCount, kNothing, 0, Next::none},
     {15, kAnyCount, kNothing, 0, Next::none},
 };
 
@@ -415,8 +426,10 @@ TEST(GameWinStages, EveryLevelAndStageRearrangesShowsAndGoesOn) {
       if (step.clear != kNothing) active[step.clear] = false;
       expect_stops(s, active, removed);
       for (int i = 0; i < StagedLevel::kStops; ++i)
-        if (i == step.place) expect_placed(*s.stops[i], step);
-        else if (i != removed) EXPECT_NEAR(s.stops[i]->transform().local_position().y, 0, 1e-3f) << i;
+        if (i == step.place)
+          expect_placed(*s.stops[i], step);
+        else if (i != removed)
+          EXPECT_NEAR(s.stops[i]->transform().local_position().y, 0, 1e-3f) << i;
       EXPECT_FLOAT_EQ(s.win->tranparancy, step.reset ? 0 : 1);
       EXPECT_EQ(s.camera->enabled(), !step.camera_off);
 

@@ -77,8 +77,8 @@ TEST(EnemyHealth, DamageByLevelEnemyAndSpeed) {
     float left;
   };
   const Case cases[] = {
-      {1, "enemy1", 45, 3, 0, 0.001f},    // three fast hits of 0.333 leave a sliver
-      {4, "enemy1", 45, 3, 3, 0.01f},     // the first enemy of level 4 takes 0.33
+      {1, "enemy1", 45, 3, 0, 0.001f},  // three fast hits of 0.333 leave a sliver
+      {4, "enemy1", 45, 3, 3, 0.01f},   // the first enemy of level 4 takes 0.33
       {4, "enemy2", 45, 3, 4, 0.001f},
       {5, "enemy3", 40, 3, 7, 0.25f},     // 40 is not fast: 0.25
       {10, "enemy2", 10, 2, 16, 0.334f},  // level 10: 0.333 at any speed

@@ -30,8 +30,11 @@ class ControlSets : public Behaviour {
   void ShowAnimation() { sent.push_back("ShowAnimation"); }
   void ShowLevelCompleteDialog() { sent.push_back("ShowLevelCompleteDialog"); }
   static void reflect(TypeBuilder<ControlSets>& t) {
-    t.RL_OP(shipcontrols).RL_OP(toopcontrol).RL_OP(fire).RL_OP(ShowAnimation).RL_OP(
-        ShowLevelCompleteDialog);
+    t.RL_OP(shipcontrols)
+        .RL_OP(toopcontrol)
+        .RL_OP(fire)
+        .RL_OP(ShowAnimation)
+        .RL_OP(ShowLevelCompleteDialog);
   }
 };
 RUSHLINE_REGISTER(ControlSets)
@@ -133,7 +136,8 @@ TEST_F(TriggerTest, OnTheTwoShipLevelsTheShipSetOnlyHidesTheControlsAndDealsNoDa
       ObjRef ball = fire_at(vessel);
       run(0.3f);
       EXPECT_EQ(ball.get(), nullptr);
-      EXPECT_EQ(controls->sent, (std::vector<std::string>{"shipcontrols", "fire"})) << level << hull;
+      EXPECT_EQ(controls->sent, (std::vector<std::string>{"shipcontrols", "fire"}))
+          << level << hull;
       EXPECT_TRUE(vessel.get<BoxCollider>()->enabled());
       EXPECT_EQ(gm().enemy, 0);
       world.destroy(vessel);

@@ -1,12 +1,13 @@
 // Clip events: an animation's events fire their operation once the clip has played for their
 // time, on the world's scaled clock, and never for a clip that was left.
 
+#include "platform/animation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/animation.h"
 #include "platform/behaviour.h"
 #include "platform/world.h"
 
@@ -55,7 +56,7 @@ TEST(ClipEvents, FireAtTheirTimeOnTheirClipOnly) {
   EXPECT_EQ(p.screen.shown, 1);
   EXPECT_EQ(p.screen.hidden, 0);  // the other clip's event
   p.run(2);
-  EXPECT_EQ(p.screen.shown, 1);   // once a play
+  EXPECT_EQ(p.screen.shown, 1);  // once a play
   // The clock stands still at time scale 0, and so do the events.
   p.clips.play("In");
   p.world.time().set_scale(0);

@@ -1,13 +1,14 @@
 // The scene contract on small scenes: where a script runs, which objects it sees active, and how
 // a problem on some levels only is told.
 
+#include "platform/contract.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/contract.h"
 #include "platform/behaviour.h"
 
 using namespace platform;
@@ -51,7 +52,8 @@ std::vector<std::string> check(const std::string& more, int level = 0) {
   EXPECT_TRUE(loaded.ok()) << loaded.errors.front().text();
   std::vector<Object*> objects = scratch.roots();
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    for (std::size_t k = 0; k < objects[i]->child_count(); ++k) objects.push_back(objects[i]->child(k));
+    for (std::size_t k = 0; k < objects[i]->child_count(); ++k)
+      objects.push_back(objects[i]->child(k));
     for (const auto& c : objects[i]->components()) origins.emplace(c.get(), "t.json");
   }
   std::vector<std::string> out;
@@ -70,8 +72,10 @@ TEST(Contract, EveryLevelIsCheckedWithOnlyItsRootActive) {
   const auto problems = check(kRest + R"(, {"name": "Stage2", "children": [
       {"name": "Clock", "components": [{"type": "Text"}]}]})");
   const std::vector<std::string> expected = {
-      "t.json: /Game: StageSwitch: level 1: no active object named \"Clock\" (/Stage2/Clock is inactive)",
-      "t.json: /Game: StageSwitch: level 3: no active object named \"Clock\" (/Stage2/Clock is inactive)",
+      "t.json: /Game: StageSwitch: level 1: no active object named \"Clock\" (/Stage2/Clock is "
+      "inactive)",
+      "t.json: /Game: StageSwitch: level 3: no active object named \"Clock\" (/Stage2/Clock is "
+      "inactive)",
       "t.json: /Game: StageSwitch: body (/Lamp) has no RigidBody",
       "t.json: /Game: StageSwitch: lamps[1] is not set",
   };
@@ -80,8 +84,10 @@ TEST(Contract, EveryLevelIsCheckedWithOnlyItsRootActive) {
 }
 
 TEST(Contract, TagsClassesLevelsAndDuplicatesAreTold) {
-  const std::string clocks = R"(, {"name": "Clock"}, {"name": "Hud", "children": [{"name": "Clock"}]})";
-  const auto problems = check(R"({"name": "Stage3", "children": [{"name": "Goal", "tag": "Start"}]})" + clocks, 2);
+  const std::string clocks =
+      R"(, {"name": "Clock"}, {"name": "Hud", "children": [{"name": "Clock"}]})";
+  const auto problems =
+      check(R"({"name": "Stage3", "children": [{"name": "Goal", "tag": "Start"}]})" + clocks, 2);
   const std::vector<std::string> expected = {
       "t.json: /Game: StageSwitch: level 2: 2 active objects named \"Clock\" (/Clock, /Hud/Clock): "
       "which one is found is undefined",
@@ -98,7 +104,8 @@ TEST(Contract, AScriptIsHeldToItsNeedsOnlyWhereItRuns) {
       {"name": "Stage1", "children": [{"name": "Crate", "components": [{"type": "StageProp"}]}]})";
   const auto problems = check(base);
   ASSERT_EQ(problems.size(), 3u);
-  EXPECT_EQ(problems[2], "t.json: /Stage1/Crate: StageProp: level 1: no active object named \"Prop\"");
+  EXPECT_EQ(problems[2],
+            "t.json: /Stage1/Crate: StageProp: level 1: no active object named \"Prop\"");
   EXPECT_EQ(check(base, 3).size(), 2u) << "on level 3 the crate's script does not run";
 }
 

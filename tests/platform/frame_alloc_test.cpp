@@ -21,8 +21,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -46,7 +50,9 @@ class Shover : public platform::Behaviour {
     const float side = (world().time().frame() / 20) % 2 ? 1.0f : -1.0f;
     object().get<platform::RigidBody>()->add_force({side * 30, 0, 0});
   }
-  void on_collision_stay(const platform::Collision& c) override { touches += c.contacts.empty() ? 0 : 1; }
+  void on_collision_stay(const platform::Collision& c) override {
+    touches += c.contacts.empty() ? 0 : 1;
+  }
   void on_trigger_stay(platform::Collider&) override { ++inside; }
   long touches = 0;
   long inside = 0;
@@ -84,7 +90,8 @@ TEST(FrameAllocations, SteadyContactsAllocateNothing) {
   std::vector<Shover*> shovers;
   for (int i = 0; i < 50; ++i) {
     Object& o = world.create("Crate" + std::to_string(i));
-    o.transform().set_position({static_cast<float>(i % 10) * 3, 0.5f, static_cast<float>(i / 10) * 3});
+    o.transform().set_position(
+        {static_cast<float>(i % 10) * 3, 0.5f, static_cast<float>(i / 10) * 3});
     o.add<BoxCollider>();
     o.add<RigidBody>();
     shovers.push_back(&o.add<Shover>());

@@ -115,7 +115,8 @@ TEST(Operations, SendingANameNoBehaviourHasWarnsOncePerCallSite) {
   ASSERT_EQ(warnings.lines.size(), 2u);
   EXPECT_EQ(warnings.lines[0].find("/A: no operation ShowTimeOvr on Caller; call skipped"), 0u)
       << warnings.lines[0];
-  EXPECT_EQ(warnings.lines[1].find("/A: Caller.add needs an int argument"), 0u) << warnings.lines[1];
+  EXPECT_EQ(warnings.lines[1].find("/A: Caller.add needs an int argument"), 0u)
+      << warnings.lines[1];
 }
 
 TEST(Operations, ATweenCompletionNamesItsMemberOrWarnsAtTheRequest) {
@@ -130,6 +131,7 @@ TEST(Operations, ATweenCompletionNamesItsMemberOrWarnsAtTheRequest) {
   run(world, 0.5f);
   EXPECT_EQ(c.pings, 1);
   ASSERT_EQ(warnings.lines.size(), 1u) << "and only once";
-  EXPECT_EQ(warnings.lines[0].find("tween completion 'pnig' on /A: no operation pnig on Caller"), 0u)
+  EXPECT_EQ(warnings.lines[0].find("tween completion 'pnig' on /A: no operation pnig on Caller"),
+            0u)
       << warnings.lines[0];
 }

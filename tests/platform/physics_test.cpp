@@ -1,3 +1,5 @@
+#include "platform/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
 #include "platform/screen.h"
 #include "platform/world.h"
 
@@ -97,8 +98,8 @@ TEST_F(PhysicsTest, DroppedBodyComesToRestOnABox) {
   const Collision& hit = heard.collisions[0];
   EXPECT_EQ(hit.rigid_body, nullptr);  // the ground is static
   ASSERT_FALSE(hit.contacts.empty());
-  EXPECT_GT(hit.contacts[0].normal.y, 0.9f);            // points from the ground to the ball
-  EXPECT_GT(hit.relative_velocity.y, 5.0f);             // ground minus falling ball: upward
+  EXPECT_GT(hit.contacts[0].normal.y, 0.9f);  // points from the ground to the ball
+  EXPECT_GT(hit.relative_velocity.y, 5.0f);   // ground minus falling ball: upward
   EXPECT_NEAR(hit.contacts[0].point.y, 0.5f, 0.05f);
 }
 
@@ -252,8 +253,9 @@ TEST_F(PhysicsTest, ForcesChangeVelocityByTheirMode) {
     ForceMode mode;
     float expected_dv;  // amount 10 on mass 2 over one 0.02 s step
   };
-  for (const Case& c : {Case{ForceMode::force, 10 / 2.0f * 0.02f}, Case{ForceMode::impulse, 10 / 2.0f},
-                        Case{ForceMode::velocity_change, 10}, Case{ForceMode::acceleration, 10 * 0.02f}}) {
+  for (const Case& c :
+       {Case{ForceMode::force, 10 / 2.0f * 0.02f}, Case{ForceMode::impulse, 10 / 2.0f},
+        Case{ForceMode::velocity_change, 10}, Case{ForceMode::acceleration, 10 * 0.02f}}) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     World w;
     Object& o = w.create("Box");
@@ -324,9 +326,9 @@ TEST_F(PhysicsTest, ChildColliderEventsReachTheBodysObjectToo) {
   listen(body);
   run(2);
   EXPECT_LT(car.transform().position().y, 1.2f);
-  for (const char* entry : {"Car:trigger_enter:Finish", "Chassis:trigger_enter:Finish",
-                            "Car:collision_enter:Ground", "Chassis:collision_enter:Ground",
-                            "Finish:trigger_enter:Chassis"})
+  for (const char* entry :
+       {"Car:trigger_enter:Finish", "Chassis:trigger_enter:Finish", "Car:collision_enter:Ground",
+        "Chassis:collision_enter:Ground", "Finish:trigger_enter:Chassis"})
     EXPECT_EQ(std::count(log.begin(), log.end(), entry), 1) << entry;
 }
 
@@ -425,7 +427,8 @@ TEST_F(PhysicsTest, FieldsAreReachableByName) {
   ASSERT_NE(box_type, nullptr);
   EXPECT_NE(box_type->field("is_trigger"), nullptr);
   EXPECT_NE(box_type->field("size"), nullptr);
-  for (const char* name : {"SphereCollider", "CapsuleCollider", "MeshCollider", "Mesh", "RigidBody"})
+  for (const char* name :
+       {"SphereCollider", "CapsuleCollider", "MeshCollider", "Mesh", "RigidBody"})
     EXPECT_NE(Registry::instance().find(name), nullptr) << name;
 }
 
@@ -502,9 +505,9 @@ TEST_F(PhysicsTest, CollidersFollowAncestorsFieldsByNameAndTheirBody) {
 TEST_F(PhysicsTest, TouchingAgainSoonAfterPartingIsANewEnter) {
   box("Ground", {0, -0.5f, 0}, {40, 1, 40});
   for (int i = 0; i < 100; ++i) {  // a heap of rubble: some hundred and fifty touching pairs
-    Object& piece = box("Piece" + std::to_string(i), {static_cast<float>(i % 10) - 15, 0.5f,
-                                                      static_cast<float>(i / 10) - 15},
-                        {1, 1, 1});
+    Object& piece =
+        box("Piece" + std::to_string(i),
+            {static_cast<float>(i % 10) - 15, 0.5f, static_cast<float>(i / 10) - 15}, {1, 1, 1});
     piece.add<RigidBody>();
   }
   Object& wall = box("Wall", {10, 1, 10}, {1, 1, 1});

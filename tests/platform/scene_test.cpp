@@ -1,3 +1,5 @@
+#include "platform/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/animation.h"
-#include "platform/scene.h"
 #include "platform/ui.h"
 
 using namespace platform;
@@ -109,19 +110,23 @@ TEST(SceneFile, BuildsObjectsComponentsFieldsAndForwardReferences) {
 }
 
 TEST(SceneFile, IncludedFilesLoadFirstAndMergeByPath) {
-  const fs::path dir = write_files("merge", {
-      {"top.json", R"({ "include": ["parts/a.json", "parts/b.json"],
+  const fs::path dir = write_files(
+      "merge",
+      {
+          {"top.json", R"({ "include": ["parts/a.json", "parts/b.json"],
           "objects": [ { "name": "Level3", "active": false } ] })"},
-      // An editor's byte-order mark at the start of a file is no part of its JSON.
-      {"parts/a.json", "\xEF\xBB\xBF" R"({ "objects": [ { "name": "Level3", "position": [5, 0, 0],
+          // An editor's byte-order mark at the start of a file is no part of its JSON.
+          {"parts/a.json",
+           "\xEF\xBB\xBF"
+           R"({ "objects": [ { "name": "Level3", "position": [5, 0, 0],
           "components": [ { "type": "Text", "fields": { "text": "a" } } ],
           "children": [ { "name": "Gate" } ] } ] })"},
-      {"parts/b.json", R"({ "include": ["../common.json"], "objects": [ { "name": "Level3",
+          {"parts/b.json", R"({ "include": ["../common.json"], "objects": [ { "name": "Level3",
           "components": [ { "type": "Renderer" } ],
           "children": [ { "name": "Gate", "components": [ { "type": "Button",
               "fields": { "target": "/Shared" } } ] } ] } ] })"},
-      {"common.json", R"({ "objects": [ { "name": "Shared" } ] })"},
-  });
+          {"common.json", R"({ "objects": [ { "name": "Shared" } ] })"},
+      });
   World world;
   const auto result = load_scene_file(world, dir / "top.json");
   ASSERT_TRUE(result.ok()) << result.errors.front().text();
@@ -149,16 +154,20 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe", "fields": {"steps": [1, "2"]}}]}]})",
        "t.json: /A: wrong type for SceneProbe.steps: expected a list of int"},
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe", "fields": {"plane": "Body"}}]}]})",
-       "t.json: /A: wrong type for SceneProbe.plane: expected an object path (\"/Root/Child\") or null"},
+       "t.json: /A: wrong type for SceneProbe.plane: expected an object path (\"/Root/Child\") or "
+       "null"},
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe", "fields": {"controls": ["/A", "/B"]}}]}]})",
        "t.json: /A: dangling reference SceneProbe.controls -> \"/B\""},
-      {R"({"objects": [{"name": "A", "euler": [0, 0]}]})", "t.json: /A: \"euler\" must be [x, y, z]"},
+      {R"({"objects": [{"name": "A", "euler": [0, 0]}]})",
+       "t.json: /A: \"euler\" must be [x, y, z]"},
       {R"({"objects": [{"name": "A", "children": [{"name": "B", "keep": true}]}]})",
        "t.json: /A/B: \"keep\" applies to root objects only"},
       {R"({"objects": [{"name": "A", "colour": 1}]})", "t.json: /A: unknown key \"colour\""},
-      {R"({"objects": [{"name": "A", "tag": "x", "tag": "y"}]})", "t.json: /A: key \"tag\" given twice"},
+      {R"({"objects": [{"name": "A", "tag": "x", "tag": "y"}]})",
+       "t.json: /A: key \"tag\" given twice"},
       {R"({"objects": [{"name": ""}]})", "t.json: an object needs a non-empty \"name\""},
-      {R"({"include": ["x.json"]})", "t.json: include \"x.json\": includes need a scene file on disk"},
+      {R"({"include": ["x.json"]})",
+       "t.json: include \"x.json\": includes need a scene file on disk"},
       {R"({"about": 3, "objects": []})", "t.json: \"about\" must be a string"},
       // Buttons are bound to operations their receiver has, with the argument they take.
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}]},
@@ -180,7 +189,8 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
        "t.json: /A: instance \"/Templates/Gate\": no such template object"},
       {R"({"objects": [{"name": "Templates", "children": [{"name": "G", "children": [{"name": "B", "instance": "/Templates/G"}]}]}]})",
        "t.json: /Templates/G/B: instance cycle through \"/Templates/G\""},
-      {R"({"objects": [{"name": "A", "override": {"Nope": {}}}]})", "t.json: /A: unknown class \"Nope\""},
+      {R"({"objects": [{"name": "A", "override": {"Nope": {}}}]})",
+       "t.json: /A: unknown class \"Nope\""},
       {R"({"objects": [{"name": "A", "override": {"Text": {"fields": {"text": "x"}}}}]})",
        "t.json: /A: override of Text: the object has no Text component"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Text"}, {"type": "Text"}], "override": {"Text": {"fields": {"text": "x"}}}}]})",
@@ -194,7 +204,8 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"steps[5000]": 1}}}}]})",
        "t.json: /A: bad list entry SceneProbe.steps[5000]: expected NAME[N], N below 1024"},
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"controls[0]": 1}}}}]})",
-       "t.json: /A: wrong type for SceneProbe.controls[0]: expected an object path (\"/Root/Child\") or null"},
+       "t.json: /A: wrong type for SceneProbe.controls[0]: expected an object path "
+       "(\"/Root/Child\") or null"},
       {R"({"objects": [{"name": "A", "components": [{"type": "SceneProbe"}], "override": {"SceneProbe": {"fields": {"steps[0]": 1, "steps[0]": 2}}}}]})",
        "t.json: /A: override of SceneProbe.steps[0] given twice"},
   };
@@ -208,7 +219,8 @@ TEST(SceneFile, EveryErrorNamesFileObjectAndReasonAndRefusesTheFile) {
   World world;
   const auto bad_json = load_scene_text(world, "{\"objects\": [", "t.json");
   ASSERT_FALSE(bad_json.ok());
-  EXPECT_TRUE(bad_json.errors.front().reason.starts_with("bad JSON")) << bad_json.errors.front().reason;
+  EXPECT_TRUE(bad_json.errors.front().reason.starts_with("bad JSON"))
+      << bad_json.errors.front().reason;
 }
 
 TEST(SceneFile, AButtonBoundToAnOperationOfItsTargetLoadsAndClicksThrough) {
@@ -223,12 +235,13 @@ TEST(SceneFile, AButtonBoundToAnOperationOfItsTargetLoadsAndClicksThrough) {
 }
 
 TEST(SceneFile, IncludeCyclesMissingFilesAndEscapesAreRefused) {
-  const fs::path dir = write_files("includes", {
-      {"cycle.json", R"({ "include": ["parts/back.json"] })"},
-      {"parts/back.json", R"({ "include": ["../cycle.json"] })"},
-      {"missing.json", R"({ "include": ["parts/none.json"] })"},
-      {"escape.json", R"({ "include": ["../../secret.json"] })"},
-  });
+  const fs::path dir =
+      write_files("includes", {
+                                  {"cycle.json", R"({ "include": ["parts/back.json"] })"},
+                                  {"parts/back.json", R"({ "include": ["../cycle.json"] })"},
+                                  {"missing.json", R"({ "include": ["parts/none.json"] })"},
+                                  {"escape.json", R"({ "include": ["../../secret.json"] })"},
+                              });
   struct Case {
     const char* file;
     const char* error;
@@ -249,8 +262,9 @@ TEST(SceneFile, IncludeCyclesMissingFilesAndEscapesAreRefused) {
 // ---- Instances and overrides ----
 
 TEST(SceneFile, InstancesOfATemplateFileTakeOverridesTransformsAndAddedChildren) {
-  const fs::path dir = write_files("instances", {
-      {"top.json", R"({ "objects": [
+  const fs::path dir = write_files(
+      "instances", {
+                       {"top.json", R"({ "objects": [
           { "name": "Menu", "components": [ { "type": "SceneProbe" } ] },
           { "name": "Buttons", "children": [
               { "instance": "templates/button.json", "name": "Open" },
@@ -260,15 +274,15 @@ TEST(SceneFile, InstancesOfATemplateFileTakeOverridesTransformsAndAddedChildren)
                 "components": [ { "type": "Text", "fields": { "text": "extra" } } ],
                 "children": [ { "name": "Label", "override": { "Text": { "fields": { "text": "7" } } } },
                               { "name": "Lock" } ] } ] } ] })"},
-      {"templates/button.json", R"({ "about": "A menu button.", "objects": [
+                       {"templates/button.json", R"({ "about": "A menu button.", "objects": [
           { "name": "Button", "position": [1, 0, 0], "euler": [0, 90, 0],
             "components": [ { "type": "Button", "fields": { "target": "/Menu", "operation": "Add",
                                                           "argument": "1" } } ],
             "children": [ { "instance": "label.json", "name": "Label",
                             "override": { "Text": { "fields": { "text": "1" } } } } ] } ] })"},
-      {"templates/label.json", R"({ "objects": [ { "name": "Label",
+                       {"templates/label.json", R"({ "objects": [ { "name": "Label",
           "components": [ { "type": "Text", "fields": { "text": "0" } } ] } ] })"},
-  });
+                   });
   World world;
   const auto result = load_scene_file(world, dir / "top.json");
   ASSERT_TRUE(result.ok()) << result.errors.front().text();
@@ -318,15 +332,19 @@ TEST(SceneFile, ObjectsUnderTemplatesAreInstancedByPath) {
 }
 
 TEST(SceneFile, ListEntriesComeFromTheFilesThatOwnThem) {
-  const fs::path dir = write_files("entries", {
-      {"top.json", R"({ "include": ["player.json", "level1.json", "level2.json"] })"},
-      {"player.json", R"({ "objects": [ { "name": "Player", "components": [
+  const fs::path dir = write_files(
+      "entries",
+      {
+          {"top.json", R"({ "include": ["player.json", "level1.json", "level2.json"] })"},
+          {"player.json", R"({ "objects": [ { "name": "Player", "components": [
           { "type": "SceneProbe", "fields": { "controls": ["/Player"] } } ] } ] })"},
-      {"level1.json", R"({ "objects": [ { "name": "Level1", "children": [ { "name": "Stop" } ] },
+          {"level1.json",
+           R"({ "objects": [ { "name": "Level1", "children": [ { "name": "Stop" } ] },
           { "name": "Player", "override": { "SceneProbe": { "fields": { "controls[1]": "/Level1/Stop" } } } } ] })"},
-      {"level2.json", R"({ "objects": [ { "name": "Level2", "children": [ { "name": "Stop" } ] },
+          {"level2.json",
+           R"({ "objects": [ { "name": "Level2", "children": [ { "name": "Stop" } ] },
           { "name": "Player", "override": { "SceneProbe": { "fields": { "controls[3]": "/Level2/Stop" } } } } ] })"},
-  });
+      });
   World world;
   const auto result = load_scene_file(world, dir / "top.json");
   ASSERT_TRUE(result.ok()) << result.errors.front().text();
@@ -339,33 +357,43 @@ TEST(SceneFile, ListEntriesComeFromTheFilesThatOwnThem) {
 }
 
 TEST(SceneFile, InstanceAndOverrideErrorsAreLocatedInTheFileThatWroteThem) {
-  const fs::path dir = write_files("instance_errors", {
-      {"missing.json", R"({ "objects": [ { "name": "A", "instance": "templates/none.json" } ] })"},
-      {"escape.json", R"({ "objects": [ { "name": "A", "instance": "../../x.json" } ] })"},
-      {"cycle.json", R"({ "objects": [ { "name": "A", "instance": "templates/t1.json" } ] })"},
-      {"templates/t1.json", R"({ "objects": [ { "name": "T1", "children": [
+  const fs::path dir = write_files(
+      "instance_errors",
+      {
+          {"missing.json",
+           R"({ "objects": [ { "name": "A", "instance": "templates/none.json" } ] })"},
+          {"escape.json", R"({ "objects": [ { "name": "A", "instance": "../../x.json" } ] })"},
+          {"cycle.json", R"({ "objects": [ { "name": "A", "instance": "templates/t1.json" } ] })"},
+          {"templates/t1.json", R"({ "objects": [ { "name": "T1", "children": [
           { "name": "B", "instance": "t2.json" } ] } ] })"},
-      {"templates/t2.json", R"({ "objects": [ { "name": "T2", "instance": "t1.json" } ] })"},
-      {"two.json", R"({ "objects": [ { "name": "A", "instance": "templates/two.json" } ] })"},
-      {"templates/two.json", R"({ "objects": [ { "name": "X" }, { "name": "Y" } ] })"},
-      {"include.json", R"({ "objects": [ { "name": "A", "instance": "templates/include.json" } ] })"},
-      {"templates/include.json", R"({ "include": ["label.json"], "objects": [ { "name": "X" } ] })"},
-      {"templates/label.json", R"({ "objects": [ { "name": "L" } ] })"},
-      {"inner.json", R"({ "objects": [ { "name": "A", "instance": "templates/bad.json" } ] })"},
-      {"templates/bad.json", R"({ "objects": [ { "name": "Bad",
+          {"templates/t2.json", R"({ "objects": [ { "name": "T2", "instance": "t1.json" } ] })"},
+          {"two.json", R"({ "objects": [ { "name": "A", "instance": "templates/two.json" } ] })"},
+          {"templates/two.json", R"({ "objects": [ { "name": "X" }, { "name": "Y" } ] })"},
+          {"include.json",
+           R"({ "objects": [ { "name": "A", "instance": "templates/include.json" } ] })"},
+          {"templates/include.json",
+           R"({ "include": ["label.json"], "objects": [ { "name": "X" } ] })"},
+          {"templates/label.json", R"({ "objects": [ { "name": "L" } ] })"},
+          {"inner.json", R"({ "objects": [ { "name": "A", "instance": "templates/bad.json" } ] })"},
+          {"templates/bad.json", R"({ "objects": [ { "name": "Bad",
           "components": [ { "type": "Text", "fields": { "size": 3 } } ] } ] })"},
-      {"twice.json", R"({ "include": ["p.json", "l1.json", "l2.json"] })"},
-      {"p.json", R"({ "objects": [ { "name": "P", "components": [ { "type": "SceneProbe" } ] } ] })"},
-      {"l1.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
-      {"l2.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
-      {"badop.json", R"({ "objects": [ { "name": "Menu", "components": [ { "type": "SceneProbe" } ] },
+          {"twice.json", R"({ "include": ["p.json", "l1.json", "l2.json"] })"},
+          {"p.json",
+           R"({ "objects": [ { "name": "P", "components": [ { "type": "SceneProbe" } ] } ] })"},
+          {"l1.json",
+           R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
+          {"l2.json",
+           R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[2]": "/P" } } } } ] })"},
+          {"badop.json",
+           R"({ "objects": [ { "name": "Menu", "components": [ { "type": "SceneProbe" } ] },
           { "name": "B", "instance": "templates/probe_button.json",
             "override": { "Button": { "fields": { "operation": "Hitt" } } } } ] })"},
-      {"templates/probe_button.json", R"({ "objects": [ { "name": "PB", "components": [
+          {"templates/probe_button.json", R"({ "objects": [ { "name": "PB", "components": [
           { "type": "Button", "fields": { "target": "/Menu", "operation": "Hit" } } ] } ] })"},
-      {"dangling.json", R"({ "include": ["p.json", "l3.json"] })"},
-      {"l3.json", R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[1]": "/Gone" } } } } ] })"},
-  });
+          {"dangling.json", R"({ "include": ["p.json", "l3.json"] })"},
+          {"l3.json",
+           R"({ "objects": [ { "name": "P", "override": { "SceneProbe": { "fields": { "controls[1]": "/Gone" } } } } ] })"},
+      });
   struct Case {
     const char* file;
     const char* error;
@@ -484,7 +512,8 @@ TEST_F(SceneManager, ABrokenSceneIsRefusedAndTheCurrentOneStays) {
   EXPECT_TRUE(world_.find("Pick"));
   EXPECT_FALSE(world_.find_any("Broken"));
   ASSERT_EQ(scenes_.last_errors().size(), 1u);
-  EXPECT_EQ(reports_.back(), "scene 2 failed to load: gameplay.json: /Broken: unknown class \"Nope\"");
+  EXPECT_EQ(reports_.back(),
+            "scene 2 failed to load: gameplay.json: /Broken: unknown class \"Nope\"");
   EXPECT_FALSE(scenes_.open(7));
 }
 

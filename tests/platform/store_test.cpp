@@ -1,4 +1,9 @@
+#include "platform/store.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -7,13 +12,8 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <sqlite3.h>
 
 #include "platform/log.h"
-#include "platform/store.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -22,8 +22,8 @@ namespace {
 
 fs::path fresh_dir(const std::string& name) {
   // The process id keeps test runs of other checkouts on this machine out of each other's way.
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       ("store_test_" + name + "_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("store_test_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -41,7 +41,7 @@ TEST(StoreEncodings, BooleansReadWithAndWithoutDefault) {
     bool with_default_true;
   };
   const Case cases[] = {
-      {"absent", false, true}, {"one", true, true},   {"zero", false, false},
+      {"absent", false, true}, {"one", true, true},    {"zero", false, false},
       {"two", false, false},   {"text", false, false},
   };
   for (const auto& c : cases) {
@@ -68,9 +68,9 @@ TEST(Store, KeepsIntsFloatsAndStringsAcrossReopening) {
     EXPECT_TRUE(store.set_int("gone", 1));
     EXPECT_TRUE(store.delete_key("gone"));
   }
-  EXPECT_EQ(writes, (std::vector<std::string>{"LEVEL_2_LOCKED=0", "speed=2.5",
-                                              "USER_NAME=\"Ann O'Neil\"",
-                                              "x'); DROP TABLE prefs; --=5", "gone=1", "gone=absent"}));
+  EXPECT_EQ(writes,
+            (std::vector<std::string>{"LEVEL_2_LOCKED=0", "speed=2.5", "USER_NAME=\"Ann O'Neil\"",
+                                      "x'); DROP TABLE prefs; --=5", "gone=1", "gone=absent"}));
   Store again(file);
   EXPECT_FALSE(again.moved_aside());
   EXPECT_TRUE(again.has_key("LEVEL_2_LOCKED"));
@@ -138,7 +138,8 @@ TEST(Store, EveryConfirmedWriteSurvivesTheWriterBeingKilled) {
     const int kill_after = (round * 37) % 41;
     std::set<int> confirmed;
     int i = 0;
-    while (static_cast<int>(confirmed.size()) < kill_after && read(pipe_fds[0], &i, sizeof i) == sizeof i)
+    while (static_cast<int>(confirmed.size()) < kill_after &&
+           read(pipe_fds[0], &i, sizeof i) == sizeof i)
       confirmed.insert(i);
     kill(child, SIGKILL);
     while (read(pipe_fds[0], &i, sizeof i) == sizeof i) confirmed.insert(i);
@@ -170,8 +171,8 @@ class LockHolder {
       close(release_[1]);
       sqlite3* db = nullptr;
       sqlite3_open(file.c_str(), &db);
-      const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;",
-                                  nullptr, nullptr, nullptr);
+      const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                                  nullptr, nullptr);
       const char ok = rc == SQLITE_OK ? 1 : 0;
       if (write(ready[1], &ok, 1) != 1) _exit(4);
       char c;
@@ -202,7 +203,9 @@ class LockHolder {
   bool locked_ = false;
 };
 
-std::string lock_key(int level) { return "LEVEL_" + std::to_string(level) + "_LOCKED"; }
+std::string lock_key(int level) {
+  return "LEVEL_" + std::to_string(level) + "_LOCKED";
+}
 
 TEST(Store, AStoreLockedByAnotherProcessIsReportedAndLeftUntouched) {
   const fs::path dir = fresh_dir("locked");
@@ -228,7 +231,8 @@ TEST(Store, AStoreLockedByAnotherProcessIsReportedAndLeftUntouched) {
                                   "will not be saved this run");
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename());
-  for (const auto& name : files) EXPECT_EQ(name.string().find("corrupt"), std::string::npos) << name;
+  for (const auto& name : files)
+    EXPECT_EQ(name.string().find("corrupt"), std::string::npos) << name;
 
   Store next_run(file);
   EXPECT_TRUE(next_run.writable());
@@ -300,7 +304,8 @@ TEST(Prefs, ReportsEveryWriteThroughTheWorld) {
   world.service<Prefs>().attach(store);
   world.service<Prefs>().store().set_bool("LEVEL_4_LOCKED", false);
   world.service<Prefs>().store().delete_key("USER_NAME");
-  EXPECT_EQ(reports, (std::vector<std::string>{"store LEVEL_4_LOCKED = 0", "store USER_NAME deleted"}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"store LEVEL_4_LOCKED = 0", "store USER_NAME deleted"}));
 }
 
 }  // namespace

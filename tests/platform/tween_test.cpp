@@ -1,3 +1,5 @@
+#include "platform/tween.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 
 #include "platform/behaviour.h"
 #include "platform/easing.h"
-#include "platform/tween.h"
 #include "platform/world.h"
 
 using namespace platform;
@@ -19,14 +20,19 @@ std::atomic<long> allocations{0};
 }
 
 // Counts heap allocations, so that a steady frame of running motions can be shown to make none.
-// Kept out of line: inlined into library code, malloc/free pairs read as mismatched to the compiler.
+// Kept out of line: inlined into library code, malloc/free pairs read as mismatched to the
+// compiler.
 [[gnu::noinline]] void* operator new(std::size_t n) {
   ++allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -46,10 +52,7 @@ class Receiver : public Behaviour {
   }
 
   static void reflect(TypeBuilder<Receiver>& t) {
-    t.RL_STATE(done)
-        .op("done", &Receiver::on_done)
-        .RL_OP(moveDown)
-        .RL_OP(startMoving);
+    t.RL_STATE(done).op("done", &Receiver::on_done).RL_OP(moveDown).RL_OP(startMoving);
   }
 };
 RUSHLINE_REGISTER(Receiver)
@@ -120,8 +123,8 @@ TEST_F(TweenTest, LoopRestartsFromTheStartAndPingPongComesBack) {
     Repeat repeat;
     float at_1_25, at_2_25, at_3_25;
   };
-  for (Case c : {Case{Repeat::loop, 0.25f, 0.25f, 0.25f},
-                 Case{Repeat::ping_pong, 0.75f, 0.25f, 0.75f}}) {
+  for (Case c :
+       {Case{Repeat::loop, 0.25f, 0.25f, 0.25f}, Case{Repeat::ping_pong, 0.75f, 0.25f, 0.75f}}) {
     World w;
     Tweens& tw = w.service<Tweens>();
     Object& o = w.create("Mover");
@@ -194,11 +197,10 @@ TEST_F(TweenTest, RotationTargetsAreAdjustedOnceAndTurnThroughEveryAngle) {
     std::vector<float> every_quarter;  // Euler x after each quarter of a 1 s pass
   };
   const Case cases[] = {
-      {0, 1080, {180, 0, 180, 0}},      // 720 degrees forward
-      {0, -1080, {180, 0, 180, 0}},     // 720 degrees backward
+      {0, 1080, {180, 0, 180, 0}},           // 720 degrees forward
+      {0, -1080, {180, 0, 180, 0}},          // 720 degrees backward
       {0, 270, {337.5f, 315, 292.5f, 270}},  // -90 the short way
-      {350, 10, {355, 0, 5, 10}},
-      {0, 90, {22.5f, 45, 67.5f, 90}},
+      {350, 10, {355, 0, 5, 10}},           {0, 90, {22.5f, 45, 67.5f, 90}},
   };
   for (const Case& c : cases) {
     World w;
@@ -325,11 +327,12 @@ TEST(Easing, CurvesStartAtZeroEndAtOneAndMatchKnownValues) {
     Ease e;
     float t, value;
   };
-  for (Known k : {Known{Ease::linear, 0.3f, 0.3f}, Known{Ease::in_out_quad, 0.25f, 0.125f},
-                  Known{Ease::in_out_quad, 0.75f, 0.875f}, Known{Ease::in_cubic, 0.5f, 0.125f},
-                  Known{Ease::in_out_cubic, 0.25f, 0.0625f}, Known{Ease::out_sine, 0.5f, 0.70710678f},
-                  Known{Ease::out_elastic, 0.1f, 1.25f}, Known{Ease::out_bounce, 0.5f, 0.765625f},
-                  Known{Ease::in_out_bounce, 0.25f, 0.1171875f}, Known{Ease::in_out_bounce, 0.5f, 0.5f}})
+  for (Known k :
+       {Known{Ease::linear, 0.3f, 0.3f}, Known{Ease::in_out_quad, 0.25f, 0.125f},
+        Known{Ease::in_out_quad, 0.75f, 0.875f}, Known{Ease::in_cubic, 0.5f, 0.125f},
+        Known{Ease::in_out_cubic, 0.25f, 0.0625f}, Known{Ease::out_sine, 0.5f, 0.70710678f},
+        Known{Ease::out_elastic, 0.1f, 1.25f}, Known{Ease::out_bounce, 0.5f, 0.765625f},
+        Known{Ease::in_out_bounce, 0.25f, 0.1171875f}, Known{Ease::in_out_bounce, 0.5f, 0.5f}})
     EXPECT_NEAR(ease(k.e, k.t), k.value, 1e-5f) << ease_name(k.e) << " at " << k.t;
   EXPECT_EQ(ease(Ease::in_cubic, 2), 1);  // clamped
   EXPECT_FALSE(ease_from_name("bouncy"));

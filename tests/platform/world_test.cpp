@@ -1,3 +1,5 @@
+#include "platform/world.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "platform/behaviour.h"
 #include "platform/log.h"
-#include "platform/world.h"
 
 using namespace platform;
 

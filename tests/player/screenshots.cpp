@@ -3,24 +3,24 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "app/paths.h"
 #include "app/runner.h"
-#include "platform/record.h"
 #include "platform/camera.h"
 #include "platform/lighting.h"
+#include "platform/record.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "platform/ui.h"
-#include "platform/vehicles/water.h"
 #include "platform/screen.h"
 #include "platform/store.h"
+#include "platform/ui.h"
+#include "platform/vehicles/water.h"
 #include "player/draw.h"
 #include "player/player.h"
 
@@ -37,7 +37,8 @@ struct Pixel {
   int r, g, b;
   int luminance() const { return (r * 30 + g * 59 + b * 11) / 100; }
   bool near(Pixel o, int within = 12) const {
-    return std::abs(r - o.r) <= within && std::abs(g - o.g) <= within && std::abs(b - o.b) <= within;
+    return std::abs(r - o.r) <= within && std::abs(g - o.g) <= within &&
+           std::abs(b - o.b) <= within;
   }
 };
 
@@ -46,7 +47,8 @@ std::ostream& operator<<(std::ostream& os, Pixel p) {
 }
 
 fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("rushline-player-" + name + "-" + std::to_string(::getpid()));
+  fs::path dir =
+      fs::temp_directory_path() / ("rushline-player-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -73,8 +75,9 @@ class Screenshots : public ::testing::Test {
   // Plays a session of tests/player and draws the frame it ends on.
   void play(const char* session) {
     app::Output quiet(true);
-    const auto status = app::play_session(*world_, fs::path(RUSHLINE_TESTS_DIR) / "player" / session,
-                                          *store_, options_, quiet, nullptr);
+    const auto status =
+        app::play_session(*world_, fs::path(RUSHLINE_TESTS_DIR) / "player" / session, *store_,
+                          options_, quiet, nullptr);
     ASSERT_EQ(status, app::kPassed);
     shoot();
   }
@@ -127,13 +130,17 @@ TEST_F(Screenshots, MainMenuShowsItsThreeButtonsAndTitleWhereTheirTransformsPlac
     // Just beside it: the menu's background.
     EXPECT_TRUE(at(x - 1.5f * kUnit, y).near(background)) << button;
     // Its label: dark text pixels at its centre.
-    EXPECT_GT(count(x, y, 0.8f * kUnit, 0.15f * kUnit, [](Pixel p) { return p.luminance() < 100; }), 20)
+    EXPECT_GT(count(x, y, 0.8f * kUnit, 0.15f * kUnit, [](Pixel p) { return p.luminance() < 100; }),
+              20)
         << button;
   }
   const auto [tx, ty] = canvas(position("Title"));
-  const int bright = count(tx, ty, 1.2f * kUnit, 0.3f * kUnit, [](Pixel p) { return p.luminance() > 200; });
+  const int bright =
+      count(tx, ty, 1.2f * kUnit, 0.3f * kUnit, [](Pixel p) { return p.luminance() > 200; });
   EXPECT_GT(bright, 60) << "the title's text";
-  EXPECT_EQ(count(tx, ty + 1.2f * kUnit, 1.2f * kUnit, 0.2f * kUnit, [](Pixel p) { return p.luminance() > 200; }), 0)
+  EXPECT_EQ(count(tx, ty + 1.2f * kUnit, 1.2f * kUnit, 0.2f * kUnit,
+                  [](Pixel p) { return p.luminance() > 200; }),
+            0)
       << "nothing bright above the title";
 }
 
@@ -203,8 +210,10 @@ TEST_F(Screenshots, TheClockShowsItsTextInItsRegion) {
   const auto [x, y] = canvas(position("TimerText"));
   const float scale = world_->find("Timer")->transform().lossy_scale().y;
   const float half_width = 1.0f * kUnit * scale, half_height = 0.15f * kUnit * scale;
-  const int text = count(x, y, half_width, half_height, [](Pixel p) { return p.luminance() > 200; });
-  const int background = count(x, y, half_width, half_height, [](Pixel p) { return p.luminance() < 60; });
+  const int text =
+      count(x, y, half_width, half_height, [](Pixel p) { return p.luminance() > 200; });
+  const int background =
+      count(x, y, half_width, half_height, [](Pixel p) { return p.luminance() < 60; });
   const float area = 4 * half_width * half_height;
   EXPECT_GT(text, 100) << "light text";
   EXPECT_GT(static_cast<float>(background), 0.3f * area) << "on the clock's dark background";
@@ -237,7 +246,8 @@ TEST_F(Screenshots, TheFadeImageAtFullAlphaMakesTheFrameBlack) {
   play("fade.session");
   int lit = 0;
   for (int y = 0; y < kHeight; y += 7)
-    for (int x = 0; x < kWidth; x += 7) lit += at(static_cast<float>(x), static_cast<float>(y)).luminance() > 3;
+    for (int x = 0; x < kWidth; x += 7)
+      lit += at(static_cast<float>(x), static_cast<float>(y)).luminance() > 3;
   EXPECT_EQ(lit, 0);
 }
 
@@ -453,7 +463,8 @@ TEST_F(Recording, TwentySecondsOfPlayReplayHeadlessToTheSameState) {
   EXPECT_LT(distance(played, replayed), 0.001f);
   std::ifstream text(script);
   const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
-  for (const char* command : {"press /BtnPlay", "key down w", "pointer ", "mouse down 0", "frames "})
+  for (const char* command :
+       {"press /BtnPlay", "key down w", "pointer ", "mouse down 0", "frames "})
     EXPECT_NE(all.find(command), std::string::npos) << command;
 }
 
@@ -475,13 +486,15 @@ TEST_F(Recording, AResizedWindowIsTheScreensSizeAndIsRecorded) {
   EXPECT_EQ(size.height, 600);
   std::ifstream text(script);
   const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("set screen.width 1000\nset screen.height 600\nframes 1"), std::string::npos) << all;
+  EXPECT_NE(all.find("set screen.width 1000\nset screen.height 600\nframes 1"), std::string::npos)
+      << all;
 }
 
 TEST(PlayCommand, WritesTheLastFrameAsAPng) {
   const fs::path dir = fresh_dir("command");
-  const std::string command = std::string(RUSHLINE_BINARY) + " play --quiet --frames 3 --size 320x200 --store " +
-                              (dir / "p.db").string() + " --screenshot " + (dir / "shot.png").string();
+  const std::string command =
+      std::string(RUSHLINE_BINARY) + " play --quiet --frames 3 --size 320x200 --store " +
+      (dir / "p.db").string() + " --screenshot " + (dir / "shot.png").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream png(dir / "shot.png", std::ios::binary);
   char signature[8] = {};

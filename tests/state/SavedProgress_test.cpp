@@ -15,7 +15,8 @@ using game::level_locked_key;
 // Every key and value as text, to compare whole stores.
 std::vector<std::string> contents(const platform::Store& store) {
   std::vector<std::string> out;
-  for (const auto& [key, value] : store.all()) out.push_back(key + "=" + platform::describe_stored(value));
+  for (const auto& [key, value] : store.all())
+    out.push_back(key + "=" + platform::describe_stored(value));
   return out;
 }
 
@@ -64,8 +65,8 @@ TEST_F(SavedProgress, TamperedLevelKeyReadsOpen) {
 
 TEST_F(SavedProgress, JetSkiAndWorldLocks) {
   auto& prefs = world.create("Prefs").add<game::prefs1>();
-  EXPECT_EQ(prefs.JETS, (std::vector<std::string>{"JETSKI1", "JETSKI2", "JETSKI3", "JETSKI4",
-                                                  "JETSKI5"}));
+  EXPECT_EQ(prefs.JETS,
+            (std::vector<std::string>{"JETSKI1", "JETSKI2", "JETSKI3", "JETSKI4", "JETSKI5"}));
   // Nothing written yet: every jet ski and the second world read open.
   EXPECT_FALSE(prefs.check_world2());
   EXPECT_FALSE(prefs.check_jetski_locked(2));

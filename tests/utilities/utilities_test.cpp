@@ -74,7 +74,8 @@ std::vector<std::string> child_names(const Object& o) {
 TEST(SortMyWayTav, MovesChildrenInOrderOfTheirFirstThreeCodes) {
   World world;
   Object& from = world.create("Props");
-  const char* names[] = {"barrel", "Zebra", "apple", "9lives", "Bar_b", "abba", "Bar_a", "a b", "ZZ"};
+  const char* names[] = {"barrel", "Zebra", "apple", "9lives", "Bar_b",
+                         "abba",   "Bar_a", "a b",   "ZZ"};
   for (const char* n : names) world.create(n, &from);
   Object& receiver = world.create("RANDOMT");
   world.create("Existing", &receiver);

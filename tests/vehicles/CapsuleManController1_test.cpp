@@ -1,5 +1,7 @@
 // The ice cream cycle cart's hold buttons: forward roll, per-frame turns, wheel spin and clip.
 
+#include "vehicles/CapsuleManController1.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "platform/animation.h"
 #include "platform/world.h"
-#include "vehicles/CapsuleManController1.h"
 
 using namespace platform;
 using game::CapsuleManController1;
@@ -29,7 +30,9 @@ struct Cart {
   float spin() const { return wheel1.transform().local_euler_angles().x; }
 };
 
-float wrapped(float degrees) { return std::remainder(degrees, 360.0f); }
+float wrapped(float degrees) {
+  return std::remainder(degrees, 360.0f);
+}
 
 }  // namespace
 
@@ -58,12 +61,14 @@ TEST(IceCreamCycle, TurnsPerFrameAndSpinsTheWheels) {
     bool clip;
   };
   const Case cases[] = {
-      {false, true, 60, 48, 150, true},  {false, true, 30, 24, 150, true},
-      {true, false, 60, -48, 150, false}, {true, true, 60, 0, 300, true},
+      {false, true, 60, 48, 150, true},
+      {false, true, 30, 24, 150, true},
+      {true, false, 60, -48, 150, false},
+      {true, true, 60, 0, 300, true},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE("left " + std::to_string(k.left) + " right " + std::to_string(k.right) +
-                 " at " + std::to_string(k.fps));
+    SCOPED_TRACE("left " + std::to_string(k.left) + " right " + std::to_string(k.right) + " at " +
+                 std::to_string(k.fps));
     Cart c;
     if (k.left) c.controls.leftdown();
     if (k.right) c.controls.rightdown();

@@ -1,12 +1,13 @@
 // The bike touch pedals on a real motorbike: ramp timings, thresholds, the steering release
 // and the inputs each pedal writes.
 
+#include "vehicles/Controller_bike_tav.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/vehicles/kit_fixture.h"
-#include "vehicles/Controller_bike_tav.h"
 
 using namespace kit_test;
 using game::Controller_bike_tav;
@@ -54,9 +55,8 @@ TEST(BikePedals, HeldTimingsAgainstThresholds) {
     bool shift;
   };
   const Case cases[] = {
-      {"Left", 0.03f, 0, false},      {"Left", 0.05f, -0.25f, false},
-      {"Right", 0.03f, 0, false},     {"Right", 0.05f, 0.25f, false},
-      {"Right", 0.5f, 1, false},      {"Shift", 0.05f, 0, false},
+      {"Left", 0.03f, 0, false},      {"Left", 0.05f, -0.25f, false}, {"Right", 0.03f, 0, false},
+      {"Right", 0.05f, 0.25f, false}, {"Right", 0.5f, 1, false},      {"Shift", 0.05f, 0, false},
       {"Shift", 0.07f, 0, true},
   };
   for (const Case& c : cases) {

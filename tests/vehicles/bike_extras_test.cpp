@@ -1,10 +1,11 @@
 // The scripts beside the bike pedals: the pedal crank that turns with the bike's speed and the
 // tank a button hands over to physics.
 
+#include "vehicles/bike_extras.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/vehicles/kit_fixture.h"
-#include "vehicles/bike_extras.h"
 
 using namespace kit_test;
 

@@ -72,8 +72,8 @@ TEST(ButtonDriver, HeadingErrorIsPositiveToTheRight) {
     Vec3 forward, to;
     float degrees;
   } cases[] = {
-      {{0, 0, 1}, {1, 0, 0}, 90},     {{0, 0, 1}, {-1, 0, 0}, -90}, {{0, 0, 1}, {1, 5, 1}, 45},
-      {{1, 0, 0}, {0, 0, -1}, 90},    {{0, 0, 1}, {0, 0, 1}, 0},    {{0, 0, 1}, {0, 0, 0}, 0},
+      {{0, 0, 1}, {1, 0, 0}, 90},  {{0, 0, 1}, {-1, 0, 0}, -90}, {{0, 0, 1}, {1, 5, 1}, 45},
+      {{1, 0, 0}, {0, 0, -1}, 90}, {{0, 0, 1}, {0, 0, 1}, 0},    {{0, 0, 1}, {0, 0, 0}, 0},
   };
   for (const Case& k : cases)
     EXPECT_NEAR(ButtonDriver::heading_error(k.forward, k.to), k.degrees, 1e-3f);

@@ -1,6 +1,8 @@
 // The jet ski's stunt jump: slow motion in its volume, and the stunt's camera, tilt, passable
 // tiles and landing marker, with real trigger contacts.
 
+#include "vehicles/jet_ski.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/world.h"
-#include "vehicles/jet_ski.h"
 
 using namespace platform;
 using game::jet_ski_stunt_1;

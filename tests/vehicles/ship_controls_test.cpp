@@ -36,7 +36,9 @@ struct Harbour : Sea {
   CarController& other() { return GameManager::Instance(world).cars ? first : second; }
 };
 
-float wrapped(float degrees) { return std::remainder(degrees, 360.0f); }
+float wrapped(float degrees) {
+  return std::remainder(degrees, 360.0f);
+}
 
 }  // namespace
 
@@ -48,11 +50,15 @@ TEST(ShipControls, LeverBandsWriteTheActiveVesselsTopSpeedAndPedals) {
     bool gas;  // after Forwad; "Brake" is the opposite
   };
   const Case cases[] = {
-      {0.0f, {}, {}, 0.1f, 20, 15, false},     {0.05f, {}, {}, 0.1f, 20, 15, false},
-      {0.08f, 20, 15, 0.1f, 20, 15, false},    {0.1f, 20, 15, 0.1f, 20, 15, false},
-      {0.2f, 20, 15, 0.2f, 20, 15, false},     {0.36f, 30, 25, 0.36f, 30, 25, true},
+      {0.0f, {}, {}, 0.1f, 20, 15, false},
+      {0.05f, {}, {}, 0.1f, 20, 15, false},
+      {0.08f, 20, 15, 0.1f, 20, 15, false},
+      {0.1f, 20, 15, 0.1f, 20, 15, false},
+      {0.2f, 20, 15, 0.2f, 20, 15, false},
+      {0.36f, 30, 25, 0.36f, 30, 25, true},
       {0.5f, {}, {}, 0.5f, kUntouched, kUntouched, true},
-      {0.6f, 60, 45, 0.6f, 70, 45, true},      {0.75f, {}, {}, 0.75f, 70, 45, true},
+      {0.6f, 60, 45, 0.6f, 70, 45, true},
+      {0.75f, {}, {}, 0.75f, 70, 45, true},
       {0.9f, {}, {}, 0.75f, 70, 45, true},
   };
   for (int cars : {0, 1}) {

@@ -97,7 +97,8 @@ struct Gunnery {
   // ball through, so the whole path counts); negative when nothing was fired.
   float first_miss(float seconds) {
     gunner.engage({});
-    for (int i = static_cast<int>(seconds / kFrame); i > 0 && gm.shoot == 10; --i) world.step(kFrame);
+    for (int i = static_cast<int>(seconds / kFrame); i > 0 && gm.shoot == 10; --i)
+      world.step(kFrame);
     Object* shot = flying_ball();
     if (!shot) return -1;
     float nearest = 1e9f;

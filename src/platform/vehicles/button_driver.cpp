@@ -8,7 +8,9 @@ namespace platform {
 
 namespace {
 
-Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
 }  // namespace
 
 float ButtonDriver::heading_error(Vec3 forward, Vec3 to) {
@@ -41,7 +43,8 @@ void ButtonDriver::update() {
     let_go();
     return;
   }
-  const float error = heading_error(car->transform().forward(), target->transform().position() - at);
+  const float error =
+      heading_error(car->transform().forward(), target->transform().position() - at);
   hold(forward_button, forward_held, true);
   hold(right_button, right_held, error > heading_tolerance);
   hold(left_button, left_held, error < -heading_tolerance);
@@ -53,9 +56,13 @@ void ButtonDriver::engage(const std::vector<ObjRef>& route) {
   set_enabled(true);
 }
 
-void ButtonDriver::disengage() { set_enabled(false); }
+void ButtonDriver::disengage() {
+  set_enabled(false);
+}
 
-void ButtonDriver::on_disable() { let_go(); }
+void ButtonDriver::on_disable() {
+  let_go();
+}
 
 void ButtonDriver::let_go() {
   hold(forward_button, forward_held, false);

@@ -20,8 +20,8 @@ class ButtonDriver : public Behaviour, public Autopilot {
   float arrival_radius = 3;     // m: a waypoint this near counts as reached
   float heading_tolerance = 3;  // degrees either side of the heading that need no turn
 
-  int index = 0;           // the waypoint driven for
-  bool finished = false;   // the last waypoint reached: every button let go
+  int index = 0;          // the waypoint driven for
+  bool finished = false;  // the last waypoint reached: every button let go
   bool forward_held = false, left_held = false, right_held = false;
 
   void update() override;

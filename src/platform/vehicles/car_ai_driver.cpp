@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/world.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/motorbike_controller.h"
+#include "platform/world.h"
 
 namespace platform {
 
 namespace {
-Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
 
 // Angle in degrees between two horizontal directions, 0..180.
 float angle_between(Vec3 a, Vec3 b) {
@@ -29,8 +31,9 @@ Object* CarAIDriver::waypoint(int i) const {
   const int n = static_cast<int>(waypoints.size());
   if (n == 0) return nullptr;
   Object* o = waypoints[static_cast<std::size_t>(((i % n) + n) % n)].get();
-  if (!o) world().warn_once(object().path() + "#waypoint", object().path() +
-                            ": a waypoint of its AI driver is missing; it stops");
+  if (!o)
+    world().warn_once(object().path() + "#waypoint",
+                      object().path() + ": a waypoint of its AI driver is missing; it stops");
   return o;
 }
 
@@ -100,7 +103,8 @@ CarAIDriver::Inputs CarAIDriver::drive(float kmh, float steer_lock) {
   const float distance = to.magnitude();
   const float sharpness = std::clamp(corner_angle(index) / 90.0f, 0.0f, 1.0f);
   float wanted = target_speed;
-  if (distance < slow_distance) wanted = lerp(target_speed, std::min(corner_speed, target_speed), sharpness);
+  if (distance < slow_distance)
+    wanted = lerp(target_speed, std::min(corner_speed, target_speed), sharpness);
   if (std::fabs(error) > 45) wanted = std::min(wanted, corner_speed);
   if (!loop && index == n - 1) wanted = std::min(wanted, std::max(distance * 3.0f, 5.0f));
   const float gap = wanted - kmh;
@@ -119,15 +123,17 @@ void CarAIDriver::engage(const std::vector<ObjRef>& route) {
   if (CarController* car = object().get<CarController>()) {
     touch_control(car->gas_pedal.get(), true);
   } else if (!object().get<MotorbikeController>()) {
-    world().warn_once(object().path() + "#autopilot",
-                      object().path() + ": its AI driver has no car or motorbike controller to drive");
+    world().warn_once(
+        object().path() + "#autopilot",
+        object().path() + ": its AI driver has no car or motorbike controller to drive");
   }
 }
 
 void CarAIDriver::disengage() {
   set_enabled(false);
   hold_controls(false);
-  if (CarController* car = object().get<CarController>()) touch_control(car->gas_pedal.get(), false);
+  if (CarController* car = object().get<CarController>())
+    touch_control(car->gas_pedal.get(), false);
 }
 
 void CarAIDriver::hold_controls(bool down) {
@@ -135,9 +141,17 @@ void CarAIDriver::hold_controls(bool down) {
 }
 
 void CarAIDriver::reflect(TypeBuilder<CarAIDriver>& t) {
-  t.RL_FIELD(waypoints).RL_FIELD(loop).RL_FIELD(target_speed).RL_FIELD(corner_speed)
-      .RL_FIELD(arrival_radius).RL_FIELD(slow_distance).RL_FIELD(follow_pedals).RL_FIELD(held_controls)
-      .RL_STATE(index).RL_STATE(laps).RL_STATE(finished);
+  t.RL_FIELD(waypoints)
+      .RL_FIELD(loop)
+      .RL_FIELD(target_speed)
+      .RL_FIELD(corner_speed)
+      .RL_FIELD(arrival_radius)
+      .RL_FIELD(slow_distance)
+      .RL_FIELD(follow_pedals)
+      .RL_FIELD(held_controls)
+      .RL_STATE(index)
+      .RL_STATE(laps)
+      .RL_STATE(finished);
 }
 RUSHLINE_REGISTER(CarAIDriver)
 

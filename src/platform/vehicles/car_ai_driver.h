@@ -18,10 +18,10 @@ class CarAIDriver : public Behaviour, public Autopilot {
  public:
   std::vector<ObjRef> waypoints;
   bool loop = true;
-  float target_speed = 40;    // km/h
-  float corner_speed = 18;    // km/h through a right-angle corner
-  float arrival_radius = 4;   // m: a waypoint this near counts as reached
-  float slow_distance = 18;   // m before a corner where slowing starts
+  float target_speed = 40;   // km/h
+  float corner_speed = 18;   // km/h through a right-angle corner
+  float arrival_radius = 4;  // m: a waypoint this near counts as reached
+  float slow_distance = 18;  // m before a corner where slowing starts
   // The autopilot of the player's vehicle: the pedals' throttle is the most the driver gives
   // and their brake the least; it steers, and slows for corners.
   bool follow_pedals = false;
@@ -29,8 +29,8 @@ class CarAIDriver : public Behaviour, public Autopilot {
   // motorbike's boost pedal).
   std::vector<ObjRef> held_controls;
 
-  int index = 0;    // the waypoint driven for
-  int laps = 0;     // times the list was completed
+  int index = 0;          // the waypoint driven for
+  int laps = 0;           // times the list was completed
   bool finished = false;  // not looping and the last waypoint reached: it stops there
 
   struct Inputs {

@@ -23,9 +23,11 @@ constexpr float kOverSpeedBand = 0.01f;
 // Share of the peak engine force by the share of the speed limit reached: a truck's broad
 // mid-range, falling off to nothing at the limit.
 float torque_curve(float r) {
-  struct Point { float r, f; };
-  static constexpr Point kCurve[] = {{0, 0.75f}, {0.25f, 0.95f}, {0.5f, 1}, {0.75f, 0.9f},
-                                     {0.97f, 0.7f}, {1, 0}};
+  struct Point {
+    float r, f;
+  };
+  static constexpr Point kCurve[] = {{0, 0.75f},    {0.25f, 0.95f}, {0.5f, 1},
+                                     {0.75f, 0.9f}, {0.97f, 0.7f},  {1, 0}};
   if (r <= 0) return kCurve[0].f;
   for (std::size_t i = 1; i < std::size(kCurve); ++i)
     if (r <= kCurve[i].r) {
@@ -41,14 +43,17 @@ float input_of(const ObjRef& pedal, float fallback) {
   return fallback;
 }
 
-
 }  // namespace
 
 // ---- inputs and state ----
 
-void CarController::awake() { was_frozen_ = false; }
+void CarController::awake() {
+  was_frozen_ = false;
+}
 
-void CarController::on_enable() { join_physics(world(), id()); }
+void CarController::on_enable() {
+  join_physics(world(), id());
+}
 
 void CarController::on_disable() {
   if (leave_physics(world())) rig().clear();
@@ -84,7 +89,9 @@ void CarController::fixed_update() {
   current_speed = published_speed_ = body_speed();
 }
 
-bool CarController::ai_driver() const { return CarAIDriver::driving(object()); }
+bool CarController::ai_driver() const {
+  return CarAIDriver::driving(object());
+}
 
 void CarController::set_ai_driver(bool on) {
   if (CarAIDriver* ai = object().get<CarAIDriver>()) ai->set_enabled(on);
@@ -115,7 +122,8 @@ void CarController::reset() {
 }
 
 float CarController::steer_lock(float kmh) const {
-  const float t = steer_fade_speed > 0 ? std::clamp(std::fabs(kmh) / steer_fade_speed, 0.0f, 1.0f) : 0.0f;
+  const float t =
+      steer_fade_speed > 0 ? std::clamp(std::fabs(kmh) / steer_fade_speed, 0.0f, 1.0f) : 0.0f;
   return lerp(max_steer_angle, high_speed_steer_angle, t);
 }
 
@@ -141,8 +149,7 @@ void CarController::read_inputs() {
   }
   throttle = input_of(gas_pedal, throttle);
   brake = input_of(brake_pedal, brake);
-  if (left_pedal || right_pedal)
-    steering = input_of(right_pedal, 0) - input_of(left_pedal, 0);
+  if (left_pedal || right_pedal) steering = input_of(right_pedal, 0) - input_of(left_pedal, 0);
   handbrake = input_of(handbrake_pedal, handbrake);
 }
 
@@ -260,8 +267,10 @@ void CarController::drive_vessel(btRigidBody& body, float step) {
   const Vec3 at = detail::origin(body);
   const float mass = detail::mass_of(body);
   const Vec3 half = hull_size * 0.5f;
-  const Vec3 points[] = {{-half.x, -half.y, half.z}, {half.x, -half.y, half.z},
-                         {-half.x, -half.y, -half.z}, {half.x, -half.y, -half.z},
+  const Vec3 points[] = {{-half.x, -half.y, half.z},
+                         {half.x, -half.y, half.z},
+                         {-half.x, -half.y, -half.z},
+                         {half.x, -half.y, -half.z},
                          {0, -half.y, 0}};
   constexpr int n = static_cast<int>(std::size(points));
   float wet = 0;  // share of the sample points in the water
@@ -294,7 +303,10 @@ void CarController::drive_vessel(btRigidBody& body, float step) {
   float thrust = 0;
   if (gas > 0) thrust += gas * drive_force(kmh, limit);
   if (stop > 0) thrust -= stop * (kmh > 1 ? engine_force : drive_force(-kmh, back_limit));
-  if (kmh > limit) thrust = std::min(thrust, -engine_force * std::clamp((kmh - limit) / (kOverSpeedBand * limit + 0.1f), 0.0f, 1.0f));
+  if (kmh > limit)
+    thrust = std::min(
+        thrust,
+        -engine_force * std::clamp((kmh - limit) / (kOverSpeedBand * limit + 0.1f), 0.0f, 1.0f));
   const float lin_drag = water_drag * along, side = fade(water_side_drag) * across;
   const Vec3 dv = forward * ((thrust / mass - lin_drag * wet) * step) - right * side;
 
@@ -315,7 +327,8 @@ void CarController::update_sound(float kmh) {
   const float r = std::clamp(std::fabs(kmh) / limit, 0.0f, 1.0f);
   engine_sound_pitch = lerp(min_engine_sound_pitch, max_engine_sound_pitch, r);
   engine_sound_volume = lerp(min_engine_sound_volume, max_engine_sound_volume, r);
-  brake_sound_volume = std::fabs(kmh) > 1 ? max_brake_sound_volume * std::clamp(brake, 0.0f, 1.0f) : 0.0f;
+  brake_sound_volume =
+      std::fabs(kmh) > 1 ? max_brake_sound_volume * std::clamp(brake, 0.0f, 1.0f) : 0.0f;
   gear = kmh < -0.5f ? 0 : 1 + std::min(4, static_cast<int>(r * 5));
   if (AudioSource* engine = object().get<AudioSource>()) {
     engine->pitch = engine_sound_pitch;
@@ -331,26 +344,60 @@ void CarController::on_collision_enter(const Collision& c) {
 void CarController::reflect(TypeBuilder<CarController>& t) {
   t.RL_FIELD(current_speed)
       .property("ai_driver", &CarController::ai_driver, &CarController::set_ai_driver)
-      .RL_FIELD(top_speed).RL_FIELD(reverse_speed).RL_FIELD(engine_force).RL_FIELD(brake_force)
-      .RL_FIELD(handbrake_force).RL_FIELD(max_steer_angle).RL_FIELD(high_speed_steer_angle)
-      .RL_FIELD(steer_fade_speed).RL_FIELD(drag_area).RL_FIELD(rolling_resistance)
-      .RL_FIELD(wheel_base).RL_FIELD(track_width).RL_FIELD(axle_offset)
-      .RL_FIELD(wheel_mount_height).RL_FIELD(wheel_radius).RL_FIELD(suspension_rest_length)
-      .RL_FIELD(suspension_stiffness).RL_FIELD(suspension_compression)
-      .RL_FIELD(suspension_relaxation).RL_FIELD(tyre_grip).RL_FIELD(roll_influence)
-      .RL_FIELD(vessel).RL_FIELD(hull_size).RL_FIELD(draft).RL_FIELD(water_drag)
-      .RL_FIELD(water_side_drag).RL_FIELD(water_angular_drag).RL_FIELD(rudder_turn_rate)
+      .RL_FIELD(top_speed)
+      .RL_FIELD(reverse_speed)
+      .RL_FIELD(engine_force)
+      .RL_FIELD(brake_force)
+      .RL_FIELD(handbrake_force)
+      .RL_FIELD(max_steer_angle)
+      .RL_FIELD(high_speed_steer_angle)
+      .RL_FIELD(steer_fade_speed)
+      .RL_FIELD(drag_area)
+      .RL_FIELD(rolling_resistance)
+      .RL_FIELD(wheel_base)
+      .RL_FIELD(track_width)
+      .RL_FIELD(axle_offset)
+      .RL_FIELD(wheel_mount_height)
+      .RL_FIELD(wheel_radius)
+      .RL_FIELD(suspension_rest_length)
+      .RL_FIELD(suspension_stiffness)
+      .RL_FIELD(suspension_compression)
+      .RL_FIELD(suspension_relaxation)
+      .RL_FIELD(tyre_grip)
+      .RL_FIELD(roll_influence)
+      .RL_FIELD(vessel)
+      .RL_FIELD(hull_size)
+      .RL_FIELD(draft)
+      .RL_FIELD(water_drag)
+      .RL_FIELD(water_side_drag)
+      .RL_FIELD(water_angular_drag)
+      .RL_FIELD(rudder_turn_rate)
       .RL_FIELD(buoyancy_damping)
-      .RL_FIELD(min_engine_sound_pitch).RL_FIELD(max_engine_sound_pitch)
-      .RL_FIELD(min_engine_sound_volume).RL_FIELD(max_engine_sound_volume)
-      .RL_FIELD(max_brake_sound_volume).RL_FIELD(max_crash_sound_volume)
-      .RL_FIELD(gas_pedal).RL_FIELD(brake_pedal).RL_FIELD(left_pedal).RL_FIELD(right_pedal)
+      .RL_FIELD(min_engine_sound_pitch)
+      .RL_FIELD(max_engine_sound_pitch)
+      .RL_FIELD(min_engine_sound_volume)
+      .RL_FIELD(max_engine_sound_volume)
+      .RL_FIELD(max_brake_sound_volume)
+      .RL_FIELD(max_crash_sound_volume)
+      .RL_FIELD(gas_pedal)
+      .RL_FIELD(brake_pedal)
+      .RL_FIELD(left_pedal)
+      .RL_FIELD(right_pedal)
       .RL_FIELD(handbrake_pedal)
-      .RL_STATE(throttle).RL_STATE(brake).RL_STATE(steering).RL_STATE(handbrake)
-      .RL_STATE(engine_sound_pitch).RL_STATE(engine_sound_volume).RL_STATE(brake_sound_volume)
-      .RL_STATE(crash_sound_volume).RL_STATE(steer_angle).RL_STATE(gear)
+      .RL_STATE(throttle)
+      .RL_STATE(brake)
+      .RL_STATE(steering)
+      .RL_STATE(handbrake)
+      .RL_STATE(engine_sound_pitch)
+      .RL_STATE(engine_sound_volume)
+      .RL_STATE(brake_sound_volume)
+      .RL_STATE(crash_sound_volume)
+      .RL_STATE(steer_angle)
+      .RL_STATE(gear)
       .RL_STATE(grounded_wheels)
-      .RL_OP(freeze).RL_OP(release).RL_OP(reset);
+      .RL_OP(freeze)
+      .RL_OP(release)
+      .RL_OP(reset);
 }
 RUSHLINE_REGISTER(CarController)
 

@@ -43,7 +43,7 @@ class CarController : public Behaviour, public PhysicsAction {
   float wheel_mount_height = -0.1f;  // where the suspension meets the body, below its origin
   float wheel_radius = 0.45f;
   float suspension_rest_length = 0.45f;
-  float suspension_stiffness = 25;    // per kilogram of vehicle (sag g / (4 k) at rest)
+  float suspension_stiffness = 25;  // per kilogram of vehicle (sag g / (4 k) at rest)
   float suspension_compression = 2.5f;
   float suspension_relaxation = 4.0f;
   float tyre_grip = 1.2f;
@@ -53,11 +53,11 @@ class CarController : public Behaviour, public PhysicsAction {
   bool vessel = false;
   Vec3 hull_size{3, 1.5f, 8};
   float draft = 0.5f;
-  float water_drag = 0.1f;         // per second, along the keel
-  float water_side_drag = 2.5f;    // per second, across it
-  float water_angular_drag = 1.5f; // per second
-  float rudder_turn_rate = 25;     // degrees per second at full rudder and speed
-  float buoyancy_damping = 3;      // per second, vertical motion of the sample points
+  float water_drag = 0.1f;          // per second, along the keel
+  float water_side_drag = 2.5f;     // per second, across it
+  float water_angular_drag = 1.5f;  // per second
+  float rudder_turn_rate = 25;      // degrees per second at full rudder and speed
+  float buoyancy_damping = 3;       // per second, vertical motion of the sample points
 
   // Sound limits: pitch and volume run from the minimum at rest to the maximum at top speed.
   float min_engine_sound_pitch = 0.75f;

@@ -20,13 +20,17 @@ constexpr float kMostAcceleration = 5;
 constexpr float kBoostLimit = 1.2f;
 }  // namespace
 
-void MotorbikeController::on_enable() { join_physics(world(), id()); }
+void MotorbikeController::on_enable() {
+  join_physics(world(), id());
+}
 
 void MotorbikeController::on_disable() {
   if (leave_physics(world())) rig().clear();
 }
 
-bool MotorbikeController::ai_driver() const { return CarAIDriver::driving(object()); }
+bool MotorbikeController::ai_driver() const {
+  return CarAIDriver::driving(object());
+}
 
 void MotorbikeController::set_ai_driver(bool on) {
   if (CarAIDriver* ai = object().get<CarAIDriver>()) ai->set_enabled(on);
@@ -98,12 +102,14 @@ void MotorbikeController::before_simulate(float step) {
 
   const float boost = shift ? kBoostPower : 1.0f;
   const float limit = std::max(speed_limit, 0.0f) * (shift ? kBoostLimit : 1.0f);
-  const float push = std::min(1000 * engine_power * boost / std::max(std::fabs(v), kLowestPowerSpeed),
-                              kMostAcceleration * detail::mass_of(*body));
+  const float push =
+      std::min(1000 * engine_power * boost / std::max(std::fabs(v), kLowestPowerSpeed),
+               kMostAcceleration * detail::mass_of(*body));
   const float back = std::clamp(-reverse_throttle, 0.0f, 1.0f);
   float drive = 0, brakes = 0;
   // The throttle drives forward whatever the way the bike rolls: knocked back, it pulls away.
-  if (throttle > 0) drive = throttle * push * std::clamp((limit - kmh) / (0.02f * limit + 0.5f), 0.0f, 1.0f);
+  if (throttle > 0)
+    drive = throttle * push * std::clamp((limit - kmh) / (0.02f * limit + 0.5f), 0.0f, 1.0f);
   if (back > 0 && kmh > 2) brakes += back * brake_force;
   if (back > 0 && kmh <= 2 && throttle <= 0)
     drive = -back * push * 0.3f * std::clamp((reverse_limit + kmh) / 2.0f, 0.0f, 1.0f);
@@ -137,15 +143,33 @@ void MotorbikeController::balance(btRigidBody& body, float step) {
 }
 
 void MotorbikeController::reflect(TypeBuilder<MotorbikeController>& t) {
-  t.RL_FIELD(throttle).RL_FIELD(reverse_throttle).RL_FIELD(steering).RL_FIELD(shift)
-      .RL_FIELD(engine_power).RL_FIELD(speed_limit).RL_FIELD(reverse_limit).RL_FIELD(brake_force)
-      .RL_FIELD(max_steer_angle).RL_FIELD(high_speed_steer_angle).RL_FIELD(steer_fade_speed)
-      .RL_FIELD(wheel_base).RL_FIELD(wheel_radius).RL_FIELD(wheel_mount_height)
-      .RL_FIELD(suspension_rest_length).RL_FIELD(suspension_stiffness)
-      .RL_FIELD(suspension_compression).RL_FIELD(suspension_relaxation).RL_FIELD(tyre_grip)
-      .RL_FIELD(balance_strength).RL_FIELD(balance_damping).RL_FIELD(max_balance)
+  t.RL_FIELD(throttle)
+      .RL_FIELD(reverse_throttle)
+      .RL_FIELD(steering)
+      .RL_FIELD(shift)
+      .RL_FIELD(engine_power)
+      .RL_FIELD(speed_limit)
+      .RL_FIELD(reverse_limit)
+      .RL_FIELD(brake_force)
+      .RL_FIELD(max_steer_angle)
+      .RL_FIELD(high_speed_steer_angle)
+      .RL_FIELD(steer_fade_speed)
+      .RL_FIELD(wheel_base)
+      .RL_FIELD(wheel_radius)
+      .RL_FIELD(wheel_mount_height)
+      .RL_FIELD(suspension_rest_length)
+      .RL_FIELD(suspension_stiffness)
+      .RL_FIELD(suspension_compression)
+      .RL_FIELD(suspension_relaxation)
+      .RL_FIELD(tyre_grip)
+      .RL_FIELD(balance_strength)
+      .RL_FIELD(balance_damping)
+      .RL_FIELD(max_balance)
       .RL_FIELD(crash_angle)
-      .RL_STATE(current_speed).RL_STATE(lean).RL_STATE(fallen).RL_STATE(grounded_wheels)
+      .RL_STATE(current_speed)
+      .RL_STATE(lean)
+      .RL_STATE(fallen)
+      .RL_STATE(grounded_wheels)
       .property("ai_driver", &MotorbikeController::ai_driver, &MotorbikeController::set_ai_driver)
       .RL_OP(reset);
 }

@@ -25,10 +25,10 @@ class MotorbikeController : public Behaviour, public PhysicsAction {
   float steering = 0;
   bool shift = false;
 
-  float engine_power = 30;  // kW
-  float speed_limit = 50;   // km/h, forward
-  float reverse_limit = 10; // km/h
-  float brake_force = 2500; // N, both wheels together
+  float engine_power = 30;   // kW
+  float speed_limit = 50;    // km/h, forward
+  float reverse_limit = 10;  // km/h
+  float brake_force = 2500;  // N, both wheels together
   float max_steer_angle = 30;
   float high_speed_steer_angle = 5;
   float steer_fade_speed = 90;
@@ -43,7 +43,7 @@ class MotorbikeController : public Behaviour, public PhysicsAction {
   float balance_strength = 150;  // 1/s^2: roll acceleration per radian of lean
   float balance_damping = 25;    // 1/s
   float max_balance = 80;        // rad/s^2: the most the assist can do
-  float crash_angle = 55;       // degrees of roll
+  float crash_angle = 55;        // degrees of roll
 
   float current_speed = 0;  // km/h, negative backwards
   float lean = 0;           // degrees, positive to the right

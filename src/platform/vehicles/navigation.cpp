@@ -25,14 +25,18 @@ void NavGeometry::add_box(Vec3 centre, Quat rotation, Vec3 half) {
   // Each face as two triangles wound so that their normal points out of the box (Recast takes
   // an upward normal as walkable ground).
   static constexpr int kFaces[6][4][3] = {
-      {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},      {{-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}},
-      {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},      {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}},
-      {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},      {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+      {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
+      {{-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}},
+      {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},
+      {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}},
+      {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+      {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
   };
   for (const auto& face : kFaces) {
     Vec3 c[4];
     for (int i = 0; i < 4; ++i)
-      c[i] = centre + rotation * Vec3{face[i][0] * half.x, face[i][1] * half.y, face[i][2] * half.z};
+      c[i] =
+          centre + rotation * Vec3{face[i][0] * half.x, face[i][1] * half.y, face[i][2] * half.z};
     const Vec3 out = (c[0] + c[2]) * 0.5f - centre;
     const bool flip = dot(cross(c[1] - c[0], c[2] - c[0]), out) < 0;
     if (flip) {
@@ -53,7 +57,8 @@ void gather_object(const Object& o, NavGeometry& g, std::uint64_t& signature) {
     const auto* col = dynamic_cast<const Collider*>(c.get());
     if (!col || !col->enabled() || col->is_trigger()) continue;
     bool on_body = false;
-    for (const Object* up = &o; up && !on_body; up = up->parent()) on_body = up->get<RigidBody>() != nullptr;
+    for (const Object* up = &o; up && !on_body; up = up->parent())
+      on_body = up->get<RigidBody>() != nullptr;
     if (on_body) continue;  // things that move are not ground
     signature = signature * 1099511628211ull + col->id();
     const Transform& t = o.transform();
@@ -110,7 +115,8 @@ struct Navigation::Mesh {
   }
 
   static std::unique_ptr<Mesh> build(const NavGeometry& g, const NavBuildSettings& s) {
-    const int nv = static_cast<int>(g.vertices.size() / 3), nt = static_cast<int>(g.triangles.size() / 3);
+    const int nv = static_cast<int>(g.vertices.size() / 3),
+              nt = static_cast<int>(g.triangles.size() / 3);
     if (nt == 0) return nullptr;
     rcContext ctx(false);
     rcConfig cfg{};
@@ -145,23 +151,31 @@ struct Navigation::Mesh {
       }
     } p;
     std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
-    if (!rcCreateHeightfield(&ctx, *p.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return nullptr;
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.vertices.data(), nv, g.triangles.data(), nt, areas.data());
-    if (!rcRasterizeTriangles(&ctx, g.vertices.data(), nv, g.triangles.data(), areas.data(), nt, *p.hf, cfg.walkableClimb))
+    if (!rcCreateHeightfield(&ctx, *p.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
+                             cfg.ch))
+      return nullptr;
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.vertices.data(), nv, g.triangles.data(),
+                            nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.vertices.data(), nv, g.triangles.data(), areas.data(), nt,
+                              *p.hf, cfg.walkableClimb))
       return nullptr;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *p.hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *p.hf);
-    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf, *p.chf)) return nullptr;
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf, *p.chf))
+      return nullptr;
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf)) return nullptr;
     if (!rcBuildDistanceField(&ctx, *p.chf)) return nullptr;
     if (!rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
-    if (!rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.contours)) return nullptr;
+    if (!rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.contours))
+      return nullptr;
     if (!rcBuildPolyMesh(&ctx, *p.contours, cfg.maxVertsPerPoly, *p.poly)) return nullptr;
-    if (!rcBuildPolyMeshDetail(&ctx, *p.poly, *p.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *p.detail))
+    if (!rcBuildPolyMeshDetail(&ctx, *p.poly, *p.chf, cfg.detailSampleDist,
+                               cfg.detailSampleMaxError, *p.detail))
       return nullptr;
     if (p.poly->npolys == 0) return nullptr;
-    for (int i = 0; i < p.poly->npolys; ++i) p.poly->flags[i] = p.poly->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+    for (int i = 0; i < p.poly->npolys; ++i)
+      p.poly->flags[i] = p.poly->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
     dtNavMeshCreateParams params;
     std::memset(&params, 0, sizeof params);
@@ -203,7 +217,9 @@ struct Navigation::Mesh {
 
 Navigation::Navigation(World& world) : world_(world) {}
 
-Navigation::~Navigation() { join(); }
+Navigation::~Navigation() {
+  join();
+}
 
 void Navigation::join() {
   if (pending_.valid()) mesh_ = pending_.get();
@@ -216,8 +232,10 @@ void Navigation::ensure_built() {
   join();
   built_once_ = true;
   signature_ = signature;
-  world_.report("navigation mesh building from " + std::to_string(g.triangles.size() / 3) + " triangles");
-  pending_ = std::async(std::launch::async, [g = std::move(g), s = settings] { return Mesh::build(g, s); });
+  world_.report("navigation mesh building from " + std::to_string(g.triangles.size() / 3) +
+                " triangles");
+  pending_ = std::async(std::launch::async,
+                        [g = std::move(g), s = settings] { return Mesh::build(g, s); });
 }
 
 bool Navigation::build_now(const NavGeometry& geometry) {
@@ -242,7 +260,8 @@ std::optional<Vec3> Navigation::nearest(Vec3 p, float reach, std::uint64_t* poly
   const float centre[3] = {p.x, p.y, p.z}, extents[3] = {reach, reach * 2, reach};
   dtPolyRef ref = 0;
   float at[3];
-  if (dtStatusFailed(mesh_->query->findNearestPoly(centre, extents, &mesh_->filter, &ref, at)) || !ref)
+  if (dtStatusFailed(mesh_->query->findNearestPoly(centre, extents, &mesh_->filter, &ref, at)) ||
+      !ref)
     return std::nullopt;
   if (poly) *poly = ref;
   return Vec3{at[0], at[1], at[2]};
@@ -257,14 +276,17 @@ int Navigation::path(Vec3 from, Vec3 to, Vec3* corners, int max) {
   dtPolyRef polys[kMaxPolys];
   int count = 0;
   const float s[3] = {start->x, start->y, start->z}, e[3] = {end->x, end->y, end->z};
-  if (dtStatusFailed(mesh_->query->findPath(a, b, s, e, &mesh_->filter, polys, &count, kMaxPolys)) || count == 0)
+  if (dtStatusFailed(
+          mesh_->query->findPath(a, b, s, e, &mesh_->filter, polys, &count, kMaxPolys)) ||
+      count == 0)
     return 0;
   float goal[3] = {e[0], e[1], e[2]};
   if (polys[count - 1] != b) mesh_->query->closestPointOnPoly(polys[count - 1], e, goal, nullptr);
   constexpr int kMaxStraight = 64;
   float points[kMaxStraight * 3];
   int n = 0;
-  mesh_->query->findStraightPath(s, goal, polys, count, points, nullptr, nullptr, &n, std::min(max, kMaxStraight));
+  mesh_->query->findStraightPath(s, goal, polys, count, points, nullptr, nullptr, &n,
+                                 std::min(max, kMaxStraight));
   for (int i = 0; i < n; ++i) corners[i] = {points[i * 3], points[i * 3 + 1], points[i * 3 + 2]};
   return n;
 }
@@ -277,7 +299,8 @@ Vec3 Navigation::move_along(std::uint64_t& poly, Vec3 from, Vec3 to) {
   constexpr int kMaxVisited = 16;
   dtPolyRef visited[kMaxVisited];
   int n = 0;
-  if (dtStatusFailed(mesh_->query->moveAlongSurface(poly, s, e, &mesh_->filter, out, visited, &n, kMaxVisited)))
+  if (dtStatusFailed(mesh_->query->moveAlongSurface(poly, s, e, &mesh_->filter, out, visited, &n,
+                                                    kMaxVisited)))
     return from;
   if (n > 0) poly = visited[n - 1];
   float h = out[1];
@@ -346,7 +369,8 @@ void NavMeshAgent::update() {
   const float angle = angle_between(t.rotation(), want);
   const float step = angular_speed * dt;
   t.set_rotation(angle <= step ? want : slerp(t.rotation(), want, step / angle));
-  const float brake_speed = std::sqrt(std::max(0.0f, 2 * acceleration * (left - stopping_distance)));
+  const float brake_speed =
+      std::sqrt(std::max(0.0f, 2 * acceleration * (left - stopping_distance)));
   const float target = std::min(speed, brake_speed) * std::clamp(1.0f - angle / 90.0f, 0.2f, 1.0f);
   velocity = velocity < target ? std::min(target, velocity + acceleration * dt)
                                : std::max(target, velocity - acceleration * dt);
@@ -354,15 +378,20 @@ void NavMeshAgent::update() {
   heading.y = 0;
   const float m = heading.magnitude();
   if (m < 1e-4f) return;
-  const Vec3 moved = world().service<Navigation>().move_along(poly_, base, base + heading * (velocity * dt / m));
+  const Vec3 moved =
+      world().service<Navigation>().move_along(poly_, base, base + heading * (velocity * dt / m));
   t.set_position(moved + Vec3{0, base_offset, 0});
 }
 
 void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
-  t.RL_FIELD(speed).RL_FIELD(angular_speed).RL_FIELD(acceleration).RL_FIELD(stopping_distance)
+  t.RL_FIELD(speed)
+      .RL_FIELD(angular_speed)
+      .RL_FIELD(acceleration)
+      .RL_FIELD(stopping_distance)
       .RL_FIELD(base_offset)
       .property("destination", &NavMeshAgent::destination, &NavMeshAgent::set_destination)
-      .RL_STATE(reached).RL_STATE(velocity);
+      .RL_STATE(reached)
+      .RL_STATE(velocity);
 }
 RUSHLINE_REGISTER(NavMeshAgent)
 

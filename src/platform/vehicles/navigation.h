@@ -19,12 +19,12 @@
 namespace platform {
 
 struct NavBuildSettings {
-  float cell_size = 0.4f;     // m across a voxel
+  float cell_size = 0.4f;  // m across a voxel
   float cell_height = 0.2f;
   float agent_radius = 0.6f;  // walls are kept this far from the mesh's edge
   float agent_height = 2.0f;
-  float max_climb = 0.5f;     // a step this high is walked up
-  float max_slope = 40;       // degrees
+  float max_climb = 0.5f;  // a step this high is walked up
+  float max_slope = 40;    // degrees
 };
 
 // Triangles in world space: three indices a triangle.
@@ -73,11 +73,11 @@ class Navigation : public Service {
 // and slowing at `acceleration`; it stops `stopping_distance` short.
 class NavMeshAgent : public Behaviour {
  public:
-  float speed = 3.5f;           // m/s
-  float angular_speed = 240;    // degrees per second
-  float acceleration = 8;       // m/s^2
+  float speed = 3.5f;         // m/s
+  float angular_speed = 240;  // degrees per second
+  float acceleration = 8;     // m/s^2
   float stopping_distance = 0.5f;
-  float base_offset = 0;        // height of the object's origin above the mesh
+  float base_offset = 0;  // height of the object's origin above the mesh
 
   Vec3 destination() const { return destination_; }
   void set_destination(Vec3 target);

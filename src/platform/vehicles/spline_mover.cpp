@@ -44,7 +44,8 @@ Vec3 SplineMover::curve(int s, float t) const {
   const Vec3 p0 = knot(s - 1), p1 = knot(s), p2 = knot(s + 1), p3 = knot(s + 2);
   const float t2 = t * t, t3 = t2 * t;
   return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
-          (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f;
+          (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+         0.5f;
 }
 
 Vec3 SplineMover::position_at(float at) const {
@@ -52,7 +53,8 @@ Vec3 SplineMover::position_at(float at) const {
   if (table_.size() < 2) return knots_.front();
   at = std::clamp(at, 0.0f, length);
   const auto it = std::lower_bound(table_.begin() + 1, table_.end(), at);
-  const std::size_t i = static_cast<std::size_t>(std::min(it - table_.begin(), static_cast<std::ptrdiff_t>(table_.size() - 1)));
+  const std::size_t i = static_cast<std::size_t>(
+      std::min(it - table_.begin(), static_cast<std::ptrdiff_t>(table_.size() - 1)));
   const float span = table_[i] - table_[i - 1];
   const float f = span > 0 ? (at - table_[i - 1]) / span : 0.0f;
   const float u = (static_cast<float>(i - 1) + f) / kSamples;  // segments and fraction
@@ -71,9 +73,10 @@ void SplineMover::place() {
   // The last sample at or before the distance travelled, so a mover held on a control point is
   // counted as having reached it.
   const auto sample = std::upper_bound(table_.begin(), table_.end(), distance) - table_.begin() - 1;
-  segment = table_.size() < 2 ? 0
-                              : std::min(static_cast<int>(std::max<std::ptrdiff_t>(sample, 0)) / kSamples,
-                                         static_cast<int>(knots_.size()) - 1);
+  segment = table_.size() < 2
+                ? 0
+                : std::min(static_cast<int>(std::max<std::ptrdiff_t>(sample, 0)) / kSamples,
+                           static_cast<int>(knots_.size()) - 1);
 }
 
 void SplineMover::update() {
@@ -138,11 +141,20 @@ void SplineMover::restart() {
 }
 
 void SplineMover::reflect(TypeBuilder<SplineMover>& t) {
-  t.RL_FIELD(points).RL_FIELD(speed).RL_FIELD(loop).RL_FIELD(orient).RL_FIELD(arrivals)
+  t.RL_FIELD(points)
+      .RL_FIELD(speed)
+      .RL_FIELD(loop)
+      .RL_FIELD(orient)
+      .RL_FIELD(arrivals)
       .RL_FIELD(receiver)
-      .RL_STATE(distance).RL_STATE(length).RL_STATE(segment).RL_STATE(pause_left)
+      .RL_STATE(distance)
+      .RL_STATE(length)
+      .RL_STATE(segment)
+      .RL_STATE(pause_left)
       .RL_STATE(finished)
-      .RL_OP(pause).RL_OP(resume).RL_OP(restart);
+      .RL_OP(pause)
+      .RL_OP(resume)
+      .RL_OP(restart);
 }
 RUSHLINE_REGISTER(SplineMover)
 

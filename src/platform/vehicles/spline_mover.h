@@ -15,7 +15,7 @@ namespace platform {
 class SplineMover : public Behaviour {
  public:
   std::vector<ObjRef> points;
-  float speed = 5;     // m/s along the curve
+  float speed = 5;  // m/s along the curve
   bool loop = false;
   bool orient = true;  // face along the curve
   // Element k: the operation sent when control point k is reached ("" for none); a point passed
@@ -23,10 +23,10 @@ class SplineMover : public Behaviour {
   std::vector<std::string> arrivals;
   ObjRef receiver;
 
-  float distance = 0;   // travelled along the curve
-  float length = 0;     // of the whole curve (one lap when looping)
-  int segment = 0;      // the control point last passed
-  float pause_left = 0; // seconds still held by pause
+  float distance = 0;    // travelled along the curve
+  float length = 0;      // of the whole curve (one lap when looping)
+  int segment = 0;       // the control point last passed
+  float pause_left = 0;  // seconds still held by pause
   bool finished = false;
 
   // Holds the mover for `seconds` of game time (0: until resume).

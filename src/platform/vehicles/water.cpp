@@ -5,7 +5,9 @@
 
 namespace platform {
 
-void WaterPlane::on_enable() { world().service<Waters>().add(*this); }
+void WaterPlane::on_enable() {
+  world().service<Waters>().add(*this);
+}
 
 void WaterPlane::on_disable() {
   if (auto* w = world().find_service<Waters>()) w->remove(*this);
@@ -18,7 +20,9 @@ bool WaterPlane::covers(Vec3 point) const {
   return in_x && in_z;
 }
 
-void WaterPlane::reflect(TypeBuilder<WaterPlane>& t) { t.RL_FIELD(size); }
+void WaterPlane::reflect(TypeBuilder<WaterPlane>& t) {
+  t.RL_FIELD(size);
+}
 RUSHLINE_REGISTER(WaterPlane)
 
 std::optional<float> Waters::height_at(Vec3 point) const {
@@ -35,6 +39,8 @@ void Waters::add(WaterPlane& plane) {
   if (std::find(planes_.begin(), planes_.end(), &plane) == planes_.end()) planes_.push_back(&plane);
 }
 
-void Waters::remove(WaterPlane& plane) { std::erase(planes_, &plane); }
+void Waters::remove(WaterPlane& plane) {
+  std::erase(planes_, &plane);
+}
 
 }  // namespace platform

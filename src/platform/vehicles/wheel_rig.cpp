@@ -1,7 +1,7 @@
 #include "platform/vehicles/wheel_rig.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <array>
@@ -11,17 +11,23 @@ namespace platform::detail {
 
 namespace {
 
-btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 to_bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 from_bt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
 
 // Wheel rays see every solid thing but the vehicle's own body and trigger volumes. Boxes of
 // their own (a level's ground, walls) are met exactly, ray against slab: Bullet's general ray
 // test against a convex shape strays on boxes hundreds of metres across.
 class OwnRaycaster : public btVehicleRaycaster {
  public:
-  OwnRaycaster(btDiscreteDynamicsWorld& world, const btRigidBody& self) : world_(world), self_(self) {}
+  OwnRaycaster(btDiscreteDynamicsWorld& world, const btRigidBody& self)
+      : world_(world), self_(self) {}
 
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override {
     Callback cb(from, to, &self_);
     world_.rayTest(from, to, cb);
     const bool box_first = cb.box && (!cb.hasHit() || cb.box_fraction < cb.m_closestHitFraction);
@@ -46,7 +52,8 @@ class OwnRaycaster : public btVehicleRaycaster {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+      if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+        return false;
       if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
       if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
       const_cast<Callback*>(this)->slab(*o);
@@ -129,15 +136,17 @@ void WheelRig::fit(btDiscreteDynamicsWorld& world, btRigidBody& body, const Whee
   im.vehicle = std::make_unique<btRaycastVehicle>(t, &body, im.raycaster.get());
   im.vehicle->setCoordinateSystem(0, 1, 2);
   for (int i = 0; i < count; ++i) {
-    btWheelInfo& w = im.vehicle->addWheel(to_bt(wheels[i].mount), btVector3(0, -1, 0),
-                                          btVector3(-1, 0, 0), tuning.rest_length, tuning.radius,
-                                          t, wheels[i].front);
+    btWheelInfo& w =
+        im.vehicle->addWheel(to_bt(wheels[i].mount), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                             tuning.rest_length, tuning.radius, t, wheels[i].front);
     w.m_rollInfluence = tuning.roll_influence;
   }
   im.vehicle->resetSuspension();
 }
 
-bool WheelRig::fitted_to(const btRigidBody* body) const { return body && impl_->body == body; }
+bool WheelRig::fitted_to(const btRigidBody* body) const {
+  return body && impl_->body == body;
+}
 
 void WheelRig::clear() {
   impl_->vehicle.reset();
@@ -176,7 +185,9 @@ void WheelRig::reset() {
   }
 }
 
-int WheelRig::wheel_count() const { return impl_->vehicle ? impl_->vehicle->getNumWheels() : 0; }
+int WheelRig::wheel_count() const {
+  return impl_->vehicle ? impl_->vehicle->getNumWheels() : 0;
+}
 
 int WheelRig::grounded_count() const {
   int n = 0;
@@ -196,8 +207,12 @@ float WheelRig::load(int wheel) const {
   return impl_->vehicle ? impl_->vehicle->getWheelInfo(wheel).m_wheelsSuspensionForce : 0;
 }
 
-Vec3 linear_velocity(const btRigidBody& body) { return from_bt(body.getLinearVelocity()); }
-Vec3 angular_velocity(const btRigidBody& body) { return from_bt(body.getAngularVelocity()); }
+Vec3 linear_velocity(const btRigidBody& body) {
+  return from_bt(body.getLinearVelocity());
+}
+Vec3 angular_velocity(const btRigidBody& body) {
+  return from_bt(body.getAngularVelocity());
+}
 Vec3 velocity_at(const btRigidBody& body, Vec3 world_point) {
   return from_bt(body.getVelocityInLocalPoint(to_bt(world_point) - body.getCenterOfMassPosition()));
 }
@@ -205,7 +220,9 @@ Quat orientation(const btRigidBody& body) {
   const btQuaternion q = body.getWorldTransform().getRotation();
   return {q.x(), q.y(), q.z(), q.w()};
 }
-Vec3 origin(const btRigidBody& body) { return from_bt(body.getWorldTransform().getOrigin()); }
+Vec3 origin(const btRigidBody& body) {
+  return from_bt(body.getWorldTransform().getOrigin());
+}
 void apply_impulse(btRigidBody& body, Vec3 impulse, Vec3 world_point) {
   body.applyImpulse(to_bt(impulse), to_bt(world_point) - body.getCenterOfMassPosition());
 }

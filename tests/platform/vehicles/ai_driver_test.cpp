@@ -36,7 +36,8 @@ struct Course {
 // (the straight lines between waypoints).
 TEST(CarAIDriver, DrivesAClosedCourseThreeTimes) {
   Ground g;
-  const Course course{{{0, 0, 20}, {40, 0, 60}, {90, 0, 60}, {110, 0, 20}, {80, 0, -30}, {10, 0, -30}}};
+  const Course course{
+      {{0, 0, 20}, {40, 0, 60}, {90, 0, 60}, {110, 0, 20}, {80, 0, -30}, {10, 0, -30}}};
   CarController& car = g.truck({0, 1.2f, -5}, 0);
   CarAIDriver& ai = car.object().add<CarAIDriver>();
   for (std::size_t i = 0; i < course.points.size(); ++i) {

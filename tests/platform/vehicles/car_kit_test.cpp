@@ -140,7 +140,8 @@ TEST(CarKit, WritingCurrentSpeedSetsTheBodyMovingAndZeroStopsIt) {
   speed->set(car, Value(0.0f));  // takes effect at the next physics step
   g.run(0.05f);
   EXPECT_NEAR(car.current_speed, 0, 0.3f);
-  EXPECT_LT(car.object().get<RigidBody>()->angular_velocity().magnitude(), 0.2f);  // only the springs settling
+  EXPECT_LT(car.object().get<RigidBody>()->angular_velocity().magnitude(),
+            0.2f);  // only the springs settling
   const Vec3 at = car.object().transform().position();
   g.run(1);
   EXPECT_LT(flat(car.object().transform().position() - at).magnitude(), 0.1f);

@@ -40,7 +40,8 @@ class Ground {
   }
 
   // The truck: 1500 kg on four wheels, its box body riding above them.
-  CarController& truck(Vec3 at = {0, 1.2f, 0}, float heading = 0, const std::string& name = "Truck") {
+  CarController& truck(Vec3 at = {0, 1.2f, 0}, float heading = 0,
+                       const std::string& name = "Truck") {
     Object& o = world.create(name);
     o.transform().set_position(at);
     o.transform().set_euler_angles({0, heading, 0});
@@ -58,7 +59,9 @@ class Ground {
   }
 };
 
-inline Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+inline Vec3 flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
 
 }  // namespace kit_test
 
@@ -91,7 +94,8 @@ class Sea : public Ground {
 namespace kit_test {
 
 // A 220 kg motorbike with its rider, the body riding above two wheels 1.45 m apart.
-inline MotorbikeController& bike(Ground& g, Vec3 at = {0, 0.8f, 0}, const std::string& name = "Bike") {
+inline MotorbikeController& bike(Ground& g, Vec3 at = {0, 0.8f, 0},
+                                 const std::string& name = "Bike") {
   Object& o = g.world.create(name);
   o.transform().set_position(at);
   o.add<RigidBody>().mass = 220;

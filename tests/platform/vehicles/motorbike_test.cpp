@@ -40,7 +40,8 @@ TEST(Motorbike, FallsWhenPushedHardSideways) {
   RigidBody& rb = *b.object().get<RigidBody>();
   const Transform& t = b.object().transform();
   // A car's shove at shoulder height.
-  rb.add_force_at_position(t.right() * (220 * 5.0f), t.position() + t.up() * 0.9f, ForceMode::impulse);
+  rb.add_force_at_position(t.right() * (220 * 5.0f), t.position() + t.up() * 0.9f,
+                           ForceMode::impulse);
   g.run(3);
   EXPECT_TRUE(b.fallen);
   EXPECT_GT(std::fabs(b.lean), 60);

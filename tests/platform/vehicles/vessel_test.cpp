@@ -10,7 +10,9 @@ using namespace kit_test;
 
 namespace {
 // Tilt of the hull from level, in degrees.
-float tilt(const Object& o) { return std::acos(std::clamp(o.transform().up().y, -1.0f, 1.0f)) * kRadToDeg; }
+float tilt(const Object& o) {
+  return std::acos(std::clamp(o.transform().up().y, -1.0f, 1.0f)) * kRadToDeg;
+}
 }  // namespace
 
 TEST(Vessel, FloatsLevelAtItsWaterlineAtRest) {
