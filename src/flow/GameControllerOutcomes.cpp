@@ -159,11 +159,6 @@ void GameController::ShowLevelCompleteDialog() {
     const int level = gm.i_CurrentLevel;
     if (int number = level_complete_camera(level))
       platform::activate(camera_ref(gm, number), false, *this, "cut-scene camera");
-    // Levels 6 and 7 show their cut-scene through another camera than the one switched off
-    // above; it goes off as well, or it would stay on over the dialog and the rest of the level.
-    if (level == 6 || level == 7)
-      platform::activate(camera_ref(gm, cut_scene(level)->camera), false, *this,
-                         "cut-scene camera");
     if (level == 9) platform::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
     platform::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
 

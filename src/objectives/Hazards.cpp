@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "objectives/Headings.h"
 #include "objectives/LevelLoss.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -253,8 +254,9 @@ RUSHLINE_REGISTER(explor)
 // ---- force ----
 
 bool force::near_quarter_turn(float heading) {
-  for (float quarter : {0.0f, 90.0f, 180.0f, 270.0f, 360.0f})
-    if (std::abs(heading - quarter) <= 10) return true;
+  constexpr float kWindows[][2] = {{0, 10}, {80, 100}, {170, 190}, {260, 280}, {350, 360}};
+  for (const auto& [from, to] : kWindows)
+    if (heading_within(heading, from, to)) return true;
   return false;
 }
 

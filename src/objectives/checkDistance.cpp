@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "objectives/Headings.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/refs.h"
@@ -99,14 +100,6 @@ const std::array<SecondStage, 6> kSecondStages{{
 
 bool between(float value, float from, float to) {
   return value >= from && value <= to;
-}
-
-// Headings are read back from the bodies' rotations, a few millionths of a degree off what was
-// set; a vehicle set exactly at a window's edge is inside it.
-constexpr float kHeadingSlack = 1e-3f;
-
-bool heading_within(float heading, float from, float to) {
-  return between(heading, from - kHeadingSlack, to + kHeadingSlack);
 }
 
 }  // namespace
