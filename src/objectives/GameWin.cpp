@@ -123,7 +123,6 @@ const std::array<SecondStage, 6> kSecondStages{{
 constexpr float kSecondStageHeight = -4.24f;
 constexpr float kShowRaise = 50;
 constexpr int kLastStagedLevel = 10;
-constexpr float kUnstagedShow = 3;  // seconds from the fade-in to the dialog, levels 11 to 15
 
 // Where `hide1` puts the vehicle for each value of `count`.
 struct LifterPlace {
@@ -436,12 +435,9 @@ void GameWin::stage_step() {
 }
 
 void GameWin::animation() {
+  // Levels 11 to 15 show nothing after a fade: their scenes end them (see their level files).
   GameManager& gm = GameManager::Instance(world());
-  if (gm.i_CurrentLevel > kLastStagedLevel) {
-    after_unstaged_fade();
-    return;
-  }
-  if (gm.i_CurrentLevel < 1) return;
+  if (gm.i_CurrentLevel < 1 || gm.i_CurrentLevel > kLastStagedLevel) return;
   auto& t = object().transform();
   const Vec3 at = t.position();
   t.set_position({at.x, at.y + kShowRaise, at.z});
@@ -449,20 +445,6 @@ void GameWin::animation() {
   if (!show) return;
   platform::set_active(stop(show->show), true);
   invoke(show->next, show->after);
-}
-
-// Levels 11 to 15 have no stage to show after a fade, and left as they are the level would stall
-// with its HUD hidden and the vehicle frozen until the clock runs out. A fade that won the level
-// ("11complete") goes on to the dialog as the single-stage levels do, after the same 3 s; a fade
-// that only took icons off the map ("12complete") gives the controls and the vehicle back, so that
-// the drive goes on to "13complete".
-void GameWin::after_unstaged_fade() {
-  if (GameManager::Instance(world()).gamewin) {
-    invoke(&GameWin::wait, kUnstagedShow);
-    return;
-  }
-  unhide1();
-  freeze_own_body(false);
 }
 
 // ---- bodies and camera ----

@@ -79,13 +79,10 @@ class GameWin : public platform::Behaviour {
   platform::Routine fade_out_steps();
   platform::Routine fade_in_steps();
   void stage_step();
-  // After a fade on a level with no stage to show (11 to 15).
-  void after_unstaged_fade();
   void shrink_controls();
   void set_controls_scale(float scale);
   // The timer HUD's beep, or null with a warning.
   platform::AudioSource* timer_sound();
-  // The clock's text and background and the pause button.
   void freeze_own_body(bool frozen);
   void freeze_truck();
   void set_camera_enabled(bool on);

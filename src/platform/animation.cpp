@@ -100,12 +100,8 @@ std::vector<std::string> Animation::event_problems() const {
       problems.push_back(event + " names no operation");
       continue;
     }
-    const Object* to = receiver(k);
-    const OpInfo* op = to->operation(name);
-    if (!op)
-      problems.push_back(event + ": no operation " + name + " on " + to->operation_owners());
-    else if (const std::string problem = op->argument_problem({}); !problem.empty())
-      problems.push_back(event + ": operation " + name + " " + problem);
+    if (std::string problem = receiver(k)->operation_problem(name); !problem.empty())
+      problems.push_back(event + ": " + problem);
   }
   return problems;
 }

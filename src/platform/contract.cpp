@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/animation.h"
+#include "platform/trigger_events.h"
 
 namespace platform {
 
@@ -242,11 +243,18 @@ class Checker {
     if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
   }
 
-  // The clip events of the object's animations: each one's target has its operation.
+  // The scene events of the object (its animations' clip events, its trigger events): each
+  // one's target has its operation.
   void note_events(const Object& o, int level) {
-    for (const Animation* clips : o.get_all<Animation>())
-      for (const std::string& problem : clips->event_problems())
-        note(*clips, *clips->type(), problem, level);
+    note_events_of<Animation>(o, level);
+    note_events_of<TriggerEvents>(o, level);
+  }
+
+  template <class Events>
+  void note_events_of(const Object& o, int level) {
+    for (const Events* events : o.get_all<Events>())
+      for (const std::string& problem : events->event_problems())
+        note(*events, *events->type(), problem, level);
   }
 
   // A problem on every level checked is told once; one on some levels, once per level.

@@ -331,6 +331,14 @@ std::string Object::operation_owners() const {
   return classes.empty() ? path() : classes;
 }
 
+std::string Object::operation_problem(std::string_view name) const {
+  const OpInfo* op = operation(name);
+  if (!op) return "no operation " + std::string(name) + " on " + operation_owners();
+  if (std::string problem = op->argument_problem({}); !problem.empty())
+    return "operation " + std::string(name) + " " + problem;
+  return {};
+}
+
 // ---- ObjRef ----
 
 ObjRef::ObjRef(std::weak_ptr<Object> w) : ref_(std::move(w)), object_(ref_.lock().get()) {}

@@ -251,6 +251,9 @@ class Object : public std::enable_shared_from_this<Object> {
   // The classes of the components that have operations ("GameController, controlshide"), or
   // the object's path when none has: who a missing operation was looked for on.
   std::string operation_owners() const;
+  // Why the named operation cannot be sent here without an argument ("no operation X on Y",
+  // "operation X needs an int argument"); empty when it can.
+  std::string operation_problem(std::string_view name) const;
 
  private:
   friend class World;

@@ -167,7 +167,9 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
         {"gameplay/hud.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/dialogs.json", "/GamePlay\"", "/GamePlai\""},
         {"gameplay/vehicle.json", "/GamePlay\"", "/GamePlai\""},
-        {"gameplay/ships.json", "\"GamePlay\"", "\"GamePlai\""}},
+        {"gameplay/ships.json", "\"GamePlay\"", "\"GamePlai\""},
+        {"gameplay/level11.json", "/GamePlay\"", "/GamePlai\""},
+        {"gameplay/level12.json", "/GamePlay\"", "/GamePlai\""}},
        joined(
            {{"gameplay/controller.json: /GamePlai: GameController: no active object named "
              "\"GamePlay\"",

@@ -166,6 +166,21 @@ TEST(Contract, ClipEventsAreCheckedOnEveryObjectShownOrNot) {
   EXPECT_EQ(check(page), expected);
 }
 
+TEST(Contract, TriggerEventsAreCheckedAsClipEventsAre) {
+  // A finish whose entry sends one operation the switch takes and one it lacks.
+  const std::string finish = kRest + R"(, {"name": "Clock", "components": [{"type": "Text"}]},
+      {"name": "Finish", "components": [{"type": "TriggerEvents", "fields": {
+        "event_tags": ["Player", ""], "event_targets": ["/Switch", "/Switch"],
+        "event_operations": ["click", "wave"]}}]},
+      {"name": "Switch", "components": [{"type": "Button"}]})";
+  const std::vector<std::string> expected = {
+      "t.json: /Game: StageSwitch: body (/Lamp) has no RigidBody",
+      "t.json: /Game: StageSwitch: lamps[1] is not set",
+      "t.json: /Finish: TriggerEvents: trigger event 1: no operation wave on Button",
+  };
+  EXPECT_EQ(check(finish), expected);
+}
+
 namespace {
 
 // Holds a gate it switches on in play, as a checkpoint holds the finish it opens.
