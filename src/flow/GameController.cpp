@@ -73,12 +73,11 @@ void reset_level_state(GameManager& gm) {
 
 }  // namespace
 
-bool GameController::place_at_level_start(platform::Object& vehicle, int level) {
-  if (!in_levels(level)) return false;
+void GameController::place_at_level_start(platform::Object& vehicle, int level) {
+  if (!in_levels(level)) return;
   const Placement& place = kPlacements[level - 1];
   if (place.position) vehicle.transform().set_position(*place.position);
   if (place.heading) vehicle.transform().set_euler_angles({0, *place.heading, 0});
-  return place.position.has_value();
 }
 
 float GameController::level_countdown(int level) {

@@ -134,9 +134,9 @@ class GameController : public platform::Behaviour {
   GameController* gameplay_controller();
   // The car controller of the vehicle body (or of the vehicle root).
   platform::CarController* vehicle_controller() const;
-  // Puts the vehicle (in world coordinates) where level `level` starts it; false where the level
-  // keeps the scene's placement (level 1) or there is no such level.
-  static bool place_at_level_start(platform::Object& vehicle, int level);
+  // Puts the vehicle root (in world coordinates) where level `level` starts it; level 1 keeps
+  // the scene's placement.
+  static void place_at_level_start(platform::Object& vehicle, int level);
   void end_cut_scene(int level);
   void resume_after_cut_scene();
 

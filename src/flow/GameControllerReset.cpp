@@ -38,8 +38,8 @@ constexpr std::array<std::array<float, 5>, 15> kResetHeadings = {{
     {90, 90, 0, -90, 90},
 }};
 
-// In world coordinates, as the courses are laid out: the body sits under the placed vehicle root.
-constexpr Vec3 kStartOfCourse{-42.21f, 3.5f, -2.73f};
+// Where a reset before any ring puts the vehicle, below the vehicle root.
+constexpr Vec3 kBesideTheStart{-42.21f, 3.5f, -2.73f};
 constexpr float kLiftAboveCheckpoint = 1.5f;
 
 std::optional<float> reset_heading(int level, int rings) {
@@ -63,12 +63,11 @@ void GameController::resetcar() {
   if (!vehicle) return;
   const int rings = gm.rings_collected;
   if (rings == 0) {
-    // Before any ring the vehicle goes back to the start of its own course: level 1's course
-    // starts at kStartOfCourse, every other level where the level start puts the vehicle (the
-    // point of level 1 lies off their courses, and a vehicle reset there would fall).
-    if (gm.i_CurrentLevel >= 1 && !place_at_level_start(*vehicle, gm.i_CurrentLevel)) {
-      vehicle->transform().set_position(kStartOfCourse);
-      vehicle->transform().set_euler_angles({0, 90, 0});
+    // Before any ring the vehicle goes back beside the start of its course, in the space of the
+    // vehicle root that the level start placed; every level holds ground there.
+    if (gm.i_CurrentLevel >= 1) {
+      vehicle->transform().set_local_position(kBesideTheStart);
+      vehicle->transform().set_local_euler_angles({0, 90, 0});
     }
     return;
   }
