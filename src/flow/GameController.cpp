@@ -11,6 +11,7 @@
 #include "platform/world.h"
 #include "state/GameManager.h"
 #include "state/Hud.h"
+#include "state/Levels.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ struct Placement {
 };
 
 // Where each level puts the vehicle (index = level - 1); level 1 keeps the scene's placement.
-const std::array<Placement, 15> kPlacements = {{
+const std::array<Placement, kLevelCount> kPlacements = {{
     {},
     {Vec3{240.9f, -4.52f, 1.7f}, {}},
     {Vec3{-13.75f, 1.8f, -2.97f}, -180.0f},
@@ -49,12 +50,8 @@ const std::array<Placement, 15> kPlacements = {{
 }};
 
 // The countdown of each level in seconds (index = level - 1).
-constexpr std::array<float, 15> kCountdowns = {130, 130, 120, 120, 100, 120, 90, 90,
-                                               100, 150, 170, 190, 150, 200, 200};
-
-bool in_levels(int level) {
-  return level >= 1 && level <= 15;
-}
+constexpr std::array<float, kLevelCount> kCountdowns = {130, 130, 120, 120, 100, 120, 90, 90,
+                                                        100, 150, 170, 190, 150, 200, 200};
 
 // The per-level fields of the state record, back to their values for a fresh level.
 void reset_level_state(GameManager& gm) {
@@ -74,14 +71,14 @@ void reset_level_state(GameManager& gm) {
 }  // namespace
 
 void GameController::place_at_level_start(platform::Object& vehicle, int level) {
-  if (!in_levels(level)) return;
+  if (!is_level(level)) return;
   const Placement& place = kPlacements[level - 1];
   if (place.position) vehicle.transform().set_position(*place.position);
   if (place.heading) vehicle.transform().set_euler_angles({0, *place.heading, 0});
 }
 
 float GameController::level_countdown(int level) {
-  return in_levels(level) ? kCountdowns[level - 1] : 0;
+  return is_level(level) ? kCountdowns[level - 1] : 0;
 }
 
 void GameController::start() {
@@ -115,7 +112,7 @@ void GameController::GetLevels() {
   // Only active objects are found; a missing one leaves the reference empty.
   auto look_up = [this](const std::string& name) { return ObjRef(find(name)); };
   gm.charCamera = look_up("M_Camera");
-  for (int level = 1; level <= 15; ++level)
+  for (int level = 1; level <= kLevelCount; ++level)
     *gm.level_root(level) = look_up("Level" + std::to_string(level));
   gm.go_SpeedText = look_up("BusSpeed");
   gm.go_Mission = look_up("CurrentMission");
@@ -129,7 +126,7 @@ void GameController::GetLevels() {
 
 void GameController::SetLevels() {
   GameManager& gm = GameManager::Instance(world());
-  for (int level = 1; level <= 15; ++level)
+  for (int level = 1; level <= kLevelCount; ++level)
     platform::set_active(gm.level_root(level)->get(), false);
   for (int number = 1; number <= 7; ++number)
     platform::set_active(gm.level_camera(number)->get(), false);
@@ -138,7 +135,7 @@ void GameController::SetLevels() {
 void GameController::OnStartLevel() {
   GameManager& gm = GameManager::Instance(world());
   if (!start_) {
-    if (in_levels(gm.i_CurrentLevel)) gm.timer = level_countdown(gm.i_CurrentLevel);
+    if (is_level(gm.i_CurrentLevel)) gm.timer = level_countdown(gm.i_CurrentLevel);
     gm.b_IsDialogOpened = false;
     andHandBrake = false;
     start_ = true;
@@ -261,19 +258,19 @@ void GameController::reflect(platform::TypeBuilder<GameController>& t) {
       .RL_OP(camercc);
 
   // The scene contract. Found as the level starts, before the level roots are switched:
-  t.switches_levels("Level", 15);
+  t.switches_levels("Level", kLevelCount);
   for (const char* name : {"M_Camera", "BusSpeed", "CurrentMission", "BgMission", "DrvMainCamera",
                            "hudCamera", "TimerBg"})
     t.needs_name(name, {.at_start = true});
-  for (int level = 1; level <= 15; ++level)
+  for (int level = 1; level <= kLevelCount; ++level)
     t.needs_name("Level" + std::to_string(level), {.at_start = true});
   for (int number = 1; number <= 7; ++number)
     t.needs_name("CameraLevel" + std::to_string(number), {.at_start = true});
   // ... and while the level is played.
   t.needs_name("GamePlay", {.component = "GameController"})
       .needs_name("PauseDialog")
-      .needs_name("LevelCompleteDialog", {.from_level = 1, .to_level = 14})
-      .needs_name("GameCompleteDialog", {.from_level = 15})
+      .needs_name("LevelCompleteDialog", {.from_level = 1, .to_level = kLevelCount - 1})
+      .needs_name("GameCompleteDialog", {.from_level = kLevelCount})
       .needs_name("TimeOverDialog")
       .needs_name("GameOverDialog")
       .needs_name("LevelOverDialog")

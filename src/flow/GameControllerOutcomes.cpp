@@ -15,6 +15,7 @@
 #include "state/AppConstants.h"
 #include "state/GameManager.h"
 #include "state/Hud.h"
+#include "state/Levels.h"
 
 namespace game {
 
@@ -162,12 +163,12 @@ void GameController::ShowLevelCompleteDialog() {
     if (level == 9) platform::activate(gm.go_MainCamera, true, *this, "go_MainCamera");
     platform::activate(gm.go_HudCamera, true, *this, "go_HudCamera");
 
-    if (level == 15) {
+    if (level == kLevelCount) {
       slide_in_dialog("GameCompleteDialog");
     } else {
       slide_in_dialog("LevelCompleteDialog");
       // Unlocking is permanent and written at once, before any button is pressed.
-      if (level >= 1 && level <= 14)
+      if (level >= 1 && level < kLevelCount)
         world().service<platform::Prefs>().store().set_bool(level_locked_key(level + 1), false);
     }
     request_interstitial();

@@ -9,6 +9,7 @@
 #include "platform/vehicle.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
+#include "state/Levels.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr float kKeep = 1000;  // the rotation is left as it is
 
 // Heading after a reset, by level (row = level - 1) and rings collected (column = rings - 1).
-constexpr std::array<std::array<float, 5>, 15> kResetHeadings = {{
+constexpr std::array<std::array<float, 5>, kLevelCount> kResetHeadings = {{
     {90, 0, 90, 90, 90},
     {90, 90, 90, 90, 90},
     {90, 90, -90, kKeep, 90},
@@ -43,7 +44,7 @@ constexpr Vec3 kBesideTheStart{-42.21f, 3.5f, -2.73f};
 constexpr float kLiftAboveCheckpoint = 1.5f;
 
 std::optional<float> reset_heading(int level, int rings) {
-  if (rings < 1 || rings > 5 || level > 15) return std::nullopt;
+  if (rings < 1 || rings > 5 || level > kLevelCount) return std::nullopt;
   // Levels 0 and below keep the rotation except at the fifth ring, which faces 90 on every level.
   if (rings == 5) return 90.0f;
   if (level < 1) return std::nullopt;

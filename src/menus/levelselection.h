@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "state/Levels.h"
 
 namespace platform {
 class SceneLoading;
@@ -16,7 +17,7 @@ namespace game {
 
 class levelselection : public platform::Behaviour {
  public:
-  static constexpr int kLevels = 15;
+  static constexpr int kLevels = kLevelCount;
   static constexpr int kLoadingImages = 36;
   static constexpr float kLoadDelay = 0.1f;
 

@@ -7,6 +7,7 @@
 #include "platform/refs.h"
 #include "platform/tween.h"
 #include "state/GameManager.h"
+#include "state/Levels.h"
 
 namespace game {
 
@@ -37,7 +38,7 @@ void needs_moved(platform::TypeBuilder<T>& t, std::string_view member) {
       t.needs_name(std::string(leg.moved));
       continue;
     }
-    for (int level = 1; level <= 15; ++level)
+    for (int level = 1; level <= kLevelCount; ++level)
       if (family::contains(leg.on, level))
         t.needs_name(std::string(leg.moved), {.from_level = level});
   }

@@ -11,10 +11,11 @@
 #include "platform/easing.h"
 #include "platform/object.h"
 #include "platform/tween.h"
+#include "state/Levels.h"
 
 namespace game::family {
 
-// Bit n stands for level n (1 to 15).
+// Bit n stands for level n (1 to kLevelCount).
 using LevelSet = std::uint16_t;
 inline constexpr LevelSet kAllLevels = 0xFFFE;
 
@@ -24,7 +25,7 @@ constexpr LevelSet levels(std::initializer_list<int> numbers) {
   return set;
 }
 constexpr bool contains(LevelSet set, int level) {
-  return level >= 1 && level <= 15 && (set & (1u << level)) != 0;
+  return is_level(level) && (set & (1u << level)) != 0;
 }
 
 inline constexpr std::string_view kStart = "start";

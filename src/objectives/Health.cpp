@@ -243,12 +243,14 @@ RUSHLINE_REGISTER(damager)
 
 // ---- DamageHandler ----
 
-float DamageHandler::healt = 0;
+DamageHandler::Shared& DamageHandler::shared() const {
+  return world().run_state<Shared>();
+}
 
 void DamageHandler::on_damage(float damage) {
   health = std::min(health - damage, max_health);
-  healt = health;
-  health = healt;
+  set_healt(health);
+  health = get_healt();
   if (health < 0) {
     call_script(platform::require(player, *this, "player"), "shiphealth", "gameover");
     return;
@@ -289,6 +291,7 @@ void DamageHandler::reflect(platform::TypeBuilder<DamageHandler>& t) {
       .RL_FIELD(fillingbar)
       .RL_FIELD(player)
       .RL_FIELD(controls)
+      .property("healt", &DamageHandler::get_healt, &DamageHandler::set_healt)
       .RL_OP(gameover);
   t.needs_ref(RL_MEMBER_(playerbar))
       .needs_ref(RL_MEMBER_(fillingbar), {.component = "ClippedSprite"})

@@ -74,7 +74,6 @@ class damager : public platform::Behaviour {
 // The player's ship: weapon hits lower its own health and the state record's `playerhealth`.
 class DamageHandler : public platform::DamageReceiver {
  public:
-  static float healt;  // the last health any handler computed
   float p = 1;
   platform::ObjRef playerbar;
   platform::ObjRef toopcontrols;
@@ -85,10 +84,19 @@ class DamageHandler : public platform::DamageReceiver {
   std::vector<platform::ObjRef> controls;
 
   void gameover();
+  // "healt": the last health any handler of the run computed, shared by all of them.
+  float get_healt() const { return shared().healt; }
+  void set_healt(float value) { shared().healt = value; }
   static void reflect(platform::TypeBuilder<DamageHandler>& t);
 
  protected:
   void on_damage(float damage) override;
+
+ private:
+  struct Shared {
+    float healt = 0;
+  };
+  Shared& shared() const;
 };
 
 // The health of an enemy ship, lowered by cannon-ball hits; two sunk ships win the level.

@@ -2,6 +2,7 @@
 
 #include "platform/record.h"
 #include "platform/world.h"
+#include "state/Levels.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ platform::ObjRef* GameManager::level_root(int level) {
   platform::ObjRef* roots[] = {&go_Level1,  &go_Level2,  &go_Level3,  &go_Level4,  &go_Level5,
                                &go_Level6,  &go_Level7,  &go_Level8,  &go_Level9,  &go_Level10,
                                &go_Level11, &go_Level12, &go_Level13, &go_Level14, &go_Level15};
-  return level >= 1 && level <= 15 ? roots[level - 1] : nullptr;
+  return is_level(level) ? roots[level - 1] : nullptr;
 }
 
 platform::ObjRef* GameManager::level_camera(int number) {

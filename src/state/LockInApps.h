@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "state/Levels.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ void hide_open_level_badges(const std::vector<platform::ObjRef>& badges, int las
 
 class LockInApps : public platform::Behaviour {
  public:
-  static constexpr int kLevels = 15;
+  static constexpr int kLevels = kLevelCount;
 
   void start() override;
   static void reflect(platform::TypeBuilder<LockInApps>& t);

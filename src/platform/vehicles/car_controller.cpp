@@ -37,6 +37,24 @@ float torque_curve(float r) {
   return 0;
 }
 
+// What the pedals ask of the engine, wheels and vessel alike: gas and brake in 0..1, and the
+// speed limits ahead and astern (km/h), astern never above ahead.
+struct Demand {
+  float gas, stop, limit, back_limit;
+};
+
+Demand demand_of(const CarController& car) {
+  const float limit = std::max(car.top_speed, 0.0f);
+  return {std::max(car.throttle, 0.0f), std::clamp(car.brake, 0.0f, 1.0f), limit,
+          std::min(std::max(car.reverse_speed, 0.0f), limit)};
+}
+
+// Over the limit (the limit lowered, or downhill) the engine brakes down to it: none at the
+// limit, fully on a band above it.
+float over_speed(float kmh, float limit) {
+  return std::clamp((kmh - limit) / (kOverSpeedBand * limit + 0.1f), 0.0f, 1.0f);
+}
+
 float input_of(const ObjRef& pedal, float fallback) {
   if (Object* o = pedal.get())
     if (const CarPedal* p = o->get<CarPedal>()) return p->input;
@@ -222,23 +240,17 @@ void CarController::drive_wheels(btRigidBody& body, float step) {
 
   // Engine and brakes.
   float drive = 0, brakes = 0;
-  const float gas = std::max(throttle, 0.0f), stop = std::clamp(brake, 0.0f, 1.0f);
-  const float limit = std::max(top_speed, 0.0f);
-  const float back_limit = std::min(std::max(reverse_speed, 0.0f), limit);
+  const auto [gas, stop, limit, back_limit] = demand_of(*this);
   if (gas > 0 && kmh > -1) drive = gas * drive_force(kmh, limit);
   if (gas > 0 && kmh <= -1) brakes += gas * brake_force;
   if (stop > 0 && kmh > 1) brakes += stop * brake_force;
   if (stop > 0 && kmh <= 1 && gas == 0) drive = -stop * drive_force(-kmh, back_limit);
-  // Over the limit (the limit lowered, or downhill): the engine brakes down to it.
-  auto over = [&](float v, float lim) {
-    return std::clamp((v - lim) / (kOverSpeedBand * lim + 0.1f), 0.0f, 1.0f);
-  };
   if (kmh > limit) {
     drive = std::min(drive, 0.0f);
-    brakes += over(kmh, limit) * brake_force;
+    brakes += over_speed(kmh, limit) * brake_force;
   } else if (-kmh > back_limit) {
     drive = std::max(drive, 0.0f);
-    brakes += over(-kmh, back_limit) * brake_force;
+    brakes += over_speed(-kmh, back_limit) * brake_force;
   }
   if (drive == 0) brakes += rolling_resistance * mass * kGravity;
   if (brakes > 0) drive = 0;  // a wheel under engine force ignores its brake
@@ -297,16 +309,11 @@ void CarController::drive_vessel(btRigidBody& body, float step) {
   auto fade = [&](float rate) { return 1.0f - std::exp(-rate * wet * step); };
 
   // Thrust from the pedals: "Gas" ahead, "Brake" astern (slowing first, then backing).
-  const float gas = std::max(throttle, 0.0f), stop = std::clamp(brake, 0.0f, 1.0f);
-  const float limit = std::max(top_speed, 0.0f);
-  const float back_limit = std::min(std::max(reverse_speed, 0.0f), limit);
+  const auto [gas, stop, limit, back_limit] = demand_of(*this);
   float thrust = 0;
   if (gas > 0) thrust += gas * drive_force(kmh, limit);
   if (stop > 0) thrust -= stop * (kmh > 1 ? engine_force : drive_force(-kmh, back_limit));
-  if (kmh > limit)
-    thrust = std::min(
-        thrust,
-        -engine_force * std::clamp((kmh - limit) / (kOverSpeedBand * limit + 0.1f), 0.0f, 1.0f));
+  if (kmh > limit) thrust = std::min(thrust, -engine_force * over_speed(kmh, limit));
   const float lin_drag = water_drag * along, side = fade(water_side_drag) * across;
   const Vec3 dv = forward * ((thrust / mass - lin_drag * wet) * step) - right * side;
 
