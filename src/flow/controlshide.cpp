@@ -98,34 +98,18 @@ void controlshide::fad() {
 }
 
 void controlshide::fadeOut() {
-  start_routine(fade_out_steps());
+  start_routine(
+      ScreenFade::out_step(*this, fadeImg, tranparancy, true, &controlshide::fadeOut, [this] {
+        platform::activate(came, false, *this, "came");
+        platform::activate(ship, false, *this, "ship");
+        fadeIn();
+      }));
 }
 void controlshide::fadeIn() {
-  start_routine(fade_in_steps());
-}
-
-platform::Routine controlshide::fade_out_steps() {
-  world().service<platform::AudioPause>().set_paused(true);
-  platform::activate(fadeImg, true, *this, "fadeImg");
-  co_await platform::seconds(ScreenFade::kOutStep);
-  if (!ScreenFade::darken(*this, fadeImg, tranparancy)) {
-    fadeOut();
-    co_return;
-  }
-  co_await platform::seconds(ScreenFade::kHold);
-  platform::activate(came, false, *this, "came");
-  platform::activate(ship, false, *this, "ship");
-  fadeIn();
-}
-
-platform::Routine controlshide::fade_in_steps() {
-  co_await platform::seconds(ScreenFade::kInStep);
-  if (!ScreenFade::lighten(*this, fadeImg, tranparancy1)) {
-    fadeIn();
-    co_return;
-  }
-  ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
-  animation();
+  start_routine(ScreenFade::in_step(*this, fadeImg, tranparancy1, &controlshide::fadeIn, [this] {
+    ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
+    animation();
+  }));
 }
 
 void controlshide::animation() {

@@ -54,8 +54,6 @@ class controlshide : public platform::Behaviour {
   static void reflect(platform::TypeBuilder<controlshide>& t);
 
  private:
-  platform::Routine fade_out_steps();
-  platform::Routine fade_in_steps();
   void hide_hud_and_stop_ship();
   void hide_health_bar();
   void set_map_icon(const std::vector<platform::ObjRef>& list, bool visible, const char* what);

@@ -15,6 +15,7 @@
 #include "state/GameManager.h"
 #include "state/Hud.h"
 #include "state/ScreenFade.h"
+#include "state/WinStep.h"
 
 namespace game {
 
@@ -363,16 +364,7 @@ void GameWin::hide1() {
 // ---- the dialog ----
 
 void GameWin::wait() {
-  GameManager& gm = GameManager::Instance(world());
-  Object* controller = find("GamePlay");
-  if (gm.gameover || gm.time || gm.pause) {
-    if (gm.check1 == 1) {
-      if (controller) controller->send("ShowTimeOver");
-      return;
-    }
-    gm.check1 = 2;
-  }
-  if (controller) controller->send("ShowLevelCompleteDialog");
+  wait_for_win(world(), find("GamePlay"));
 }
 
 void GameWin::wait2() {
@@ -382,34 +374,17 @@ void GameWin::wait2() {
 // ---- fades and the stage ----
 
 void GameWin::fadeOut() {
-  start_routine(fade_out_steps());
+  start_routine(ScreenFade::out_step(*this, fadeImg, tranparancy, true, &GameWin::fadeOut, [this] {
+    stage_step();
+    fadeIn();
+  }));
 }
 
 void GameWin::fadeIn() {
-  start_routine(fade_in_steps());
-}
-
-platform::Routine GameWin::fade_out_steps() {
-  world().service<platform::AudioPause>().set_paused(true);
-  platform::activate(fadeImg, true, *this, "fadeImg");
-  co_await platform::seconds(ScreenFade::kOutStep);
-  if (!ScreenFade::darken(*this, fadeImg, tranparancy)) {
-    fadeOut();
-    co_return;
-  }
-  co_await platform::seconds(ScreenFade::kHold);
-  stage_step();
-  fadeIn();
-}
-
-platform::Routine GameWin::fade_in_steps() {
-  co_await platform::seconds(ScreenFade::kInStep);
-  if (!ScreenFade::lighten(*this, fadeImg, tranparancy1)) {
-    fadeIn();
-    co_return;
-  }
-  ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
-  animation();
+  start_routine(ScreenFade::in_step(*this, fadeImg, tranparancy1, &GameWin::fadeIn, [this] {
+    ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
+    animation();
+  }));
 }
 
 void GameWin::stage_step() {

@@ -76,8 +76,6 @@ class GameWin : public platform::Behaviour {
   void finish_line(Flag sets);
   void level7_cut(Flag sets);
 
-  platform::Routine fade_out_steps();
-  platform::Routine fade_in_steps();
   void stage_step();
   void shrink_controls();
   void set_controls_scale(float scale);

@@ -299,19 +299,16 @@ void checkDistance::wait() {
   wait_for_win(world(), find("GamePlay"));
 }
 
+// The common win step, which also marks what it decided: the time-over dialog is a time-out,
+// the level-complete dialog a win.
 void checkDistance::complete() {
   GameManager& gm = GameManager::Instance(world());
-  Object* controller = find("GamePlay");
-  if (gm.gameover || gm.time || gm.pause) {
-    if (gm.check1 == 1) {
-      gm.time = true;
-      if (controller) controller->send("ShowTimeOver");
-      return;
-    }
-    gm.check1 = 2;
-  }
-  gm.gamewin = true;
-  if (controller) controller->send("ShowLevelCompleteDialog");
+  const bool times_out = (gm.gameover || gm.time || gm.pause) && gm.check1 == 1;
+  if (times_out)
+    gm.time = true;
+  else
+    gm.gamewin = true;
+  wait_for_win(world(), find("GamePlay"));
 }
 
 void checkDistance::wait1() {

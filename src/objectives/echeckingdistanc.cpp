@@ -53,33 +53,18 @@ void echeckingdistanc::update() {
 }
 
 void echeckingdistanc::fadeOut() {
-  start_routine(fade_out_steps());
+  start_routine(
+      ScreenFade::out_step(*this, fadeImg, tranparancy, false, &echeckingdistanc::fadeOut, [this] {
+        if (Object* controller = find("GamePlay")) controller->send("shipcontrols");
+        fadeIn();
+      }));
 }
 void echeckingdistanc::fadeIn() {
-  start_routine(fade_in_steps());
-}
-
-platform::Routine echeckingdistanc::fade_out_steps() {
-  world().service<platform::AudioPause>().set_paused(false);
-  platform::activate(fadeImg, true, *this, "fadeImg");
-  co_await platform::seconds(ScreenFade::kOutStep);
-  if (!ScreenFade::darken(*this, fadeImg, tranparancy)) {
-    fadeOut();
-    co_return;
-  }
-  co_await platform::seconds(ScreenFade::kHold);
-  if (Object* controller = find("GamePlay")) controller->send("shipcontrols");
-  fadeIn();
-}
-
-platform::Routine echeckingdistanc::fade_in_steps() {
-  co_await platform::seconds(ScreenFade::kInStep);
-  if (!ScreenFade::lighten(*this, fadeImg, tranparancy1)) {
-    fadeIn();
-    co_return;
-  }
-  ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
-  invoke(&echeckingdistanc::wait, kWinAfter);
+  start_routine(
+      ScreenFade::in_step(*this, fadeImg, tranparancy1, &echeckingdistanc::fadeIn, [this] {
+        ScreenFade::finish(*this, fadeImg, tranparancy, tranparancy1);
+        invoke(&echeckingdistanc::wait, kWinAfter);
+      }));
 }
 
 void echeckingdistanc::wait() {

@@ -33,8 +33,6 @@ class echeckingdistanc : public platform::Behaviour {
   static void reflect(platform::TypeBuilder<echeckingdistanc>& t);
 
  private:
-  platform::Routine fade_out_steps();
-  platform::Routine fade_in_steps();
 };
 
 }  // namespace game
