@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/animation.h"
+#include "platform/physics.h"
 #include "platform/refs.h"
 #include "platform/world.h"
 
@@ -15,8 +16,9 @@ void CapsuleManController1::update() {
   if (move1) {
     speed1 = kForwardSpeed;
     speed = kForwardSpin;
-    if (platform::Object* cart = find(kCart))
-      cart->transform().translate(Vec3::forward() * (speed1 * dt), platform::Space::self);
+    const float step = speed1 * dt;
+    if (platform::Object* cart = find(kCart); cart && !blocked(*cart, step))
+      cart->transform().translate(Vec3::forward() * step, platform::Space::self);
   }
   if (right1) {
     if (auto* clips = platform::require_component<platform::Animation>(find(kCart), "Animation"))
@@ -24,6 +26,17 @@ void CapsuleManController1::update() {
     turn(kTurnPerFrame);
   }
   if (left1) turn(-kTurnPerFrame);
+}
+
+// The cart rolls on its buttons, not by physics, so a wall would not stop it: a solid collider
+// within the step ahead of its nose (triggers aside) holds it where it stands instead.
+bool CapsuleManController1::blocked(platform::Object& cart, float step) {
+  auto* physics = world().find_service<platform::Physics>();
+  if (!physics) return false;
+  const platform::Transform& t = cart.transform();
+  const Vec3 nose = t.position() + t.up() * kProbeHeight + t.forward() * kNoseLength;
+  return physics->raycast(nose, t.forward(), step + kProbeMargin, platform::TriggerHits::ignore)
+      .has_value();
 }
 
 // Turns the own object a fixed step about its Y axis and spins both wheels at the turning rate.

@@ -1,7 +1,8 @@
 #pragma once
 // The ice cream cycle cart: three hold buttons (forward, left, right) set flags, and every frame
-// the cart rolls forward, the script's own object turns by a fixed step per frame, and the two
-// wheel models spin. `CapsuleManController` is its behaviourless companion.
+// the cart rolls forward (up to a wall, not through it), the script's own object turns by a fixed
+// step per frame, and the two wheel models spin. `CapsuleManController` is its behaviourless
+// companion.
 
 #include <string_view>
 
@@ -17,6 +18,9 @@ class CapsuleManController1 : public platform::Behaviour {
   static constexpr float kForwardSpeed = 2, kForwardSpin = 10;
   static constexpr float kTurnSpeed = 0.8f, kTurnSpin = 150;
   static constexpr float kTurnPerFrame = 0.8f;  // degrees, whatever the frame time
+  // Where the cart looks for a wall ahead: its nose, at the height of its body, and how far past
+  // the step.
+  static constexpr float kNoseLength = 1.15f, kProbeHeight = 0.8f, kProbeMargin = 0.2f;
 
   float speed = 200;    // wheel spin, degrees per second
   float speed1 = 0.1f;  // forward speed, units per second
@@ -35,6 +39,7 @@ class CapsuleManController1 : public platform::Behaviour {
 
  private:
   void turn(float degrees);
+  bool blocked(platform::Object& cart, float step);
 };
 
 class CapsuleManController : public platform::Behaviour {
