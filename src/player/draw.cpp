@@ -4,73 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/scene.h"
+#include "player/world_draw.h"
 
 namespace player {
 
 using platform::Vec3;
 
 namespace {
-
-constexpr const char* kSolidVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-uniform mat4 u_mvp;
-uniform mat4 u_model;
-out vec3 v_normal;
-out vec3 v_world;
-out vec3 v_local;
-void main() {
-  v_local = a_pos;
-  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
-  v_normal = mat3(transpose(inverse(u_model))) * a_normal;
-  gl_Position = u_mvp * vec4(a_pos, 1.0);
-}
-)";
-
-constexpr const char* kSolidFragment = R"(#version 330 core
-in vec3 v_normal;
-in vec3 v_world;
-in vec3 v_local;
-out vec4 o_color;
-uniform vec4 u_color;
-uniform int u_textured;
-uniform vec2 u_offset;  // the main texture's offset: moves the pattern across the shape
-uniform vec3 u_ambient;
-uniform int u_light_count;
-uniform vec4 u_light_place[8];  // xyz: direction shone to (w 1) or position (w 0)
-uniform vec4 u_light_color[8];  // rgb: colour times intensity, a: range of a point light
-void main() {
-  vec3 n = normalize(v_normal);
-  vec3 lit = u_ambient;
-  for (int i = 0; i < u_light_count; ++i) {
-    vec3 l;
-    float reach = 1.0;
-    if (u_light_place[i].w > 0.5) {
-      l = normalize(-u_light_place[i].xyz);
-    } else {
-      vec3 d = u_light_place[i].xyz - v_world;
-      float dist = length(d);
-      l = d / max(dist, 1e-4);
-      reach = clamp(1.0 - dist / max(u_light_color[i].a, 1e-4), 0.0, 1.0);
-    }
-    lit += u_light_color[i].rgb * max(dot(n, l), 0.0) * reach;
-  }
-  float pattern = 1.0;
-  if (u_textured == 1) {
-    vec2 uv = (abs(n.y) > 0.5 ? v_local.xz : (abs(n.x) > 0.5 ? v_local.zy : v_local.xy)) * 4.0;
-    vec2 cell = floor(uv + u_offset * 4.0);
-    pattern = mod(cell.x + cell.y, 2.0) < 1.0 ? 1.0 : 0.7;
-  }
-  o_color = vec4(u_color.rgb * lit * pattern, u_color.a);
-}
-)";
 
 constexpr const char* kFlatVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
@@ -147,119 +93,6 @@ GLuint program(const char* vertex, const char* fragment) {
   return p;
 }
 
-// Triangles of position + normal.
-struct MeshData {
-  std::vector<float> vertices;  // x y z nx ny nz
-  void add(Vec3 p, Vec3 n) { vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
-  void triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
-    add(a, n);
-    add(b, n);
-    add(c, n);
-  }
-  void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
-    triangle(a, b, c, n);
-    triangle(a, c, d, n);
-  }
-};
-
-MeshData box_mesh() {
-  MeshData m;
-  for (int axis = 0; axis < 3; ++axis)
-    for (float sign : {-1.0f, 1.0f}) {
-      Vec3 n, u, v;
-      n[axis] = sign;
-      u[(axis + 1) % 3] = 0.5f;
-      v[(axis + 2) % 3] = 0.5f;
-      const Vec3 c = n * 0.5f;
-      m.quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
-    }
-  return m;
-}
-
-MeshData sphere_mesh() {
-  MeshData m;
-  constexpr int kRings = 12, kSegments = 20;
-  auto at = [](int ring, int seg) {
-    const float theta = platform::kPi * static_cast<float>(ring) / kRings;
-    const float phi = 2 * platform::kPi * static_cast<float>(seg) / kSegments;
-    return Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-  };
-  for (int r = 0; r < kRings; ++r)
-    for (int s = 0; s < kSegments; ++s) {
-      const Vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
-      for (Vec3 p : {a, b, c, a, c, d}) m.add(p * 0.5f, p);
-    }
-  return m;
-}
-
-MeshData cylinder_mesh() {
-  MeshData m;
-  constexpr int kSegments = 24;
-  for (int s = 0; s < kSegments; ++s) {
-    const float a0 = 2 * platform::kPi * static_cast<float>(s) / kSegments;
-    const float a1 = 2 * platform::kPi * static_cast<float>(s + 1) / kSegments;
-    const Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-    const Vec3 up{0, 0.5f, 0};
-    const Vec3 p0 = n0 * 0.5f, p1 = n1 * 0.5f;
-    m.add(p0 - up, n0);
-    m.add(p1 - up, n1);
-    m.add(p1 + up, n1);
-    m.add(p0 - up, n0);
-    m.add(p1 + up, n1);
-    m.add(p0 + up, n0);
-    m.triangle(up, p1 + up, p0 + up, Vec3::up());
-    m.triangle(-up, p0 - up, p1 - up, -Vec3::up());
-  }
-  return m;
-}
-
-MeshData plane_mesh() {
-  MeshData m;
-  m.quad({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, Vec3::up());
-  return m;
-}
-
-MeshData triangle_mesh(const platform::Mesh& mesh) {
-  MeshData m;
-  const auto& v = mesh.vertices;
-  const auto& t = mesh.triangles;
-  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-    const auto in = [&](int k) { return k >= 0 && static_cast<std::size_t>(k) < v.size(); };
-    if (!in(t[i]) || !in(t[i + 1]) || !in(t[i + 2])) continue;
-    const Vec3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
-    m.triangle(a, b, c, cross(b - a, c - a).normalized());
-  }
-  return m;
-}
-
-struct GpuMesh {
-  GLuint vao = 0, vbo = 0;
-  GLsizei count = 0;
-  std::size_t source_size = 0;  // vertex + index count of the Mesh it was made from
-};
-
-GpuMesh upload(const MeshData& data) {
-  GpuMesh g;
-  glGenVertexArrays(1, &g.vao);
-  glGenBuffers(1, &g.vbo);
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
-               data.vertices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                        reinterpret_cast<void*>(3 * sizeof(float)));
-  g.count = static_cast<GLsizei>(data.vertices.size() / 6);
-  return g;
-}
-
-void release(GpuMesh& g) {
-  glDeleteBuffers(1, &g.vbo);
-  glDeleteVertexArrays(1, &g.vao);
-}
-
 Color darker(Color c) {
   return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a};
 }
@@ -267,25 +100,17 @@ Color darker(Color c) {
 }  // namespace
 
 struct Painter::Gpu {
-  GLuint solid = 0, flat = 0, clay = 0;
+  GLuint flat = 0, clay = 0;
   GLuint picture = 0;  // a copy of the camera's picture for the clay pass
-  GpuMesh shapes[4];   // box, sphere, cylinder, plane
-  std::unordered_map<std::uint64_t, GpuMesh> meshes;  // by Mesh component id
   GLuint quad_vao = 0, quad_vbo = 0;
-  GLuint framebuffer = 0, colour = 0, depth = 0;
 
   GLint u(GLuint p, const char* name) const { return glGetUniformLocation(p, name); }
 };
 
 Painter::Painter() : gpu_(std::make_unique<Gpu>()) {
   Gpu& g = *gpu_;
-  g.solid = program(kSolidVertex, kSolidFragment);
   g.flat = program(kFlatVertex, kFlatFragment);
   g.clay = program(kFlatVertex, kClayFragment);
-  g.shapes[0] = upload(box_mesh());
-  g.shapes[1] = upload(sphere_mesh());
-  g.shapes[2] = upload(cylinder_mesh());
-  g.shapes[3] = upload(plane_mesh());
   glGenVertexArrays(1, &g.quad_vao);
   glGenBuffers(1, &g.quad_vbo);
   glBindVertexArray(g.quad_vao);
@@ -300,113 +125,37 @@ Painter::Painter() : gpu_(std::make_unique<Gpu>()) {
 
 Painter::~Painter() {
   Gpu& g = *gpu_;
-  for (auto& s : g.shapes) release(s);
-  for (auto& [id, m] : g.meshes) release(m);
+  world_.reset();
   for (auto& [key, t] : texts_) glDeleteTextures(1, &t.id);
   glDeleteBuffers(1, &g.quad_vbo);
   glDeleteVertexArrays(1, &g.quad_vao);
-  glDeleteFramebuffers(1, &g.framebuffer);
-  glDeleteTextures(1, &g.colour);
-  glDeleteRenderbuffers(1, &g.depth);
-  glDeleteProgram(g.solid);
   glDeleteProgram(g.flat);
   glDeleteProgram(g.clay);
   glDeleteTextures(1, &g.picture);
 }
 
-void Painter::resize(int width, int height) {
-  if (width == width_ && height == height_ && gpu_->framebuffer) return;
-  Gpu& g = *gpu_;
-  width_ = std::max(width, 1);
-  height_ = std::max(height, 1);
-  if (!g.framebuffer) {
-    glGenFramebuffers(1, &g.framebuffer);
-    glGenTextures(1, &g.colour);
-    glGenRenderbuffers(1, &g.depth);
-  }
-  glBindTexture(GL_TEXTURE_2D, g.colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-  glBindFramebuffer(GL_FRAMEBUFFER, g.framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.colour, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g.depth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    platform::log::warning("the offscreen picture could not be made");
-}
-
+// Straight into the window's picture: the clay pass copies what it needs of it.
 void Painter::draw(const Frame& frame, platform::World& world) {
   ++frame_count_;
-  resize(frame.width, frame.height);
-  glBindFramebuffer(GL_FRAMEBUFFER, gpu_->framebuffer);
+  width_ = std::max(frame.width, 1);
+  height_ = std::max(frame.height, 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width_, height_);
+  glDepthMask(GL_TRUE);
   glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (frame.has_world) draw_world(frame, world);
+  if (frame.has_world) {
+    if (!world_)
+      world_ = std::make_unique<WorldPainter>(world.service<platform::Scenes>().content_dir() /
+                                              "models");
+    world_->draw(frame, world);
+  }
   if (frame.clay) draw_clay(*frame.clay);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   for (const Element& e : frame.elements) draw_element(e);
   forget_unused_texts();
-}
-
-void Painter::draw_world(const Frame& frame, platform::World& world) {
-  Gpu& g = *gpu_;
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(g.solid);
-  glUniform3f(g.u(g.solid, "u_ambient"), frame.ambient.r, frame.ambient.g, frame.ambient.b);
-  const int count = static_cast<int>(std::min<std::size_t>(frame.lights.size(), 8));
-  glUniform1i(g.u(g.solid, "u_light_count"), count);
-  std::vector<float> places, colours;
-  for (int i = 0; i < count; ++i) {
-    const LightSource& l = frame.lights[i];
-    const Vec3 p = l.directional ? l.direction : l.position;
-    places.insert(places.end(), {p.x, p.y, p.z, l.directional ? 1.0f : 0.0f});
-    colours.insert(colours.end(), {l.color.r * l.intensity, l.color.g * l.intensity,
-                                   l.color.b * l.intensity, l.range});
-  }
-  if (count) {
-    glUniform4fv(g.u(g.solid, "u_light_place"), count, places.data());
-    glUniform4fv(g.u(g.solid, "u_light_color"), count, colours.data());
-  }
-  // Opaque shapes first; see-through ones (water) after them, over what they cover.
-  for (bool see_through : {false, true}) {
-    glDepthMask(see_through ? GL_FALSE : GL_TRUE);
-    for (const Solid& s : frame.solids)
-      if ((s.color.a < 0.999f) == see_through) draw_solid(s, frame, world);
-  }
-  glDepthMask(GL_TRUE);
-}
-
-void Painter::draw_solid(const Solid& s, const Frame& frame, platform::World& world) {
-  Gpu& g = *gpu_;
-  const GpuMesh* mesh = &g.shapes[static_cast<int>(s.shape) % 4];
-  if (s.shape == Shape::mesh) {
-    auto* source = dynamic_cast<platform::Mesh*>(world.component(s.mesh));
-    if (!source) return;
-    GpuMesh& cached = g.meshes[s.mesh];
-    const std::size_t size = source->vertices.size() + source->triangles.size();
-    if (!cached.vao || cached.source_size != size) {
-      if (cached.vao) release(cached);
-      cached = upload(triangle_mesh(*source));
-      cached.source_size = size;
-    }
-    mesh = &cached;
-  }
-  const Mat4 m = frame.view_projection * s.model;
-  glUniformMatrix4fv(g.u(g.solid, "u_mvp"), 1, GL_FALSE, m.m.data());
-  glUniformMatrix4fv(g.u(g.solid, "u_model"), 1, GL_FALSE, s.model.m.data());
-  glUniform4f(g.u(g.solid, "u_color"), s.color.r, s.color.g, s.color.b, s.color.a);
-  glUniform1i(g.u(g.solid, "u_textured"), s.textured ? 1 : 0);
-  glUniform2f(g.u(g.solid, "u_offset"), s.offset_x, s.offset_y);
-  glBindVertexArray(mesh->vao);
-  glDrawArrays(GL_TRIANGLES, 0, mesh->count);
 }
 
 void Painter::draw_clay(const ClayPass& clay) {
@@ -548,17 +297,10 @@ void Painter::draw_element(const Element& e) {
          e.text_color, Align::centre);
 }
 
-void Painter::present(int window_width, int window_height) {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, window_width, window_height, GL_COLOR_BUFFER_BIT,
-                    GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, gpu_->framebuffer);
-}
-
 std::vector<unsigned char> Painter::read_pixels() const {
   std::vector<unsigned char> bottom_up(static_cast<std::size_t>(width_) * height_ * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, gpu_->framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
   std::vector<unsigned char> rows(bottom_up.size());

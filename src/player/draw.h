@@ -1,7 +1,7 @@
 #pragma once
-// Draws frames with OpenGL 3.3 core (through libepoxy) into an offscreen picture of the
-// window's size, which is then shown in the window or read back for a screenshot. Needs a
-// current OpenGL context.
+// Draws frames with OpenGL 3.3 core (through libepoxy) straight into the window's back buffer
+// (the world through world_draw.h, then the screen elements), from which a screenshot reads it
+// back. Needs a current OpenGL context.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,8 +30,6 @@ class Painter {
   // Text at a baseline box whose left (or centre) is x and bottom is y; returns its width.
   float text(float x, float y, const std::string& text, float pixel_height, Color color,
              Align align = Align::left);
-  // Shows the picture in the window's default framebuffer.
-  void present(int window_width, int window_height);
   // The picture as RGBA rows from the top.
   std::vector<unsigned char> read_pixels() const;
   int width() const { return width_; }
@@ -44,9 +42,6 @@ class Painter {
     int width = 0, height = 0;
     std::uint64_t used = 0;
   };
-  void resize(int width, int height);
-  void draw_world(const Frame& frame, platform::World& world);
-  void draw_solid(const Solid& s, const Frame& frame, platform::World& world);
   // The camera's picture redrawn through the clay look, before the HUD goes on top.
   void draw_clay(const ClayPass& clay);
   void draw_element(const Element& e);
@@ -56,6 +51,7 @@ class Painter {
   void forget_unused_texts();
 
   std::unique_ptr<Gpu> gpu_;
+  std::unique_ptr<class WorldPainter> world_;  // made with the first frame that shows a world
   Fonts fonts_;
   std::map<std::string, Texture> texts_;
   std::uint64_t frame_count_ = 0;

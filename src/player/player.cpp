@@ -312,7 +312,6 @@ void Player::draw() {
   frame_ = build_frame(world_, w, h);
   painter_->draw(frame_, world_);
   if (overlay_) draw_overlay();
-  painter_->present(w, h);
   SDL_GL_SwapWindow(window_);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/toolkit.h"
 #include "platform/ui.h"
 #include "platform/vehicles/water.h"
+#include "player/world_view.h"
 
 namespace player {
 
@@ -167,92 +168,6 @@ Color times(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-Mat4 object_matrix(const Object& o) {
-  const Transform& t = o.transform();
-  return Mat4::trs(t.position(), t.rotation(), t.lossy_scale());
-}
-
-void add_collider_shapes(const Object& o, const Mat4& model, Color color, std::vector<Solid>& out) {
-  for (const auto* c : o.get_all<Collider>()) {
-    if (!c->enabled() || c->is_trigger()) continue;
-    Solid s;
-    s.color = color;
-    const Mat4 at = model * Mat4::translation(c->center);
-    if (auto* box = dynamic_cast<const BoxCollider*>(c)) {
-      s.model = at * Mat4::scaling(box->size);
-    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) {
-      s.shape = Shape::sphere;
-      s.model = at * Mat4::scaling(Vec3::one() * (2 * sphere->radius));
-    } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) {
-      s.shape = Shape::cylinder;
-      const Quat turn = capsule->direction == 0   ? Quat::euler(0, 0, 90)
-                        : capsule->direction == 2 ? Quat::euler(90, 0, 0)
-                                                  : Quat::identity();
-      const float d = 2 * capsule->radius;
-      s.model = at * Mat4::rotation(turn) * Mat4::scaling({d, capsule->height, d});
-    } else if (dynamic_cast<const MeshCollider*>(c)) {
-      const Mesh* mesh = o.get<Mesh>();
-      if (!mesh) continue;
-      s.shape = Shape::mesh;
-      s.mesh = mesh->id();
-      s.model = model;
-    } else {
-      continue;
-    }
-    out.push_back(s);
-  }
-}
-
-Shape shape_named(const std::string& name) {
-  static const std::pair<const char*, Shape> kShapes[] = {
-      {"sphere", Shape::sphere}, {"cylinder", Shape::cylinder}, {"plane", Shape::plane}};
-  for (const auto& [n, shape] : kShapes)
-    if (name == n) return shape;
-  return Shape::box;
-}
-
-// The renderer's colour through its material: its own copy when the game made one, else the
-// shared asset of its first slot.
-const Material* material_of(const Object& o, const Renderer& r) {
-  if (const Material* own = r.own_material()) return own;
-  if (r.materials.empty()) return nullptr;
-  const Materials* assets = o.world().find_service<Materials>();
-  return assets ? assets->find(r.materials.front()) : nullptr;
-}
-
-void add_solid(const Object& o, const Renderer& r, std::vector<Solid>& out) {
-  const Mat4 model = object_matrix(o);
-  const std::size_t before = out.size();
-  const Material* material = material_of(o, r);
-  const Color color = material ? times(material->color, r.color) : r.color;
-  add_collider_shapes(o, model, color, out);
-  if (material && !material->get_texture("_MainTex").empty()) {
-    const Vec3 offset = material->get_texture_offset("_MainTex");
-    for (std::size_t i = before; i < out.size(); ++i) {
-      out[i].textured = true;
-      out[i].offset_x = offset.x;
-      out[i].offset_y = offset.y;
-    }
-  }
-  if (out.size() != before) return;
-  Solid s;
-  s.color = color;
-  if (material && !material->get_texture("_MainTex").empty()) {
-    const Vec3 offset = material->get_texture_offset("_MainTex");
-    s.textured = true;
-    s.offset_x = offset.x;
-    s.offset_y = offset.y;
-  }
-  s.model = model;
-  if (const Mesh* mesh = o.get<Mesh>(); mesh && !mesh->triangles.empty()) {
-    s.shape = Shape::mesh;
-    s.mesh = mesh->id();
-  } else {
-    s.shape = shape_named(r.mesh);
-  }
-  out.push_back(s);
-}
-
 // ---- Screen elements ----
 
 struct Size {
@@ -285,7 +200,6 @@ Size kind_size(ElementKind kind) {
 constexpr float kLayoutHeight = 1080;
 constexpr float kTextHeight = 0.3f;  // canvas units at scale 1
 constexpr float kPanelPadding = 0.4f;
-constexpr Color kWater{0.15f, 0.4f, 0.65f, 0.8f};
 // Sprites show a colour per frame number of their collection.
 constexpr Color kSpriteFrames[] = {
     {0.95f, 0.75f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1},   {0.45f, 0.85f, 0.35f, 1},
@@ -321,15 +235,7 @@ class Layout {
 
  private:
   void world_object(const Object& o) {
-    if (const Light* l = o.get<Light>(); l && l->enabled()) {
-      LightSource out_light;
-      out_light.direction = o.transform().forward();
-      out_light.color = l->color;
-      out_light.intensity = l->intensity;
-      frame_.lights.push_back(out_light);
-    }
-    if (const Renderer* r = o.get<Renderer>(); r && r->enabled()) add_solid(o, *r, frame_.solids);
-    if (const WaterPlane* w = o.get<WaterPlane>(); w && w->enabled()) add_water(o, *w);
+    add_world_object(o, frame_);
     if (const TextMesh* t = o.get<TextMesh>(); t && t->enabled()) {
       const auto at = frame_.project(o.transform().position());
       if (!at) return;
@@ -345,20 +251,6 @@ class Layout {
     for (std::size_t i = 0; i < o.child_count(); ++i)
       if (uses_layout_rects(*o.child(i))) return true;
     return false;
-  }
-
-  // A water plane: a translucent surface at its object's height over its size (a size of 0 is
-  // water without end, drawn out to the horizon).
-  void add_water(const Object& o, const WaterPlane& w) {
-    constexpr float kEndless = 4000;
-    const Vec3 at = o.transform().position();
-    const float x = w.size.x > 0 ? w.size.x : kEndless, z = w.size.z > 0 ? w.size.z : kEndless;
-    Solid s;
-    s.shape = Shape::plane;
-    s.color = kWater;
-    // The plane shape is 10 x 10.
-    s.model = Mat4::translation(at) * Mat4::scaling({x / 10, 1, z / 10});
-    frame_.solids.push_back(s);
   }
 
   Element base(const Object& o, ElementKind kind) {
@@ -511,8 +403,10 @@ Frame build_frame(World& world, int width, int height) {
   } else {
     frame.clear = {0.13f, 0.15f, 0.2f, 1};
   }
+  frame.time = world.time().now();
   Layout layout(frame, !frame.has_world);
   for (Object* root : world.roots()) layout.walk(*root, false);
+  finish_world(frame);
   if (frame.has_world && frame.lights.empty()) {
     // A scene without lights of its own: a sun from above and behind the view.
     frame.lights.push_back(LightSource{});

@@ -1,6 +1,7 @@
 #pragma once
 // What one frame of the window shows, read from the world's plain data components: the world
-// through the active camera as lit solid shapes, then the screen-space HUD and dialogs. Nothing
+// through the active camera as lit solids (shapes, or the models their renderers name), roads,
+// water and particles, then the screen-space HUD and dialogs. Nothing
 // here draws (draw.h does) or changes the world, so layout and projection can be checked without
 // a window.
 //
@@ -67,15 +68,69 @@ struct CameraView {
 
 enum class Shape { box, sphere, cylinder, plane, mesh };
 
-// A lit solid shape of the world.
+// How a solid's surface is shaded: in its colour, or as the ground of a course (a procedural
+// pattern of grass, sand or dirt in its colour, laid in world space).
+enum class Surface { plain, ground };
+
+// What turns the moving parts of a model: the vehicle kit's state this frame.
+struct PartMotion {
+  std::uint64_t vehicle = 0;  // component id of the kit; 0 when nothing drives the parts
+  float speed = 0;            // m/s forward, which rolls the wheels
+  float wheel_radius = 0.45f;
+  float steer = 0;  // degrees, the front wheels' angle, positive to the right
+  float lean = 0;   // degrees, the rider's lean, positive to the right
+};
+
+// A lit solid shape of the world, or a model of content/models in its place.
 struct Solid {
   Shape shape = Shape::box;
   Mat4 model;
   Color color;
   std::uint64_t mesh = 0;  // Mesh component id, for Shape::mesh
-  // A material with a main texture shows a checked pattern moved by the texture's offset.
+  // The model file drawn (its name without ".gltf"); empty: the shape.
+  std::string model_name;
+  PartMotion motion;
+  Surface surface = Surface::plain;
+  bool casts_shadow = true;
+  // A material with a main texture shows a pattern moved by the texture's offset.
   bool textured = false;
   float offset_x = 0, offset_y = 0;
+  // A sphere around it in the world, for sorting and for what the shadow map must hold.
+  Vec3 centre;
+  float radius = 1;
+};
+
+// A road along a course: an asphalt ribbon through its points (on the ground), with kerbs.
+struct Road {
+  std::uint64_t id = 0;  // the renderer's component id
+  std::vector<Vec3> points;
+  float width = 8;
+};
+
+// A water surface at a height over an area (the plane's centre and half sizes); vessels on it
+// leave a wake.
+struct Water {
+  Vec3 centre;
+  float half_x = 2000, half_z = 2000;
+};
+struct Wake {
+  Vec3 position;
+  Vec3 forward;
+  float speed = 0;  // m/s
+  float length = 8;
+};
+
+// A particle system: where it emits from, along its object's forward axis, while playing.
+struct Emitter {
+  std::uint64_t id = 0;  // component id
+  Vec3 position;
+  Vec3 direction{0, 1, 0};
+  bool playing = false;
+  float start_speed = 5;
+  float start_lifetime = 5;
+  Color color{0.6f, 0.6f, 0.6f, 0.7f};
+  float size = 1;
+  float gravity = 0;  // m/s^2 down (splashes fall back, smoke rises)
 };
 
 // Lights shine along their object's forward axis; with no enabled light in the scene a sun from
@@ -130,7 +185,12 @@ struct Frame {
   Mat4 view_projection;
   std::optional<ClayPass> clay;
   std::vector<Solid> solids;
+  std::vector<Road> roads;
+  std::vector<Water> waters;
+  std::vector<Wake> wakes;
+  std::vector<Emitter> emitters;
   std::vector<LightSource> lights;
+  float time = 0;  // the world's game time, for waves and rotors
   Color ambient{0.5f, 0.5f, 0.55f, 1};
   std::vector<Element> elements;
 

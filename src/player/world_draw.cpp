@@ -1,0 +1,1020 @@
+#include "player/world_draw.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/physics.h"
+
+namespace player {
+
+using platform::Quat;
+using platform::Vec3;
+
+namespace {
+
+// ---- Shaders ----
+
+// Shared by every lit surface: hashing noise, the sky's colours and fog.
+constexpr const char* kCommon = R"(
+uniform vec3 u_eye;
+uniform vec3 u_sun;  // the direction the sun shines to
+const vec3 kHorizon = vec3(0.78, 0.86, 0.93);
+const vec3 kZenith = vec3(0.27, 0.5, 0.86);
+const float kFogStart = 40.0;
+const float kFogDensity = 0.006;
+float hash(vec2 p) {
+  vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.x + p3.y) * p3.z);
+}
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
+             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+vec3 fogged(vec3 colour, vec3 world) {
+  float d = max(distance(world, u_eye) - kFogStart, 0.0);
+  return mix(kHorizon, colour, exp(-d * kFogDensity));
+}
+)";
+
+constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_colour;  // rgb, and 1 where the renderer's colour paints it
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_shadow;  // the sun's view of the model
+uniform vec4 u_color;
+out vec3 v_normal;
+out vec3 v_world;
+out vec3 v_local;
+out vec4 v_shadow;
+out vec3 v_colour;
+void main() {
+  v_local = a_pos;
+  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
+  v_normal = u_normal_matrix * a_normal;
+  v_shadow = u_shadow * vec4(a_pos, 1.0);
+  v_colour = mix(a_colour.rgb, a_colour.rgb * u_color.rgb, a_colour.a);
+  gl_Position = u_mvp * vec4(a_pos, 1.0);
+}
+)";
+
+constexpr const char* kLitFragment = R"(
+in vec3 v_normal;
+in vec3 v_world;
+in vec3 v_local;
+in vec4 v_shadow;
+in vec3 v_colour;
+out vec4 o_color;
+uniform int u_surface;  // 0 plain, 1 ground, 2 patterned (a main texture), 3 asphalt
+uniform vec2 u_offset;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_colour;
+uniform int u_light_count;  // further lights, besides the sun
+uniform vec3 u_light_dir[3];
+uniform vec3 u_light_colour[3];
+uniform int u_shadows;
+uniform sampler2DShadow u_shadow_map;
+float sunlit() {
+  if (u_shadows == 0) return 1.0;
+  vec3 s = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  return texture(u_shadow_map, s);
+}
+void main() {
+  vec3 n = normalize(v_normal);
+  // Shapes are drawn from both sides: light the side that faces the eye.
+  if (dot(n, u_eye - v_world) < 0.0) n = -n;
+  vec3 base = v_colour;
+  if (u_surface == 1) {
+    vec2 p = v_world.xz;
+    base *= 0.78 + 0.3 * noise(p * 0.06) + 0.12 * noise(p * 0.7) + 0.06 * noise(p * 4.0);
+  } else if (u_surface == 2) {
+    vec2 uv = (abs(n.y) > 0.5 ? v_local.xz : (abs(n.x) > 0.5 ? v_local.zy : v_local.xy)) * 4.0;
+    uv += u_offset * 4.0;
+    vec2 cell = floor(uv), f = fract(uv);
+    float tone = mod(cell.x + cell.y, 2.0) < 1.0 ? 1.0 : 0.74;
+    float seam = step(0.06, f.x) * step(0.06, f.y);
+    base *= tone * mix(0.6, 1.0, seam) * (0.92 + 0.08 * noise(uv * 6.0));
+  } else if (u_surface == 3) {
+    base *= 0.88 + 0.16 * noise(v_world.xz * 3.0);
+  }
+  vec3 light = u_ambient * (0.8 + 0.2 * n.y);
+  light += u_sun_colour * max(dot(n, -u_sun), 0.0) * sunlit();
+  for (int i = 0; i < u_light_count; ++i)
+    light += u_light_colour[i] * max(dot(n, -u_light_dir[i]), 0.0);
+  o_color = vec4(fogged(base * light, v_world), 1.0);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
+)";
+constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky: one triangle over the screen at the far plane, shaded only where nothing was drawn.
+constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+constexpr const char* kSkyFragment = R"(
+in vec2 v_ndc;
+out vec4 o_color;
+uniform mat4 u_inverse_view_projection;
+void main() {
+  vec4 near = u_inverse_view_projection * vec4(v_ndc, -1.0, 1.0);
+  vec4 far = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
+  vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
+  float up = clamp(d.y, 0.0, 1.0);
+  vec3 c = mix(kHorizon, kZenith, pow(up, 0.6));
+  if (d.y < 0.0) c = mix(kHorizon, kHorizon * 0.82, clamp(-d.y * 3.0, 0.0, 1.0));
+  float s = max(dot(d, -u_sun), 0.0);
+  c += vec3(1.0, 0.9, 0.7) * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
+  o_color = vec4(c, 1.0);
+}
+)";
+
+// Water: long swells move the grid, short waves the light; foam rings the hulls and trails
+// behind them as a wake; the sky shows in it at grazing angles.
+constexpr const char* kWaterVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_xz;  // on the grid's unit square
+uniform mat4 u_view_projection;
+uniform vec2 u_origin;
+uniform vec2 u_extent;
+uniform float u_height;
+uniform float u_time;
+out vec3 v_world;
+float swell(vec2 p, float t) {
+  return 0.18 * sin(dot(p, vec2(0.11, 0.05)) + t * 0.9) + 0.1 * sin(dot(p, vec2(-0.04, 0.13)) + t * 1.3);
+}
+void main() {
+  vec2 xz = u_origin + a_xz * u_extent;
+  vec3 w = vec3(xz.x, u_height + swell(xz, u_time), xz.y);
+  v_world = w;
+  gl_Position = u_view_projection * vec4(w, 1.0);
+}
+)";
+constexpr const char* kWaterFragment = R"(
+in vec3 v_world;
+out vec4 o_color;
+uniform float u_time;
+uniform vec3 u_sun_colour;
+uniform int u_wake_count;
+uniform vec4 u_wake_place[4];  // x, z, heading (radians), speed (m/s)
+uniform float u_wake_length[4];
+float foam_of(vec2 p) {
+  float foam = 0.0;
+  for (int i = 0; i < u_wake_count; ++i) {
+    vec2 d = p - u_wake_place[i].xy;
+    float h = u_wake_place[i].z;
+    vec2 fwd = vec2(sin(h), cos(h));
+    float along = dot(d, fwd), across = abs(d.x * fwd.y - d.y * fwd.x);
+    float half_length = u_wake_length[i] * 0.5;
+    float hull = length(vec2(across / (half_length * 0.45), along / half_length));
+    foam = max(foam, smoothstep(1.35, 0.95, hull) * 0.8);
+    float speed = u_wake_place[i].w;
+    float trail = max(speed * 4.0, 0.0);
+    float behind = -along - half_length;
+    if (behind > 0.0 && trail > 0.0) {
+      float spread = half_length * 0.3 + behind * 0.35;
+      float edge = smoothstep(spread, spread * 0.55, across);
+      foam = max(foam, edge * (1.0 - behind / trail) * clamp(speed * 0.25, 0.0, 0.9));
+    }
+  }
+  return foam * (0.55 + 0.45 * noise(p * 1.7 + u_time));
+}
+void main() {
+  vec2 p = v_world.xz;
+  float t = u_time;
+  vec3 n = normalize(vec3(0.08 * sin(p.x * 0.9 + t * 2.1) + 0.05 * sin(p.y * 1.7 - t * 1.6),
+                          1.0,
+                          0.08 * cos(p.y * 0.8 + t * 1.9) + 0.05 * cos(p.x * 1.4 + t * 1.2)));
+  vec3 eye = normalize(u_eye - v_world);
+  float fresnel = pow(1.0 - max(dot(n, eye), 0.0), 3.0);
+  vec3 deep = vec3(0.05, 0.25, 0.38), sky = kHorizon;
+  vec3 c = mix(deep * (0.7 + 0.5 * max(dot(n, -u_sun), 0.0)), sky, 0.25 + 0.6 * fresnel);
+  vec3 h = normalize(eye - u_sun);
+  c += u_sun_colour * pow(max(dot(n, h), 0.0), 180.0) * 0.8;
+  c = mix(c, vec3(0.92, 0.95, 0.97), foam_of(p));
+  o_color = vec4(fogged(c, v_world), 0.88);
+}
+)";
+
+// Particles: camera-facing quads, round and soft, lit by the sun and the ambient light.
+constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_corner;  // x, y: -1 or 1; z: the particle's size
+layout(location = 2) in vec4 a_colour;
+uniform mat4 u_view_projection;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_corner;
+out vec4 v_colour;
+out vec3 v_world;
+void main() {
+  v_corner = a_corner.xy;
+  v_colour = a_colour;
+  v_world = a_pos;
+  vec3 offset = (u_right * a_corner.x + u_up * a_corner.y) * a_corner.z;
+  gl_Position = u_view_projection * vec4(a_pos + offset, 1.0);
+}
+)";
+constexpr const char* kParticleFragment = R"(
+in vec2 v_corner;
+in vec4 v_colour;
+in vec3 v_world;
+out vec4 o_color;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_colour;
+void main() {
+  float alpha = v_colour.a * smoothstep(1.0, 0.3, length(v_corner));
+  vec3 lit = v_colour.rgb * (u_ambient + u_sun_colour * 0.6);
+  o_color = vec4(fogged(lit, v_world), alpha);
+}
+)";
+
+GLuint compile(GLenum kind, const std::string& source) {
+  GLuint s = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    platform::log::warning(std::string("world shader: ") + log);
+  }
+  return s;
+}
+
+// A fragment shader given without its version line shares the common part.
+GLuint program(const char* vertex, const char* fragment) {
+  const std::string frag = fragment[0] == '#'
+                               ? std::string(fragment)
+                               : std::string("#version 330 core\n") + kCommon + fragment;
+  const std::string vert = vertex;
+  GLuint p = glCreateProgram();
+  GLuint v = compile(GL_VERTEX_SHADER, vert), f = compile(GL_FRAGMENT_SHADER, frag);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  return p;
+}
+
+// ---- Meshes ----
+
+struct MeshData {
+  std::vector<ModelVertex> vertices;
+  void add(Vec3 p, Vec3 n, Color c = Color::white(), float paint = 1) {
+    vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, paint});
+  }
+  void triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
+    add(a, n);
+    add(b, n);
+    add(c, n);
+  }
+  void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, Color colour = Color::white(),
+            float paint = 1) {
+    for (Vec3 p : {a, b, c, a, c, d}) add(p, n, colour, paint);
+  }
+};
+
+MeshData box_mesh() {
+  MeshData m;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f}) {
+      Vec3 n, u, v;
+      n[axis] = sign;
+      u[(axis + 1) % 3] = 0.5f;
+      v[(axis + 2) % 3] = 0.5f;
+      const Vec3 c = n * 0.5f;
+      m.quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
+    }
+  return m;
+}
+
+MeshData sphere_mesh() {
+  MeshData m;
+  constexpr int kRings = 10, kSegments = 16;
+  auto at = [](int ring, int seg) {
+    const float theta = platform::kPi * static_cast<float>(ring) / kRings;
+    const float phi = 2 * platform::kPi * static_cast<float>(seg) / kSegments;
+    return Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+  };
+  for (int r = 0; r < kRings; ++r)
+    for (int s = 0; s < kSegments; ++s) {
+      const Vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+      for (Vec3 p : {a, b, c, a, c, d}) m.add(p * 0.5f, p);
+    }
+  return m;
+}
+
+MeshData cylinder_mesh() {
+  MeshData m;
+  constexpr int kSegments = 16;
+  for (int s = 0; s < kSegments; ++s) {
+    const float a0 = 2 * platform::kPi * static_cast<float>(s) / kSegments;
+    const float a1 = 2 * platform::kPi * static_cast<float>(s + 1) / kSegments;
+    const Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
+    const Vec3 up{0, 0.5f, 0};
+    const Vec3 p0 = n0 * 0.5f, p1 = n1 * 0.5f;
+    m.add(p0 - up, n0);
+    m.add(p1 - up, n1);
+    m.add(p1 + up, n1);
+    m.add(p0 - up, n0);
+    m.add(p1 + up, n1);
+    m.add(p0 + up, n0);
+    m.triangle(up, p1 + up, p0 + up, Vec3::up());
+    m.triangle(-up, p0 - up, p1 - up, -Vec3::up());
+  }
+  return m;
+}
+
+MeshData plane_mesh() {
+  MeshData m;
+  m.quad({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, Vec3::up());
+  return m;
+}
+
+MeshData triangle_mesh(const platform::Mesh& mesh) {
+  MeshData m;
+  const auto& v = mesh.vertices;
+  const auto& t = mesh.triangles;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    const auto in = [&](int k) { return k >= 0 && static_cast<std::size_t>(k) < v.size(); };
+    if (!in(t[i]) || !in(t[i + 1]) || !in(t[i + 2])) continue;
+    const Vec3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
+    m.triangle(a, b, c, cross(b - a, c - a).normalized());
+  }
+  return m;
+}
+
+// ---- Roads ----
+
+constexpr Color kAsphalt{0.27f, 0.27f, 0.29f, 1};
+constexpr Color kMarking{0.93f, 0.93f, 0.88f, 1};
+constexpr Color kKerbRed{0.78f, 0.12f, 0.1f, 1};
+constexpr float kRoadStep = 2;  // metres between the ribbon's cross sections
+constexpr float kKerbWidth = 0.6f;
+constexpr float kDash = 3;  // the centre line: 3 m painted, 3 m not
+
+Vec3 catmull_rom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
+  const float t2 = t * t, t3 = t2 * t;
+  return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
+          (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+         0.5f;
+}
+
+// The road's centre line, smoothed through its points, a cross section every kRoadStep.
+std::vector<Vec3> centre_line(const std::vector<Vec3>& points) {
+  std::vector<Vec3> line;
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const Vec3 p0 = points[i ? i - 1 : 0], p1 = points[i], p2 = points[i + 1],
+               p3 = points[std::min(i + 2, n - 1)];
+    const int steps = std::max(1, static_cast<int>(std::ceil(distance(p1, p2) / kRoadStep)));
+    for (int s = 0; s < steps; ++s)
+      line.push_back(catmull_rom(p0, p1, p2, p3, static_cast<float>(s) / steps));
+  }
+  line.push_back(points.back());
+  return line;
+}
+
+MeshData road_mesh(const Road& road) {
+  MeshData m;
+  const std::vector<Vec3> line = centre_line(road.points);
+  const float half = road.width / 2;
+  std::vector<Vec3> sides;  // the unit vector to the right at each cross section
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const Vec3 a = line[i ? i - 1 : 0], b = line[std::min(i + 1, line.size() - 1)];
+    Vec3 along = b - a;
+    along.y = 0;
+    const Vec3 right =
+        along.magnitude() > 1e-4f ? Vec3{along.z, 0, -along.x}.normalized() : Vec3{1, 0, 0};
+    sides.push_back(right);
+  }
+  const Vec3 up = Vec3::up();
+  // A strip from `from` to `to` metres right of the centre, `lift` above the road's ground.
+  auto strip = [&](std::size_t i, float from, float to, float lift, Color c) {
+    const Vec3 l = Vec3{0, lift, 0};
+    m.quad(line[i] + sides[i] * from + l, line[i + 1] + sides[i + 1] * from + l,
+           line[i + 1] + sides[i + 1] * to + l, line[i] + sides[i] * to + l, up, c, 0);
+  };
+  float travelled = 0;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    strip(i, -half, half, 0.03f, kAsphalt);
+    const bool painted = std::fmod(travelled, 2 * kDash) < kDash;
+    if (painted) strip(i, -0.12f, 0.12f, 0.05f, kMarking);
+    strip(i, -half + 0.3f, -half + 0.45f, 0.05f, kMarking);
+    strip(i, half - 0.45f, half - 0.3f, 0.05f, kMarking);
+    const Color kerb = static_cast<int>(travelled / kRoadStep) % 2 ? kKerbRed : kMarking;
+    strip(i, -half - kKerbWidth, -half, 0.09f, kerb);
+    strip(i, half, half + kKerbWidth, 0.09f, kerb);
+    travelled += distance(line[i], line[i + 1]);
+  }
+  return m;
+}
+
+// ---- Buffers ----
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0;
+  GLsizei count = 0;
+  std::size_t source_size = 0;  // of the Mesh or road it was made from
+};
+
+GpuMesh upload(const std::vector<ModelVertex>& vertices) {
+  GpuMesh g;
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ModelVertex)),
+               vertices.data(), GL_STATIC_DRAW);
+  constexpr GLsizei kStride = sizeof(ModelVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<void*>(offsetof(ModelVertex, nx)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<void*>(offsetof(ModelVertex, r)));
+  g.count = static_cast<GLsizei>(vertices.size());
+  return g;
+}
+
+void release(GpuMesh& g) {
+  glDeleteBuffers(1, &g.vbo);
+  glDeleteVertexArrays(1, &g.vao);
+  g = {};
+}
+
+// ---- Matrices ----
+
+Mat4 inverse(const Mat4& a) {
+  const auto& m = a.m;
+  Mat4 r;
+  auto& inv = r.m;
+  inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+           m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+  inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] -
+           m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+  inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+           m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+  inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] -
+            m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+  inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] -
+           m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+  inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+           m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+  inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+           m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+  inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+            m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+           m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+  inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+           m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+  inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+            m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+  inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+            m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+           m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+           m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+            m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+            m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+  const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+  if (std::abs(det) < 1e-12f) return Mat4::identity();
+  for (float& v : inv) v /= det;
+  return r;
+}
+
+// The inverse transpose of the matrix's turning part: normals stay square to scaled surfaces.
+std::array<float, 9> normal_matrix(const Mat4& model) {
+  const auto& m = model.m;
+  const float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6],
+              i = m[10];
+  const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  const float det = a * A + b * B + c * C;
+  const float k = std::abs(det) > 1e-12f ? 1 / det : 0;
+  // Column-major inverse transpose: the cofactor matrix over the determinant.
+  return {A * k,
+          B * k,
+          C * k,
+          -(b * i - c * h) * k,
+          (a * i - c * g) * k,
+          -(a * h - b * g) * k,
+          (b * f - c * e) * k,
+          -(a * f - c * d) * k,
+          (a * e - b * d) * k};
+}
+
+// An orthographic view along the sun onto a square of `half` metres around `focus`.
+Mat4 sun_view_projection(Vec3 focus, Vec3 sun, float half) {
+  const Vec3 dir = sun.normalized();
+  const Quat facing =
+      Quat::look_rotation(dir, std::abs(dir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+  const Vec3 eye = focus - dir * 150;
+  Mat4 ortho = Mat4::identity();
+  constexpr float kNear = 1, kFar = 300;
+  ortho.m[0] = 1 / half;
+  ortho.m[5] = 1 / half;
+  ortho.m[10] = -2 / (kFar - kNear);
+  ortho.m[14] = -(kFar + kNear) / (kFar - kNear);
+  return ortho * Mat4::view(eye, facing);
+}
+
+constexpr int kShadowSize = 1024;
+constexpr float kShadowHalf = 32;   // metres around the focus the shadow map covers
+constexpr float kWaterReach = 600;  // metres of water drawn around the eye
+constexpr int kWaterCells = 48;
+constexpr std::size_t kMaxParticles = 160;  // per system
+constexpr int kParticleFloats = 10;         // position, corner and size, colour
+
+struct Uniforms {
+  GLint mvp, model, normal_matrix, shadow, color, surface, offset, ambient, sun, sun_colour,
+      light_count, light_dir, light_colour, shadows, shadow_map, eye;
+};
+
+}  // namespace
+
+struct WorldPainter::Gpu {
+  GLuint lit = 0, depth = 0, sky = 0, water = 0, particles = 0;
+  Uniforms u{};
+  GLint depth_mvp = -1;
+  GpuMesh shapes[4];                                  // box, sphere, cylinder, plane
+  std::unordered_map<std::uint64_t, GpuMesh> meshes;  // by Mesh component id
+  std::unordered_map<std::string, GpuMesh> models;    // by model name
+  std::unordered_map<std::uint64_t, GpuMesh> roads;   // by renderer id
+  GLuint shadow_fbo = 0, shadow_map = 0;
+  GLuint empty_vao = 0;
+  GLuint water_vao = 0, water_vbo = 0;
+  GLsizei water_count = 0;
+  GLuint particle_vao = 0, particle_vbo = 0;
+  Mat4 sun_view_projection;
+  bool shadows = false;
+
+  GLint at(GLuint p, const char* name) const { return glGetUniformLocation(p, name); }
+};
+
+WorldPainter::WorldPainter(std::filesystem::path models_folder)
+    : gpu_(std::make_unique<Gpu>()), models_(std::move(models_folder)) {
+  Gpu& g = *gpu_;
+  g.lit = program(kLitVertex, kLitFragment);
+  g.depth = program(kDepthVertex, kDepthFragment);
+  g.sky = program(kSkyVertex, kSkyFragment);
+  g.water = program(kWaterVertex, kWaterFragment);
+  g.particles = program(kParticleVertex, kParticleFragment);
+  const GLuint p = g.lit;
+  g.u = {g.at(p, "u_mvp"),          g.at(p, "u_model"),       g.at(p, "u_normal_matrix"),
+         g.at(p, "u_shadow"),       g.at(p, "u_color"),       g.at(p, "u_surface"),
+         g.at(p, "u_offset"),       g.at(p, "u_ambient"),     g.at(p, "u_sun"),
+         g.at(p, "u_sun_colour"),   g.at(p, "u_light_count"), g.at(p, "u_light_dir"),
+         g.at(p, "u_light_colour"), g.at(p, "u_shadows"),     g.at(p, "u_shadow_map"),
+         g.at(p, "u_eye")};
+  g.depth_mvp = g.at(g.depth, "u_mvp");
+  g.shapes[0] = upload(box_mesh().vertices);
+  g.shapes[1] = upload(sphere_mesh().vertices);
+  g.shapes[2] = upload(cylinder_mesh().vertices);
+  g.shapes[3] = upload(plane_mesh().vertices);
+  glGenVertexArrays(1, &g.empty_vao);
+
+  glGenTextures(1, &g.shadow_map);
+  glBindTexture(GL_TEXTURE_2D, g.shadow_map);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &g.shadow_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadow_map, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  g.shadows = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!g.shadows) platform::log::warning("the shadow map could not be made; no shadows");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  // The water grid: cells of a unit square, placed and sized in the shader's world.
+  std::vector<float> grid;
+  for (int z = 0; z < kWaterCells; ++z)
+    for (int x = 0; x < kWaterCells; ++x)
+      for (auto [dx, dz] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}) {
+        grid.push_back(static_cast<float>(x + dx) / kWaterCells);
+        grid.push_back(static_cast<float>(z + dz) / kWaterCells);
+      }
+  glGenVertexArrays(1, &g.water_vao);
+  glGenBuffers(1, &g.water_vbo);
+  glBindVertexArray(g.water_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.water_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  g.water_count = static_cast<GLsizei>(grid.size() / 2);
+
+  glGenVertexArrays(1, &g.particle_vao);
+  glGenBuffers(1, &g.particle_vbo);
+  glBindVertexArray(g.particle_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.particle_vbo);
+  constexpr GLsizei kParticleStride = kParticleFloats * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kParticleStride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kParticleStride,
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kParticleStride,
+                        reinterpret_cast<void*>(6 * sizeof(float)));
+  glBindVertexArray(0);
+}
+
+WorldPainter::~WorldPainter() {
+  Gpu& g = *gpu_;
+  for (auto& s : g.shapes) release(s);
+  for (auto* cache : {&g.meshes, &g.roads})
+    for (auto& [id, m] : *cache) release(m);
+  for (auto& [name, m] : g.models) release(m);
+  glDeleteVertexArrays(1, &g.empty_vao);
+  glDeleteVertexArrays(1, &g.water_vao);
+  glDeleteBuffers(1, &g.water_vbo);
+  glDeleteVertexArrays(1, &g.particle_vao);
+  glDeleteBuffers(1, &g.particle_vbo);
+  glDeleteFramebuffers(1, &g.shadow_fbo);
+  glDeleteTextures(1, &g.shadow_map);
+  for (GLuint p : {g.lit, g.depth, g.sky, g.water, g.particles}) glDeleteProgram(p);
+}
+
+Color WorldPainter::horizon() {
+  return {0.78f, 0.86f, 0.93f, 1};
+}
+
+namespace {
+
+// The sun: the scene's first light, or the default from above; the others light as they are.
+const LightSource& sun_of(const Frame& frame) {
+  static const LightSource kDefault{};
+  return frame.lights.empty() ? kDefault : frame.lights.front();
+}
+
+Vec3 eye_forward(const Frame& frame) {
+  return frame.camera.rotation * Vec3::forward();
+}
+
+}  // namespace
+
+void WorldPainter::draw(const Frame& frame, platform::World& world) {
+  GLint target = 0, viewport[4] = {};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  if (gpu_->shadows) {
+    draw_shadow_map(frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  }
+  draw_solids(frame, world);
+  draw_roads(frame);
+  draw_sky(frame);
+  draw_water(frame);
+  draw_particles(frame);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+float WorldPainter::wheel_spin(const PartMotion& motion, float time) {
+  Spin& s = spins_[motion.vehicle];
+  const float dt = std::clamp(time - s.time, 0.0f, 0.25f);
+  s.time = time;
+  s.angle = std::fmod(s.angle + motion.speed * dt / std::max(motion.wheel_radius, 0.05f),
+                      2 * platform::kPi);
+  return s.angle;
+}
+
+void WorldPainter::draw_shadow_map(const Frame& frame) {
+  Gpu& g = *gpu_;
+  // The square the map covers lies ahead of the eye, where the shadows are seen.
+  const Vec3 ahead = eye_forward(frame);
+  Vec3 focus = frame.camera.position + Vec3{ahead.x, 0, ahead.z} * (kShadowHalf * 0.6f);
+  focus.y = frame.camera.position.y - 3;
+  g.sun_view_projection = sun_view_projection(focus, sun_of(frame).direction, kShadowHalf);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(g.depth);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2, 4);
+  for (const Solid& s : frame.solids) {
+    if (!s.casts_shadow || distance(s.centre, focus) > kShadowHalf * 1.5f + s.radius) continue;
+    const auto draw_part = [&](const GpuMesh& mesh, const Mat4& model, GLint first, GLsizei n) {
+      const Mat4 mvp = g.sun_view_projection * model;
+      glUniformMatrix4fv(g.depth_mvp, 1, GL_FALSE, mvp.m.data());
+      glBindVertexArray(mesh.vao);
+      glDrawArrays(GL_TRIANGLES, first, n);
+    };
+    if (const Model* model = s.model_name.empty() ? nullptr : models_.get(s.model_name)) {
+      const GpuMesh& mesh = g.models[s.model_name];
+      if (!mesh.vao) continue;
+      for (const ModelPart& part : model->parts)
+        draw_part(mesh, s.model * part.place, static_cast<GLint>(part.first),
+                  static_cast<GLsizei>(part.count));
+    } else if (s.shape != Shape::mesh) {
+      draw_part(g.shapes[static_cast<int>(s.shape)], s.model, 0,
+                g.shapes[static_cast<int>(s.shape)].count);
+    }
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void WorldPainter::draw_solids(const Frame& frame, platform::World& world) {
+  Gpu& g = *gpu_;
+  const Uniforms& u = g.u;
+  glUseProgram(g.lit);
+  const LightSource& sun = sun_of(frame);
+  const Vec3 sun_dir = sun.direction.normalized();
+  glUniform3f(u.eye, frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
+  glUniform3f(u.sun, sun_dir.x, sun_dir.y, sun_dir.z);
+  glUniform3f(u.sun_colour, sun.color.r * sun.intensity, sun.color.g * sun.intensity,
+              sun.color.b * sun.intensity);
+  glUniform3f(u.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+  // Further lights that shine at all; directional, they reach every solid.
+  std::vector<float> dirs, colours;
+  int count = 0;
+  for (std::size_t i = 1; i < frame.lights.size() && count < 3; ++i) {
+    const LightSource& l = frame.lights[i];
+    if (l.intensity <= 0 || (l.color.r + l.color.g + l.color.b) <= 0) continue;
+    const Vec3 d = l.direction.normalized();
+    dirs.insert(dirs.end(), {d.x, d.y, d.z});
+    colours.insert(colours.end(),
+                   {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity});
+    ++count;
+  }
+  glUniform1i(u.light_count, count);
+  if (count) {
+    glUniform3fv(u.light_dir, count, dirs.data());
+    glUniform3fv(u.light_colour, count, colours.data());
+  }
+  glUniform1i(u.shadows, g.shadows ? 1 : 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, g.shadow_map);
+  glUniform1i(u.shadow_map, 1);
+  glActiveTexture(GL_TEXTURE0);
+
+  // Nearest first, so that what they hide fails the depth test unshaded; the ground last.
+  std::vector<const Solid*> order;
+  order.reserve(frame.solids.size());
+  for (const Solid& s : frame.solids) order.push_back(&s);
+  const Vec3 eye = frame.camera.position;
+  const auto key = [&](const Solid* s) {
+    return (s->surface == Surface::ground ? 1e9f : 0.0f) +
+           std::max(distance(s->centre, eye) - s->radius, 0.0f);
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const Solid* a, const Solid* b) { return key(a) < key(b); });
+
+  const auto draw = [&](const Solid& s, const GpuMesh& mesh, const Mat4& model, GLint first,
+                        GLsizei n) {
+    const Mat4 mvp = frame.view_projection * model;
+    const Mat4 shadow = g.sun_view_projection * model;
+    const auto normals = normal_matrix(model);
+    glUniformMatrix4fv(u.mvp, 1, GL_FALSE, mvp.m.data());
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, model.m.data());
+    glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, normals.data());
+    glUniformMatrix4fv(u.shadow, 1, GL_FALSE, shadow.m.data());
+    glUniform4f(u.color, s.color.r, s.color.g, s.color.b, s.color.a);
+    glUniform1i(u.surface, s.surface == Surface::ground ? 1 : (s.textured ? 2 : 0));
+    glUniform2f(u.offset, s.offset_x, s.offset_y);
+    glBindVertexArray(mesh.vao);
+    glDrawArrays(GL_TRIANGLES, first, n);
+  };
+  for (const Solid* sp : order) {
+    const Solid& s = *sp;
+    if (!s.model_name.empty()) {
+      if (const Model* model = models_.get(s.model_name)) {
+        GpuMesh& mesh = g.models[s.model_name];
+        if (!mesh.vao) mesh = upload(model->vertices);
+        const float spin = s.motion.vehicle ? wheel_spin(s.motion, frame.time) : 0;
+        for (const ModelPart& part : model->parts)
+          draw(s, mesh, s.model * part_pose(part, spin, s.motion), static_cast<GLint>(part.first),
+               static_cast<GLsizei>(part.count));
+        continue;
+      }
+    }
+    const GpuMesh* mesh = &g.shapes[static_cast<int>(s.shape) % 4];
+    if (s.shape == Shape::mesh) {
+      auto* source = dynamic_cast<platform::Mesh*>(world.component(s.mesh));
+      if (!source) continue;
+      GpuMesh& cached = g.meshes[s.mesh];
+      const std::size_t size = source->vertices.size() + source->triangles.size();
+      if (!cached.vao || cached.source_size != size) {
+        if (cached.vao) release(cached);
+        cached = upload(triangle_mesh(*source).vertices);
+        cached.source_size = size;
+      }
+      mesh = &cached;
+    }
+    draw(s, *mesh, s.model, 0, mesh->count);
+  }
+}
+
+void WorldPainter::draw_roads(const Frame& frame) {
+  Gpu& g = *gpu_;
+  if (frame.roads.empty()) return;
+  const Uniforms& u = g.u;
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -2);
+  const Mat4 identity = Mat4::identity();
+  const auto normals = normal_matrix(identity);
+  glUniformMatrix4fv(u.mvp, 1, GL_FALSE, frame.view_projection.m.data());
+  glUniformMatrix4fv(u.model, 1, GL_FALSE, identity.m.data());
+  glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, normals.data());
+  glUniformMatrix4fv(u.shadow, 1, GL_FALSE, g.sun_view_projection.m.data());
+  glUniform4f(u.color, 1, 1, 1, 1);
+  glUniform1i(u.surface, 3);
+  for (const Road& road : frame.roads) {
+    GpuMesh& mesh = g.roads[road.id];
+    // Rebuilt when the route's points change (an edited course), by a cheap fingerprint.
+    std::size_t print = road.points.size();
+    for (const Vec3& p : road.points)
+      print = print * 31 + static_cast<std::size_t>(std::lround((p.x + 3 * p.y + 7 * p.z) * 10));
+    if (!mesh.vao || mesh.source_size != print) {
+      if (mesh.vao) release(mesh);
+      mesh = upload(road_mesh(road).vertices);
+      mesh.source_size = print;
+    }
+    glBindVertexArray(mesh.vao);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void WorldPainter::draw_sky(const Frame& frame) {
+  Gpu& g = *gpu_;
+  glUseProgram(g.sky);
+  const Mat4 inverse_vp = inverse(frame.view_projection);
+  glUniformMatrix4fv(g.at(g.sky, "u_inverse_view_projection"), 1, GL_FALSE, inverse_vp.m.data());
+  const Vec3 sun = sun_of(frame).direction.normalized();
+  glUniform3f(g.at(g.sky, "u_sun"), sun.x, sun.y, sun.z);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(g.empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+void WorldPainter::draw_water(const Frame& frame) {
+  Gpu& g = *gpu_;
+  if (frame.waters.empty()) return;
+  const GLuint p = g.water;
+  glUseProgram(p);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const Vec3 eye = frame.camera.position;
+  const LightSource& sun = sun_of(frame);
+  const Vec3 sun_dir = sun.direction.normalized();
+  glUniformMatrix4fv(g.at(p, "u_view_projection"), 1, GL_FALSE, frame.view_projection.m.data());
+  glUniform1f(g.at(p, "u_time"), frame.time);
+  glUniform3f(g.at(p, "u_eye"), eye.x, eye.y, eye.z);
+  glUniform3f(g.at(p, "u_sun"), sun_dir.x, sun_dir.y, sun_dir.z);
+  glUniform3f(g.at(p, "u_sun_colour"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
+              sun.color.b * sun.intensity);
+  std::vector<float> places, lengths;
+  for (const Wake& w : frame.wakes) {
+    if (places.size() >= 16) break;
+    places.insert(places.end(),
+                  {w.position.x, w.position.z, std::atan2(w.forward.x, w.forward.z), w.speed});
+    lengths.push_back(w.length);
+  }
+  const int wakes = static_cast<int>(lengths.size());
+  glUniform1i(g.at(p, "u_wake_count"), wakes);
+  if (wakes) {
+    glUniform4fv(g.at(p, "u_wake_place"), wakes, places.data());
+    glUniform1fv(g.at(p, "u_wake_length"), wakes, lengths.data());
+  }
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(g.water_vao);
+  const float cell = 2 * kWaterReach / kWaterCells;
+  for (const Water& w : frame.waters) {
+    // The grid follows the eye, in whole cells so that the swells do not slide, within the
+    // plane's own area.
+    const float x0 =
+        std::max(w.centre.x - w.half_x, std::floor((eye.x - kWaterReach) / cell) * cell);
+    const float x1 = std::min(w.centre.x + w.half_x, x0 + 2 * kWaterReach);
+    const float z0 =
+        std::max(w.centre.z - w.half_z, std::floor((eye.z - kWaterReach) / cell) * cell);
+    const float z1 = std::min(w.centre.z + w.half_z, z0 + 2 * kWaterReach);
+    if (x1 <= x0 || z1 <= z0) continue;
+    glUniform2f(g.at(p, "u_origin"), x0, z0);
+    glUniform2f(g.at(p, "u_extent"), x1 - x0, z1 - z0);
+    glUniform1f(g.at(p, "u_height"), w.centre.y);
+    glDrawArrays(GL_TRIANGLES, 0, g.water_count);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void WorldPainter::update_particles(const Frame& frame) {
+  const float dt = particle_time_ < 0 ? 0 : std::clamp(frame.time - particle_time_, 0.0f, 0.1f);
+  particle_time_ = frame.time;
+  for (auto& [id, state] : emitters_) state.seen = false;
+  std::uniform_real_distribution<float> spread(-1, 1);
+  for (const Emitter& e : frame.emitters) {
+    EmitterState& state = emitters_[e.id];
+    state.seen = true;
+    for (Particle& p : state.particles) {
+      p.age += dt;
+      p.velocity.y -= e.gravity * dt;
+      p.velocity = p.velocity * (1 - std::min(0.6f * dt, 1.0f));  // air slows them
+      p.position = p.position + p.velocity * dt;
+    }
+    std::erase_if(state.particles, [](const Particle& p) { return p.age >= p.life; });
+    if (!e.playing) continue;
+    const float life = std::max(e.start_lifetime, 0.05f);
+    const float rate = static_cast<float>(kMaxParticles) / life;  // as many as live at once
+    state.owed += std::min(rate, 40.0f) * dt;
+    while (state.owed >= 1 && state.particles.size() < kMaxParticles) {
+      state.owed -= 1;
+      Particle p;
+      const Vec3 jitter{spread(random_), spread(random_), spread(random_)};
+      p.position = e.position + jitter * (e.size * 0.3f);
+      p.velocity = (e.direction.normalized() + jitter * 0.35f) * e.start_speed;
+      p.life = life * (0.7f + 0.3f * (spread(random_) + 1) / 2);
+      state.particles.push_back(p);
+    }
+    state.owed = std::min(state.owed, 1.0f);
+  }
+  std::erase_if(emitters_, [](const auto& entry) { return !entry.second.seen; });
+}
+
+void WorldPainter::draw_particles(const Frame& frame) {
+  Gpu& g = *gpu_;
+  update_particles(frame);
+  std::vector<float> data;
+  for (const Emitter& e : frame.emitters) {
+    const auto it = emitters_.find(e.id);
+    if (it == emitters_.end()) continue;
+    for (const Particle& p : it->second.particles) {
+      const float t = p.age / p.life;
+      const float size = e.size * (0.6f + 1.4f * t);
+      const float alpha = e.color.a * (1 - t) * std::min(1.0f, p.age * 8);
+      for (auto [cx, cy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}})
+        data.insert(data.end(),
+                    {p.position.x, p.position.y, p.position.z, static_cast<float>(cx),
+                     static_cast<float>(cy), size, e.color.r, e.color.g, e.color.b, alpha});
+    }
+  }
+  if (data.empty()) return;
+  const GLuint p = g.particles;
+  glUseProgram(p);
+  const Vec3 right = frame.camera.rotation * Vec3::right(), up = frame.camera.rotation * Vec3::up();
+  const LightSource& sun = sun_of(frame);
+  glUniformMatrix4fv(g.at(p, "u_view_projection"), 1, GL_FALSE, frame.view_projection.m.data());
+  glUniform3f(g.at(p, "u_right"), right.x, right.y, right.z);
+  glUniform3f(g.at(p, "u_up"), up.x, up.y, up.z);
+  glUniform3f(g.at(p, "u_eye"), frame.camera.position.x, frame.camera.position.y,
+              frame.camera.position.z);
+  glUniform3f(g.at(p, "u_ambient"), frame.ambient.r, frame.ambient.g, frame.ambient.b);
+  glUniform3f(g.at(p, "u_sun_colour"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
+              sun.color.b * sun.intensity);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(g.particle_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.particle_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / kParticleFloats));
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace player
