@@ -25,8 +25,13 @@ void Renderer::set_main_texture_offset(Vec3 offset) {
 }
 
 void Renderer::reflect(TypeBuilder<Renderer>& t) {
-  t.RL_FIELD(color).RL_FIELD(mesh).RL_FIELD(materials).property(
-      "texture_offset", &Renderer::main_texture_offset, &Renderer::set_main_texture_offset);
+  t.RL_FIELD(color)
+      .RL_FIELD(mesh)
+      .RL_FIELD(materials)
+      .RL_FIELD(model)
+      .RL_FIELD(road_width)
+      .property("texture_offset", &Renderer::main_texture_offset,
+                &Renderer::set_main_texture_offset);
 }
 RUSHLINE_REGISTER(Renderer)
 

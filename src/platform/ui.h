@@ -20,6 +20,11 @@ class Renderer : public Component {
   std::string mesh;
   // The shared materials of its slots, by asset name (render.h).
   std::vector<std::string> materials;
+  // Presentation only, which headless runs never read: the model drawn in place of the shape
+  // or colliders (a file content/models/<model>.gltf), and, above 0, the width of a road drawn
+  // through the object's children in order (a course's route).
+  std::string model;
+  float road_width = 0;
 
   // The renderer's own copy of its first material, made from the shared asset on first use, so
   // that changing it leaves the asset and other renderers alone.
