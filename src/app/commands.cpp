@@ -33,11 +33,20 @@ void route_log(Output& out, const Options& options) {
       options.verbose);
 }
 
-int play(const Options& options, Store& store, Output& out, const std::vector<fs::path>& files) {
+// How the scripts of a run ended: a malformed script counts as failed.
+struct Tally {
+  int passed = 0, failed = 0;
   int worst = kPassed;
-  for (const auto& file : files)
-    worst = std::max<int>(worst, run_session(file, store, options, out));
-  return worst;
+};
+
+Tally play(const Options& options, Store& store, Output& out, const std::vector<fs::path>& files) {
+  Tally tally;
+  for (const auto& file : files) {
+    const Status status = run_session(file, store, options, out);
+    ++(status == kPassed ? tally.passed : tally.failed);
+    tally.worst = std::max<int>(tally.worst, status);
+  }
+  return tally;
 }
 
 // ---- The demo's story ----
@@ -67,16 +76,25 @@ std::optional<std::string> request_words(std::string_view event) {
   return std::nullopt;
 }
 
-// Tells engine events in plain words, each with the game time it happened at.
+// The screen's orientations as a player would name them.
+std::string orientation_words(std::string_view name) {
+  if (name == "portrait") return "upright (portrait)";
+  if (name == "auto rotation") return "with the phone (auto rotation)";
+  if (name.starts_with("landscape ")) return "on its side (" + std::string(name) + ")";
+  return std::string(name);
+}
+
+// Tells engine events in plain words, each with the game time it happened at; quiet, it tells
+// only what went wrong.
 class Story : public Output {
  public:
-  Story() : Output(false) {}
+  explicit Story(bool quiet) : Output(quiet) {}
 
   void event(double now, std::string_view text) override {
-    std::printf("  %7.2f s  %s\n", now, sentence(text).c_str());
+    if (!quiet_) std::printf("  %7.2f s  %s\n", now, sentence(text).c_str());
   }
   void echo(std::string_view text) override {
-    std::printf("\n%.*s\n", static_cast<int>(text.size()), text.data());
+    if (!quiet_) std::printf("\n%.*s\n", static_cast<int>(text.size()), text.data());
   }
 
  private:
@@ -110,6 +128,27 @@ class Story : public Output {
            if (scale == "0") return std::string("Play freezes (time scale 0).");
            if (scale == "1") return std::string("Play runs at normal speed again.");
            return "Play runs at " + scale + " times normal speed.";
+         }},
+        {"vertical sync ",
+         [](std::string_view t) {
+           const std::string count = after(t, "vertical sync ");
+           if (count == "0") return std::string("The screen stops waiting for vertical sync.");
+           return "The screen waits for vertical sync (every " + count + " refresh).";
+         }},
+        {"target frame rate ",
+         [](std::string_view t) {
+           return "The game aims at " + after(t, "target frame rate ") + " frames a second.";
+         }},
+        {"orientation ",
+         [](std::string_view t) {
+           return "The screen turns " + orientation_words(after(t, "orientation ")) + ".";
+         }},
+        {"screen ",
+         [](std::string_view t) { return "The screen is now " + after(t, "screen ") + "."; }},
+        {"navigation mesh building from ",
+         [](std::string_view t) {
+           return "The followers' paths are worked out over " +
+                  after(t, "navigation mesh building from ") + ".";
          }},
         {"audio paused", [](std::string_view) { return std::string("The sound pauses."); }},
         {"audio resumed", [](std::string_view) { return std::string("The sound resumes."); }},
@@ -173,11 +212,13 @@ int run_command(const Options& options) {
   route_log(out, options);
   Store store(options.store.value_or(default_store_file()));
   std::vector<fs::path> files(options.files.begin(), options.files.end());
-  return play(options, store, out, files);
+  const Tally tally = play(options, store, out, files);
+  std::printf("%d passed, %d failed\n", tally.passed, tally.failed);
+  return tally.worst;
 }
 
 int demo_command(const Options& options) {
-  Story story;
+  Story story(options.quiet);
   route_log(story, options);
   TempDir scratch;
   if (!options.store && scratch.path().empty()) {
@@ -185,10 +226,12 @@ int demo_command(const Options& options) {
     return kMalformed;
   }
   Store store(options.store.value_or(scratch.path() / "progress.db"));
-  std::printf("Rushline demo: a short session played headless.\n");
-  const int status = play(options, store, story, {options.content / "sessions" / "demo.session"});
-  std::printf("\nThe demo %s.\n", status == kPassed ? "ends with everything as expected"
-                                                    : "found something wrong (see above)");
+  if (!options.quiet) std::printf("Rushline demo: a short session played headless.\n");
+  const int status =
+      play(options, store, story, {options.content / "sessions" / "demo.session"}).worst;
+  std::printf(
+      "%sThe demo %s.\n", options.quiet ? "" : "\n",
+      status == kPassed ? "ends with everything as expected" : "found something wrong (see above)");
   return status;
 }
 

@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "app/script.h"
 #include "platform/app.h"
@@ -48,6 +51,32 @@ bool take_play_option(std::string_view arg, const std::function<const char*()>& 
 
 namespace {
 
+constexpr const char* kPlayUsage = R"(usage: rushline play [OPTIONS]
+
+The game in a window, from the main menu, or driven by a session script.
+  --size WxH          window size in pixels, 64 to 8192 (default 1280x720)
+  --frames N          end after N frames (with --session: at the end of the session or after
+                      N frames, whichever is later)
+  --session FILE      drive the frames by a session script; without --frames the window stays
+                      open for play once the script ends, unless --screenshot is given
+  --screenshot FILE   draw offscreen (no window shown) and write the last frame as a PNG when
+                      the play ends: needs --frames or --session to end it
+  --record FILE       write the player's input as a session script (not with --session)
+A window needs a display (X11 or Wayland): without one, play says so and exits 2 at once;
+--screenshot draws offscreen and needs none.
+Exit status: 0 when the play ended, 1 when the window or a file could not be made, 2 for a
+malformed command line or session script, or no display to open the window on.
+)";
+
+// Without a display SDL falls back to drawing offscreen, where a window nobody sees would play
+// on until killed. A driver asked for by name (SDL_VIDEODRIVER) is taken as meant.
+bool no_display() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 // Holds the window to a frame rate; SDL's clock, never the world's.
 class Pacer {
  public:
@@ -66,9 +95,24 @@ class Pacer {
 
 }  // namespace
 
+app::Command play_command_line() {
+  auto play = std::make_shared<PlayOptions>();
+  return {"play",
+          "the game in a window",
+          kPlayUsage,
+          false,
+          [play](std::string_view arg, const app::OptionValue& value, app::Options&,
+                 std::string& error) { return take_play_option(arg, value, *play, error); },
+          [play](const app::Options& options) { return play_command(options, *play); }};
+}
+
 int play_command(const app::Options& options, const PlayOptions& play) {
   if (play.record && play.session) {
     std::fprintf(stderr, "rushline: --record takes the player's own input; leave out --session\n");
+    return app::kMalformed;
+  }
+  if (play.screenshot && !play.frames && !play.session) {
+    std::fprintf(stderr, "rushline: --screenshot needs --frames or --session to end the play\n");
     return app::kMalformed;
   }
   app::Output out(options.quiet);
@@ -86,6 +130,12 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   if (!player.ok()) {
     std::fprintf(stderr, "rushline: %s\n", player.error().c_str());
     return 1;
+  }
+  if (!window.hidden && no_display()) {
+    std::fprintf(stderr,
+                 "rushline: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
+                 "unset); --screenshot draws without one\n");
+    return app::kMalformed;
   }
   player.set_tell([&](std::string_view text) { out.event(world.time().now_precise(), text); });
   std::optional<Recorder> recorder;
@@ -114,17 +164,22 @@ int play_command(const app::Options& options, const PlayOptions& play) {
       pacer.wait(recorder ? static_cast<int>(1 / options.frame_time + 0.5f) : target);
     return recorder || !interactive ? options.frame_time : 1.0f / static_cast<float>(target);
   };
+  // A session plays to its end whatever --frames says; then the play ends after the frames,
+  // or, without them, when the session ends unless a window is open for play.
+  bool session_over = !play.session;
+  auto stopped = [&] { return !open || app.quit_requested(); };
   auto done = [&] {
-    return !open || app.quit_requested() ||
-           (play.frames && world.frame() >= static_cast<std::uint64_t>(play.frames));
+    if (stopped() || !session_over) return stopped();
+    if (play.frames) return world.frame() >= static_cast<std::uint64_t>(play.frames);
+    return play.session && !interactive;
   };
   auto after_frame = [&] {
     player.stepped();
     player.follow_screen();
     open = player.handle_events() && open;
-    if (interactive || done()) player.draw();
+    if (interactive) player.draw();
     if (interactive) pace();
-    return !done();
+    return !stopped();
   };
 
   const Uint64 started = SDL_GetPerformanceCounter();
@@ -133,6 +188,7 @@ int play_command(const app::Options& options, const PlayOptions& play) {
     const app::Status status =
         app::play_session(world, *play.session, store, options, out, after_frame);
     if (status == app::kMalformed) return status;
+    session_over = true;
   } else if (!world.service<Scenes>().open(0)) {
     std::fprintf(stderr, "rushline: the main menu failed to load\n");
     return app::kMalformed;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/runner.h"
 #include "player/view.h"
 
@@ -135,5 +136,7 @@ bool take_play_option(std::string_view arg, const std::function<const char*()>& 
                       PlayOptions& options, std::string& error);
 
 int play_command(const app::Options& options, const PlayOptions& play);
+// `play` as a command of the command line: its usage, its own options and play_command.
+app::Command play_command_line();
 
 }  // namespace player

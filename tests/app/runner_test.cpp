@@ -13,6 +13,7 @@
 #include "platform/behaviour.h"
 #include "platform/input.h"
 #include "platform/store.h"
+#include "program.h"
 
 using namespace platform;
 
@@ -306,15 +307,8 @@ TEST_F(Sessions, TheFirstCommandMayOpenAnotherScene) {
 // ---- The program itself ----
 
 Outcome spawn(const std::string& args) {
-  const std::string command = std::string(RUSHLINE_BINARY) + " " + args + " 2>&1";
-  Outcome r{0, {}, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
-    r.out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  ProgramRun r = run_rushline(args);
+  return {r.status, std::move(r.out), {}};
 }
 
 std::string write_session(const std::string& name, const std::string& text) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,16 +24,9 @@ struct Outcome {
 };
 
 Outcome validate(const fs::path& content, const std::string& extra = "") {
-  const std::string command =
-      std::string(RUSHLINE_BINARY) + " validate --content " + content.string() + extra + " 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;)
-    out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
-  std::istringstream lines(out);
+  const ProgramRun run = run_rushline("validate --content " + content.string() + extra);
+  Outcome r{run.status, {}};
+  std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) r.lines.push_back(line);
   return r;
 }
