@@ -41,12 +41,13 @@ int usage_error(const std::string& message) {
   return kMalformed;
 }
 
-void print_usage(const std::vector<Command>& commands) {
-  std::printf(
-      "usage: rushline COMMAND [OPTIONS]\n"
-      "       rushline COMMAND --help   that command's usage and options\n"
-      "       rushline --version\n\nCommands:\n");
-  for (const auto& c : commands) std::printf("  %-10s %s\n", c.name.c_str(), c.summary.c_str());
+void print_usage(std::FILE* to, const std::vector<Command>& commands) {
+  std::fprintf(to,
+               "usage: rushline COMMAND [OPTIONS]\n"
+               "       rushline COMMAND --help   that command's usage and options\n"
+               "       rushline --version\n\nCommands:\n");
+  for (const auto& c : commands)
+    std::fprintf(to, "  %-10s %s\n", c.name.c_str(), c.summary.c_str());
 }
 
 // Splits "--name=value" into its name and the value it carries.
@@ -194,7 +195,8 @@ line (a content folder that does not exist, say).
 int run_command_line(int argc, char** argv, const std::vector<Command>& commands) {
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (first.empty() || first == "--help" || first == "-h" || first == "help") {
-    print_usage(commands);
+    // Asked for, the usage is the answer (stdout); with no command at all it is an error.
+    print_usage(first.empty() ? stderr : stdout, commands);
     if (!first.empty()) std::printf("\n%s", kSharedOptions);
     return first.empty() ? kMalformed : 0;
   }
