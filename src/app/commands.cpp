@@ -210,9 +210,13 @@ class TempDir {
 int run_command(const Options& options) {
   Output out(options.quiet);
   route_log(out, options);
-  Store store(options.store.value_or(default_store_file()));
+  const auto store = open_store(options, default_store_file());
+  if (store->refused()) {
+    out.error(store->problem());
+    return kMalformed;
+  }
   std::vector<fs::path> files(options.files.begin(), options.files.end());
-  const Tally tally = play(options, store, out, files);
+  const Tally tally = play(options, *store, out, files);
   std::printf("%d passed, %d failed\n", tally.passed, tally.failed);
   return tally.worst;
 }
@@ -225,10 +229,14 @@ int demo_command(const Options& options) {
     std::fprintf(stderr, "rushline: cannot make a temporary folder for the demo's store\n");
     return kMalformed;
   }
-  Store store(options.store.value_or(scratch.path() / "progress.db"));
+  const auto store = open_store(options, scratch.path() / "progress.db");
+  if (store->refused()) {
+    story.error(store->problem());
+    return kMalformed;
+  }
   if (!options.quiet) std::printf("Rushline demo: a short session played headless.\n");
   const int status =
-      play(options, store, story, {options.content / "sessions" / "demo.session"}).worst;
+      play(options, *store, story, {options.content / "sessions" / "demo.session"}).worst;
   std::printf(
       "%sThe demo %s.\n", options.quiet ? "" : "\n",
       status == kPassed ? "ends with everything as expected" : "found something wrong (see above)");

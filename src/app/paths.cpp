@@ -1,8 +1,11 @@
 #include "app/paths.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "app/script.h"
+#include "platform/files.h"
 #include "platform/record.h"
 
 namespace app {
@@ -182,18 +185,13 @@ std::string format_float(float f) {
   return buf;
 }
 
-// "[12]" -> 12; nothing for anything else.
-std::optional<std::size_t> list_index(std::string_view bracketed) {
-  if (!bracketed.ends_with(']')) return std::nullopt;
-  const std::string digits(bracketed.substr(1, bracketed.size() - 2));
-  std::size_t used = 0;
-  unsigned long n = 0;
-  try {
-    n = std::stoul(digits, &used);
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (used != digits.size()) return std::nullopt;
+// "[12]" -> 12, "[-1]" -> -1 (told as written, then refused); nothing for anything else.
+std::optional<long long> list_index(std::string_view bracketed) {
+  if (bracketed.size() < 3 || !bracketed.ends_with(']')) return std::nullopt;
+  const std::string_view digits = bracketed.substr(1, bracketed.size() - 2);
+  long long n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
   return n;
 }
 
@@ -271,14 +269,13 @@ Targets PathResolver::target(std::string_view name) const {
     t.behaviours = active_behaviours(world_, name.substr(1));
     for (Behaviour* b : t.behaviours)
       if (t.objects.empty() || t.objects.back() != &b->object()) t.objects.push_back(&b->object());
-    if (t.behaviours.empty())
-      t.error = "no active behaviour of class '" + std::string(name.substr(1)) + "'";
+    if (t.behaviours.empty()) t.error = "no active behaviour of class " + quote(name.substr(1));
     return t;
   }
   if (Object* o = object_named(name))
     t.objects.push_back(o);
   else
-    t.error = "no object '" + std::string(name) + "'";
+    t.error = "no object " + quote(name);
   return t;
 }
 
@@ -300,7 +297,7 @@ Resolved PathResolver::resolve(std::string_view path) const {
                      return true;
                    }},
               {}};
-    return {{}, "no time value '" + key + "' (now, real or scale)"};
+    return {{}, "no time value " + quote(key) + " (now, real or scale)"};
   }
   if (head == "store" && !rest.empty())
     return {Slot{[this, key] { return store_.get(key); },
@@ -312,7 +309,7 @@ Resolved PathResolver::resolve(std::string_view path) const {
   if (head == "build") {
     // The scene each build index opens: `set build.1 "selection_map"` swaps the selection screen.
     const int index = rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9' ? rest[0] - '0' : -1;
-    if (!Scenes::file_name(index)) return {{}, "no build index '" + key + "' (0, 1 or 2)"};
+    if (!Scenes::file_name(index)) return {{}, "no build index " + quote(key) + " (0, 1 or 2)"};
     return {Slot{[this, index] { return Value(scenes_.build_scene_name(index)); },
                  [this, index](const Value& v) {
                    auto name = v.as<std::string>();
@@ -332,7 +329,7 @@ Resolved PathResolver::resolve(std::string_view path) const {
                   return Value(static_cast<int>((world_.*size)()));
                 }),
                 {}};
-    return {{}, "no world value '" + key + "' (objects, delayed or routines)"};
+    return {{}, "no world value " + quote(key) + " (objects, delayed or routines)"};
   }
   if (head == "count" && !rest.empty())
     return {read_only([this, key] { return Value(world_.counter(key)); }), {}};
@@ -346,8 +343,7 @@ Resolved PathResolver::resolve(std::string_view path) const {
   if (Records::instance().fields(head)) {
     const auto [field, more] = next_segment(rest);
     const RecordField* f = Records::instance().find(head, field);
-    if (!f)
-      return {{}, "record '" + std::string(head) + "' has no field '" + std::string(field) + "'"};
+    if (!f) return {{}, "record " + quote(head) + " has no field " + quote(field)};
     World& w = world_;
     return walk_value(
         Slot{[f, &w] { return f->get(w); }, [f, &w](const Value& v) { return f->set(w, v); }}, more,
@@ -364,7 +360,7 @@ Resolved PathResolver::resolve_object(std::string_view path) const {
       return walk(*o, path.substr(dot + 1), std::string(path.substr(0, dot)));
   }
   if (Object* o = object_named(path)) return {read_only([o] { return Value(ObjRef(o)); }), {}};
-  return {{}, "no object or value '" + std::string(next_segment(path).first) + "'"};
+  return {{}, "no object or value " + quote(next_segment(path).first)};
 }
 
 Resolved PathResolver::walk(Object& o, std::string_view rest, const std::string& seen) const {
@@ -380,28 +376,31 @@ Resolved PathResolver::walk(Object& o, std::string_view rest, const std::string&
     return walk_value(slot, more, join(seen, segment));
   }
   Component* c = o.get(segment);
-  if (!c) return {{}, seen + " has no property or component '" + std::string(segment) + "'"};
+  if (!c) return {{}, seen + " has no property or component " + quote(segment)};
   if (more.empty()) return {{}, join(seen, segment) + " needs a field name"};
   auto [field_part, after] = next_segment(more);
-  std::optional<std::size_t> index;
+  std::optional<long long> index;
   if (const auto open = field_part.find('['); open != std::string_view::npos) {
     index = list_index(field_part.substr(open));
-    if (!index) return {{}, "bad list index in '" + std::string(field_part) + "'"};
+    if (!index) return {{}, "bad list index in " + quote(field_part)};
     field_part = field_part.substr(0, open);
   }
   const FieldInfo* f = c->type()->field(field_part);
   const std::string here = join(join(seen, segment), field_part);
-  if (!f) return {{}, join(seen, segment) + " has no field '" + std::string(field_part) + "'"};
+  if (!f) return {{}, join(seen, segment) + " has no field " + quote(field_part)};
   Slot slot = field_slot(*c, *f);
   if (index) {
     const Value list = slot.get();
     const auto* l = list.as<ValueList>();
     if (!l) return {{}, here + " is not a list"};
-    if (*index >= l->size())
+    if (*index < 0)
+      return {{},
+              here + "[" + std::to_string(*index) + "] is before the start (lists count from 0)"};
+    if (static_cast<std::size_t>(*index) >= l->size())
       return {{},
               here + "[" + std::to_string(*index) + "] is past the end (" +
                   std::to_string(l->size()) + " elements)"};
-    slot = element_slot(slot, *index);
+    slot = element_slot(slot, static_cast<std::size_t>(*index));
   }
   return walk_value(slot, after, here);
 }
@@ -416,7 +415,7 @@ Resolved PathResolver::walk_value(Slot slot, std::string_view rest, const std::s
     return walk(*o, rest, seen);
   }
   const int i = component_index(v, segment);
-  if (i < 0) return {{}, seen + " has no part '" + std::string(segment) + "'"};
+  if (i < 0) return {{}, seen + " has no part " + quote(segment)};
   return walk_value(component_slot(slot, i), more, join(seen, segment));
 }
 
@@ -424,7 +423,7 @@ std::string format_value(const Value& v) {
   if (auto b = v.as<bool>()) return *b ? "true" : "false";
   if (auto i = v.as<int>()) return std::to_string(*i);
   if (auto f = v.as<float>()) return format_float(*f);
-  if (auto s = v.as<std::string>()) return "\"" + *s + "\"";
+  if (auto s = v.as<std::string>()) return "\"" + platform::printable(*s) + "\"";
   if (auto x = v.as<Vec3>())
     return "(" + format_float(x->x) + "," + format_float(x->y) + "," + format_float(x->z) + ")";
   if (auto c = v.as<Color>())

@@ -1,13 +1,12 @@
 #include "app/runner.h"
 
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/paths.h"
 #include "app/script.h"
 #include "platform/autopilot.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/record.h"
 #include "platform/ui.h"
@@ -19,17 +18,39 @@ using json = nlohmann::ordered_json;
 
 // ---- Output ----
 
+namespace {
+
+// A line as printed: control characters the script or the scene put in it are escaped, so that
+// nothing reaches the terminal raw; the line breaks of a many-line report stay.
+std::string shown(std::string_view text) {
+  std::string out;
+  while (true) {
+    const std::size_t nl = text.find('\n');
+    out += printable(text.substr(0, nl), std::string_view::npos);
+    if (nl == std::string_view::npos) return out;
+    out += '\n';
+    text.remove_prefix(nl + 1);
+  }
+}
+
+void print_line(std::FILE* to, std::string_view prefix, std::string_view text) {
+  const std::string line = shown(text);
+  std::fprintf(to, "%.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), line.c_str());
+}
+
+}  // namespace
+
 void Output::event(double now, std::string_view text) {
   if (quiet_) return;
-  std::printf("[%8.3f] %.*s\n", now, static_cast<int>(text.size()), text.data());
+  std::printf("[%8.3f] %s\n", now, shown(text).c_str());
 }
 
 void Output::echo(std::string_view text) {
-  if (!quiet_) std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+  if (!quiet_) print_line(stdout, "", text);
 }
 
 void Output::dump(std::string_view text) {
-  std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+  print_line(stdout, "", text);
 }
 
 void Output::failure(std::string_view text) {
@@ -38,18 +59,18 @@ void Output::failure(std::string_view text) {
 
 void Output::error(std::string_view text) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  print_line(stderr, "", text);
 }
 
 void Output::warning(std::string_view text) {
   if (quiet_) return;
   std::fflush(stdout);
-  std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
+  print_line(stderr, "warning: ", text);
 }
 
 void Output::debug(std::string_view text) {
   std::fflush(stdout);
-  std::fprintf(stderr, "debug: %.*s\n", static_cast<int>(text.size()), text.data());
+  print_line(stderr, "debug: ", text);
 }
 
 namespace {
@@ -200,10 +221,10 @@ class Session {
 
   bool check_verb(const Line& line) {
     const Verb* v = verb(line);
-    if (!v) return bad("unknown command '" + line.tokens[0].text + "'");
+    if (!v) return bad("unknown command " + quote(line.tokens[0].text));
     const std::size_t n = line.tokens.size() - 1;
     if (n < v->min_args || n > v->max_args)
-      return bad("'" + std::string(v->name) + "' takes " +
+      return bad(quote(v->name) + " takes " +
                  (v->min_args == v->max_args
                       ? std::to_string(v->min_args)
                       : std::to_string(v->min_args) + " to " + std::to_string(v->max_args)) +
@@ -259,23 +280,23 @@ class Session {
     const std::string& scene = line.tokens[1].text;
     if (auto n = parse_count(scene)) {
       if (!Scenes::file_name(*n))
-        return malformed_because("no scene with build index '" + scene + "'");
+        return malformed_because("no scene with build index " + quote(scene));
       if (!scenes_.open(*n)) return malformed_because(scene_failure(scene));
       return kPassed;
     }
     if (!Scenes::is_scene_name(scene) ||
         !std::filesystem::is_regular_file(scenes_.scene_file(scene)))
-      return malformed_because("no scene named '" + scene + "'");
+      return malformed_because("no scene named " + quote(scene));
     if (!scenes_.open(scene)) return malformed_because(scene_failure(scene));
     return kPassed;
   }
 
   Status frames(const Line& line) {
     auto n = parse_count(line.tokens[1].text);
-    if (!n) return malformed_because("'" + line.tokens[1].text + "' is not a frame count");
+    if (!n) return malformed_because(quote(line.tokens[1].text) + " is not a frame count");
     if (*n > kMaxFrames)
-      return malformed_because("'" + line.tokens[1].text +
-                               "' frames are more than a command runs (at most " +
+      return malformed_because(quote(line.tokens[1].text) +
+                               " frames are more than a command runs (at most " +
                                std::to_string(kMaxFrames) + ")");
     for (int i = 0; i < *n && step_frame(); ++i) {
     }
@@ -294,12 +315,12 @@ class Session {
   // Why `text` is no duration a command may run, or empty: at most one simulated day, and no
   // more frames than one command runs at the current frame time.
   std::string duration_problem(const std::string& text, std::optional<float> s) const {
-    if (!s || *s < 0) return "'" + text + "' is not a duration";
+    if (!s || *s < 0) return quote(text) + " is not a duration";
     if (*s > kMaxSeconds)
-      return "'" + text + "' seconds are more than one simulated day (at most " +
+      return quote(text) + " seconds are more than one simulated day (at most " +
              format_value(kMaxSeconds) + ")";
     if (*s / frame_time_ > kMaxFrames)
-      return "'" + text + "' seconds at frame time " + format_value(frame_time_) +
+      return quote(text) + " seconds at frame time " + format_value(frame_time_) +
              " are more than " + std::to_string(kMaxFrames) + " frames";
     return "";
   }
@@ -314,7 +335,7 @@ class Session {
   Status frametime(const Line& line) {
     auto s = parse_frame_time(line.tokens[1].text);
     if (!s)
-      return malformed_because("'" + line.tokens[1].text + "' is not a frame time (" +
+      return malformed_because(quote(line.tokens[1].text) + " is not a frame time (" +
                                format_value(kMinFrameTime) + " to " + format_value(kMaxFrameTime) +
                                " seconds)");
     frame_time_ = *s;
@@ -377,8 +398,8 @@ class Session {
     if (line.tokens.size() > 3) {
       arg = parse_argument(line.tokens[3]);
       if (!arg)
-        return malformed_because("'" + line.tokens[3].text +
-                                 "' is not an int, a float or a quoted string");
+        return malformed_because(quote(line.tokens[3].text) +
+                                 " is not an int, a float or a quoted string");
     }
     Targets t = targets(name);
     if (!t.ok()) return kMalformed;
@@ -400,7 +421,7 @@ class Session {
         if (!consider(*c)) return kMalformed;
     }
     if (receivers.empty())
-      return malformed_because("no operation '" + operation + "' on " + name.text);
+      return malformed_because("no operation " + quote(operation) + " on " + name.text);
     event("call " + name.text + " " + operation + (arg ? " " + format_value(*arg) : ""));
     for (std::uint64_t id : receivers)
       if (Component* c = world_.component(id))
@@ -477,8 +498,8 @@ class Session {
     std::string name = line.tokens[2].text;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!Input::is_key_name(name))
-      return malformed_because("unknown key '" + line.tokens[2].text +
-                               "' (keys: " + Input::key_names() + ")");
+      return malformed_because("unknown key " + quote(line.tokens[2].text) +
+                               " (keys: " + Input::key_names() + ")");
     input_.feed_key(name, edge == "down");
     return kPassed;
   }
@@ -523,7 +544,7 @@ class Session {
   Status set(const Line& line) {
     const std::string& path = line.tokens[1].text;
     auto value = parse_literal(line.tokens[2]);
-    if (!value) return malformed_because("'" + line.tokens[2].text + "' is not a value");
+    if (!value) return malformed_because(quote(line.tokens[2].text) + " is not a value");
     Resolved r = paths_.resolve(path);
     if (!r.ok()) return malformed_because(r.error);
     if (!r.slot.set) return malformed_because(path + " cannot be set");
@@ -531,10 +552,12 @@ class Session {
         !(value->number() >= 0 && value->number() <= kMaxTimeScale))
       return malformed_because("time.scale takes 0 to " + format_value(kMaxTimeScale) + ", got " +
                                format_value(*value));
-    if (path.starts_with("store.") && !store_.writable())
-      return malformed_because(path + " cannot be set: " + store_.problem());
-    if (!r.slot.set(*value))
+    if (!r.slot.set(*value)) {
+      if (path.starts_with("store.") && !store_.refusal().empty())
+        return malformed_because(path + " = " + format_value(*value) +
+                                 " not written: " + store_.refusal());
       return malformed_because(path + " does not take " + format_value(*value));
+    }
     return kPassed;
   }
 
@@ -542,7 +565,8 @@ class Session {
     const std::string& path = line.tokens[1].text;
     if (!path.starts_with("store.") || path.size() == 6)
       return malformed_because("'unset' takes store.KEY");
-    paths_.resolve(path).slot.set(Value{});
+    if (!paths_.resolve(path).slot.set(Value{}))
+      return malformed_because(path + " not deleted: " + store_.refusal());
     return kPassed;
   }
 
@@ -552,17 +576,17 @@ class Session {
     const Compare* op = nullptr;
     for (const auto& [text, c] : kCompares)
       if (op_text == text) op = &c;
-    if (!op) return malformed_because("'" + op_text + "' is not one of == != < <= > >=");
+    if (!op) return malformed_because(quote(op_text) + " is not one of == != < <= > >=");
     auto want = parse_literal(line.tokens[3]);
-    if (!want) return malformed_because("'" + line.tokens[3].text + "' is not a value");
+    if (!want) return malformed_because(quote(line.tokens[3].text) + " is not a value");
     if (want->empty() && *op != Compare::eq && *op != Compare::ne)
       return malformed_because("absent compares only with == or !=");
     Resolved r = paths_.resolve(path);
     if (!r.ok()) return malformed_because(r.error);
     const Value actual = r.slot.get();
     if (compare(actual, *op, *want)) return kPassed;
-    const std::string written =
-        line.tokens[3].quoted ? "\"" + line.tokens[3].text + "\"" : line.tokens[3].text;
+    const std::string written = line.tokens[3].quoted ? "\"" + printable(line.tokens[3].text) + "\""
+                                                      : printable(line.tokens[3].text);
     out_.failure(label_ + ":" + std::to_string(line.number) + ": expected " + path + " " + op_text +
                  " " + written + ", got " + format_value(actual));
     return kFailed;
@@ -626,6 +650,11 @@ class Session {
 
 }  // namespace
 
+std::unique_ptr<Store> open_store(const Options& options, const std::filesystem::path& fallback) {
+  if (options.store) return std::make_unique<Store>(*options.store, Store::NotAStore::refuse);
+  return std::make_unique<Store>(fallback, Store::NotAStore::keep_aside);
+}
+
 void prepare_world(World& world, Store& store, const Options& options) {
   world.random().seed(options.seed);
   world.service<Prefs>().attach(store);
@@ -670,21 +699,15 @@ Status run_session(const std::filesystem::path& file, Store& store, const Option
 
 Status play_session(World& world, const std::filesystem::path& file, Store& store,
                     const Options& options, Output& out, std::function<bool()> after_frame) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
-    out.error(file.string() + ": is a directory, not a session script");
+  std::string problem;
+  const auto text = read_bounded_file(file, kMaxScriptBytes, problem);
+  if (!text) {
+    out.error(file.string() + ": " + problem);
     return kMalformed;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    out.error(file.string() + ": cannot open the session script");
-    return kMalformed;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
   int error_line = 0;
-  const std::vector<Line> lines = split_script(text.str(), error, error_line);
+  const std::vector<Line> lines = split_script(*text, error, error_line);
   if (!error.empty()) {
     out.error(file.string() + ":" + std::to_string(error_line) + ": " + error);
     return kMalformed;

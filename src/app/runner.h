@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,12 @@ enum Status { kPassed = 0, kFailed = 1, kMalformed = 2 };
 // Plays one script on a fresh world with `store` as its saved progress.
 Status run_session(const std::filesystem::path& file, platform::Store& store,
                    const Options& options, Output& out);
+
+// The saved progress the options name: --store FILE, refused when it is not a store (another
+// program's file stays untouched), else `fallback`, the game's own place, where a broken file is
+// moved aside for a fresh store. A refused store says why in problem(); the run stops there.
+std::unique_ptr<platform::Store> open_store(const Options& options,
+                                            const std::filesystem::path& fallback);
 
 // Sets up a fresh world as every session starts it: the seed, saved progress, the content folder.
 void prepare_world(platform::World& world, platform::Store& store, const Options& options);

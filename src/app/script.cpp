@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/files.h"
+
 namespace app {
 
 using platform::Value;
@@ -74,6 +76,10 @@ std::vector<Line> split_script(std::string_view text, std::string& error, int& e
     if (!tokens.empty()) lines.push_back({number, std::move(tokens)});
   }
   return lines;
+}
+
+std::string quote(std::string_view text) {
+  return "'" + platform::printable(text) + "'";
 }
 
 std::optional<int> parse_count(std::string_view text) {

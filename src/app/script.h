@@ -2,6 +2,7 @@
 // Session scripts: one command a line, '#' starts a comment, tokens split on spaces, a token
 // with spaces in double quotes.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +39,17 @@ std::optional<platform::Value> parse_argument(const Token& token);
 std::optional<int> parse_count(std::string_view text);
 std::optional<float> parse_number(std::string_view text);
 
+// Script text as errors echo it: in single quotes, control characters escaped, cut after 80
+// bytes ("'xxxx… (300000 bytes)'").
+std::string quote(std::string_view text);
+
 // Bounds that keep every command finite and the clocks' arithmetic meaningful.
 inline constexpr int kMaxFrames = 10'000'000;  // frames one command may run
 inline constexpr float kMaxSeconds = 86'400;   // what one `seconds` may ask: a simulated day
 inline constexpr float kMinFrameTime = 1e-4f;  // frame times, seconds
 inline constexpr float kMaxFrameTime = 10;
-inline constexpr float kMaxTimeScale = 100;  // `set time.scale` takes 0 to this
+inline constexpr float kMaxTimeScale = 100;                  // `set time.scale` takes 0 to this
+inline constexpr std::uintmax_t kMaxScriptBytes = 1u << 20;  // a session script file
 // A frame time from kMinFrameTime to kMaxFrameTime seconds; nothing for any other text.
 std::optional<float> parse_frame_time(std::string_view text);
 

@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -15,6 +19,7 @@ namespace {
 // Marks a file as this game's store ("RSLN"), so another program's database is not taken for one.
 constexpr int kApplicationId = 0x52534C4E;
 constexpr const char* kMemory = ":memory:";
+constexpr int kBusyStepMs = 5;
 
 // One prepared statement, finalized on scope exit.
 class Statement {
@@ -25,7 +30,6 @@ class Statement {
   Statement(const Statement&) = delete;
   ~Statement() { sqlite3_finalize(stmt_); }
   explicit operator bool() const { return stmt_ != nullptr; }
-  sqlite3_stmt* get() const { return stmt_; }
 
   void bind(int index, std::string_view text) {
     sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -34,8 +38,16 @@ class Statement {
     if (auto i = v.as<int>()) sqlite3_bind_int(stmt_, index, *i);
     if (auto f = v.as<float>()) sqlite3_bind_double(stmt_, index, *f);
     if (auto s = v.as<std::string>()) bind(index, std::string_view(*s));
+    if (v.empty()) sqlite3_bind_null(stmt_, index);
   }
   int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+
+  // A key column (TEXT NOT NULL).
+  std::string text(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)))
+                : std::string();
+  }
 
   Value column(int index) const {
     switch (sqlite3_column_type(stmt_, index)) {
@@ -75,6 +87,48 @@ std::string format_float(float f) {
   return buf;
 }
 
+int primary(int rc) {
+  return rc & 0xff;
+}
+
+bool is_busy(int rc) {
+  return primary(rc) == SQLITE_BUSY || primary(rc) == SQLITE_LOCKED;
+}
+
+// Writes one key (an empty Value deletes it) into a table of key and value.
+// Roughly what a write adds to a file.
+std::size_t size_of(std::string_view key, const Value& value) {
+  const auto* text = value.as<std::string>();
+  return key.size() + (text ? text->size() : sizeof(double));
+}
+
+int put(sqlite3* db, const char* table, std::string_view key, const Value& value) {
+  const std::string sql = value.empty() && std::string_view(table) == "prefs"
+                              ? "DELETE FROM prefs WHERE key = ?1"
+                              : std::string("INSERT INTO ") + table +
+                                    " (key, value) VALUES (?1, ?2) " +
+                                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+  Statement s(db, sql.c_str());
+  if (!s) return sqlite3_errcode(db);
+  s.bind(1, key);
+  s.bind(2, value);
+  const int rc = s.step();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Each table holds keys and values; the pending file's null value is a deletion waiting.
+constexpr const char* kCreatePrefs =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kCreatePending =
+    "CREATE TABLE IF NOT EXISTS pending (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
+void limit_size(sqlite3* db) {
+  int rc = SQLITE_OK;
+  const Value page = query_one(db, "PRAGMA page_size", rc);
+  const auto pages = Store::kMaxBytes / static_cast<std::uintmax_t>(std::max(1.0f, page.number()));
+  exec(db, ("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
+}
+
 }  // namespace
 
 std::filesystem::path default_store_file() {
@@ -90,29 +144,52 @@ std::filesystem::path default_store_file() {
 std::string describe_stored(const Value& v) {
   if (auto i = v.as<int>()) return std::to_string(*i);
   if (auto f = v.as<float>()) return format_float(*f);
-  if (auto s = v.as<std::string>()) return "\"" + *s + "\"";
+  if (auto s = v.as<std::string>()) return "\"" + printable(*s) + "\"";
   return "absent";
 }
 
-// ---- Store ----
+// ---- Store: opening ----
 
-Store::Store(std::filesystem::path file, int busy_timeout_ms) : file_(std::move(file)) {
+Store::Store(std::filesystem::path file, NotAStore not_a_store, int lock_wait_ms)
+    : file_(std::move(file)), lock_wait_ms_(lock_wait_ms) {
+  namespace fs = std::filesystem;
   const bool in_memory = file_ == kMemory;
-  if (!in_memory && file_.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
+  std::error_code ec;
+  if (!in_memory) {
+    // Nothing but a regular file of a store's size is opened: a device or a FIFO would be read
+    // without end or block the open.
+    if (fs::exists(file_, ec))
+      if (auto problem = file_problem(file_, kMaxBytes)) {
+        refuse_open(*problem);
+        return;
+      }
+    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
   }
-  Found found = open_file(busy_timeout_ms);
-  if (found == Found::not_a_store && !in_memory) {
+  Found found = open_file();
+  if (found == Found::damaged ||
+      (found == Found::foreign && not_a_store == NotAStore::keep_aside && !in_memory)) {
     close();
     move_aside();
-    found = open_file(busy_timeout_ms);
+    found = open_file();
   }
-  settle(found);
+  settle(found, not_a_store);
+  if (writable() && !in_memory && fs::exists(pending_file(), ec)) {
+    open_pending();
+    flush();
+  }
 }
 
 Store::~Store() {
+  if (!waiting_.empty() && !flush())
+    log::warning("store " + file_.string() +
+                 " is still locked by another program: " + std::to_string(waiting_.size()) +
+                 " writes wait in " + pending_file().string() + " and are saved by the next run");
   close();
+  if (pending_) sqlite3_close_v2(pending_);
+}
+
+std::filesystem::path Store::pending_file() const {
+  return file_.string() + ".pending";
 }
 
 void Store::close() {
@@ -120,27 +197,15 @@ void Store::close() {
   db_ = nullptr;
 }
 
-namespace {
-// A file is only taken for broken when SQLite itself says so; a lock or an unreadable file
-// leaves it where it is.
-int primary(int rc) {
-  return rc & 0xff;
+int Store::on_busy(void* store, int) {
+  auto* self = static_cast<Store*>(store);
+  if (self->waited_ms_ >= self->lock_wait_ms_) return 0;
+  sqlite3_sleep(kBusyStepMs);
+  self->waited_ms_ += kBusyStepMs;
+  return 1;
 }
 
-Store::Found found_for(int rc) {
-  switch (primary(rc)) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-      return Store::Found::not_a_store;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return Store::Found::in_use;
-    case SQLITE_READONLY:
-      return Store::Found::read_only;
-    default:
-      return Store::Found::unreachable;
-  }
-}
+namespace {
 
 // The store file as an SQLite URI, so it can be opened with query parameters.
 std::string file_uri(const std::filesystem::path& file) {
@@ -159,53 +224,86 @@ std::string file_uri(const std::filesystem::path& file) {
 
 }  // namespace
 
-Store::Found Store::open_file(int busy_timeout_ms) {
+Store::Found Store::open_file() {
   bool unread = false;
-  Found found =
-      open_as(file_.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busy_timeout_ms, unread);
+  Found found = open_as(file_.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, unread);
   // A read-only store kept in WAL mode cannot be read the ordinary way where no shared-memory
   // file can be made beside it; read-only and then as an unchanging file it can.
   for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
     if (!unread) break;
     close();
-    found = open_as((file_uri(file_) + query).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                    busy_timeout_ms, unread);
+    found =
+        open_as((file_uri(file_) + query).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, unread);
   }
   return found;
 }
 
-Store::Found Store::open_as(const char* name, int flags, int busy_timeout_ms, bool& unread) {
+// A file is only taken for broken when SQLite itself says so; a lock or an unreadable file
+// leaves it where it is.
+Store::Found Store::found_for(int rc) {
+  switch (primary(rc)) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return Found::foreign;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Found::in_use;
+    case SQLITE_READONLY:
+      return Found::read_only;
+    default:
+      return Found::unreachable;
+  }
+}
+
+Store::Found Store::open_as(const char* name, int flags, bool& unread) {
   unread = false;
   int rc = sqlite3_open_v2(name, &db_, flags, nullptr);
-  if (rc != SQLITE_OK) return found_for(rc);
-  sqlite3_busy_timeout(db_, busy_timeout_ms);
-  const Value id = query_one(db_, "PRAGMA application_id", rc);
+  const auto failed = [&rc] { return found_for(rc); };
+  if (rc != SQLITE_OK) return failed();
+  sqlite3_busy_handler(db_, &Store::on_busy, this);
+  query_one(db_, "PRAGMA application_id", rc);
   unread = primary(rc) == SQLITE_READONLY;
-  if (rc != SQLITE_OK) return found_for(rc);
+  if (rc != SQLITE_OK) return failed();
   const bool read_only = sqlite3_db_readonly(db_, "main") == 1;
-  if (id.number() != kApplicationId) {
-    // Only an empty database may become a store; anything else belongs to someone else.
-    const Value objects = query_one(db_, "SELECT count(*) FROM sqlite_master", rc);
-    if (rc != SQLITE_OK) return found_for(rc);
-    if (objects.number() != 0) return Found::not_a_store;
-    if (read_only) return Found::read_only;
-    const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId);
-    if ((rc = exec(db_, mark.c_str())) != SQLITE_OK) return found_for(rc);
-  } else {
-    const Value check = query_one(db_, "PRAGMA quick_check", rc);
-    if (rc != SQLITE_OK) return found_for(rc);
-    const auto* verdict = check.as<std::string>();
-    if (!verdict || *verdict != "ok") return Found::not_a_store;
-  }
+  const Found found = check_contents(read_only, rc);
+  if (found != Found::store || rc != SQLITE_OK) return rc != SQLITE_OK ? failed() : found;
   if (read_only) return Found::read_only;
-  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
-                          "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
-                          "WITHOUT ROWID"})
-    if ((rc = exec(db_, sql)) != SQLITE_OK) return found_for(rc);
+  limit_size(db_);
+  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", kCreatePrefs})
+    if ((rc = exec(db_, sql)) != SQLITE_OK) return failed();
   return Found::store;
 }
 
-void Store::settle(Found found) {
+// Whether the open file is a store of ours (an empty database becomes one), another program's
+// database, or ours and damaged.
+Store::Found Store::check_contents(bool read_only, int& rc) {
+  const Value id = query_one(db_, "PRAGMA application_id", rc);
+  if (rc != SQLITE_OK) return Found::foreign;
+  if (id.number() != kApplicationId) {
+    // Only an empty database may become a store; anything else belongs to someone else.
+    const Value objects = query_one(db_, "SELECT count(*) FROM sqlite_master", rc);
+    if (rc != SQLITE_OK) return Found::foreign;
+    if (objects.number() != 0) return Found::foreign;
+    if (read_only) return Found::store;
+    const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId);
+    rc = exec(db_, mark.c_str());
+    return Found::store;
+  }
+  // Ours: a check that fails or finds the file corrupt says it is damaged.
+  const Value check = query_one(db_, "PRAGMA quick_check", rc);
+  if (found_for(rc) == Found::foreign) rc = SQLITE_OK;
+  const auto* verdict = check.as<std::string>();
+  if (rc == SQLITE_OK && (!verdict || *verdict != "ok")) return Found::damaged;
+  return Found::store;
+}
+
+void Store::refuse_open(const std::string& reason) {
+  close();
+  access_ = Access::refused;
+  problem_ = file_.string() + ": " + reason;
+}
+
+void Store::settle(Found found, NotAStore not_a_store) {
   std::string reason;
   switch (found) {
     case Found::store:
@@ -214,16 +312,28 @@ void Store::settle(Found found) {
     case Found::read_only:
       // Reads go on from the file as it is.
       access_ = Access::read_only;
-      problem_ = "the saved progress is read-only";
+      problem_ = "store is read-only";
       break;
     case Found::in_use:
       access_ = Access::in_use;
-      problem_ = "the saved progress is in use by another Rushline";
-      break;
-    case Found::not_a_store:
+      problem_ = "store is locked by another program";
+      log::warning("store " + file_.string() +
+                   " is locked by another program that lets nothing read it: this run starts "
+                   "without saved progress and saves nothing");
+      close();
+      return;
+    case Found::foreign:
+      if (not_a_store == NotAStore::refuse && file_ != kMemory) {
+        refuse_open(db_ && sqlite3_errcode(db_) == SQLITE_NOTADB
+                        ? "not a Rushline store (not an SQLite database)"
+                        : "not a Rushline store (another program's database)");
+        return;
+      }
+      [[fallthrough]];
+    case Found::damaged:
     case Found::unreachable:
       access_ = Access::unavailable;
-      problem_ = "the saved progress cannot be opened";
+      problem_ = "store cannot be opened";
       if (db_) reason = std::string(" (") + sqlite3_errmsg(db_) + ")";
       break;
   }
@@ -256,7 +366,115 @@ void Store::move_aside() {
                target.string() + " and starting a fresh one");
 }
 
+// ---- Store: writes that wait for a lock ----
+
+// Opens (or makes) the pending file and reads what waits in it, so the run sees it.
+void Store::open_pending() {
+  if (pending_) return;
+  const std::filesystem::path file = pending_file();
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec))
+    if (auto problem = file_problem(file, kMaxBytes)) {
+      refusal_ = file.string() + ": " + *problem;
+      return;
+    }
+  if (sqlite3_open_v2(file.c_str(), &pending_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    refusal_ = file.string() + ": " + sqlite3_errmsg(pending_);
+    sqlite3_close_v2(pending_);
+    pending_ = nullptr;
+    return;
+  }
+  sqlite3_busy_handler(pending_, &Store::on_busy, this);
+  limit_size(pending_);
+  int rc = SQLITE_OK;
+  const Value id = query_one(pending_, "PRAGMA application_id", rc);
+  const Value objects = query_one(pending_, "SELECT count(*) FROM sqlite_master", rc);
+  if (rc == SQLITE_OK && id.number() != kApplicationId && objects.number() == 0)
+    rc = exec(pending_, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+  const Value marked = query_one(pending_, "PRAGMA application_id", rc);
+  if (rc != SQLITE_OK || marked.number() != kApplicationId ||
+      // Kept writes must outlive the run, and a killed run; one sync a write is enough for that.
+      exec(pending_, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
+      exec(pending_, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
+      exec(pending_, kCreatePending) != SQLITE_OK) {
+    refusal_ = file.string() + ": not a list of writes waiting for the store";
+    sqlite3_close_v2(pending_);
+    pending_ = nullptr;
+    return;
+  }
+  Statement s(pending_, "SELECT key, value FROM pending");
+  while (s && s.step() == SQLITE_ROW) waiting_.emplace(s.text(0), s.column(1));
+}
+
+bool Store::keep(std::string_view key, const Value& value) {
+  waiting_.insert_or_assign(std::string(key), value);
+  const std::string locked = "store is locked by another program";
+  open_pending();
+  const int rc = pending_ ? put(pending_, "pending", key, value) : SQLITE_CANTOPEN;
+  if (rc != SQLITE_OK) {
+    const std::string why = pending_           ? cause(pending_, rc, size_of(key, value))
+                            : refusal_.empty() ? "it cannot be made"
+                                               : refusal_;
+    return refuse_write(locked + ", and " + pending_file().string() +
+                        " cannot keep the write till it is free: " + why);
+  }
+  if (std::find(told_.begin(), told_.end(), locked) == told_.end()) {
+    told_.push_back(locked);
+    log::warning("store " + file_.string() +
+                 " is locked by another program: play goes on, and what it saves waits in " +
+                 pending_file().string() + " until the store is free");
+  }
+  if (on_write) on_write(key, value);
+  return true;
+}
+
+bool Store::flush() {
+  if (!writable() || (waiting_.empty() && !pending_)) return waiting_.empty();
+  // The pending file is held while its writes move, so no other run adds to it meanwhile.
+  if (pending_ && exec(pending_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+  const auto rollback = [this] {
+    exec(db_, "ROLLBACK");
+    if (pending_) exec(pending_, "ROLLBACK");
+    return false;
+  };
+  if (const int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+    if (!is_busy(rc)) refusal_ = cause(db_, rc, 0);
+    if (pending_) exec(pending_, "ROLLBACK");
+    return false;
+  }
+  // What other runs left waiting first, then this run's own writes, which are the latest.
+  std::vector<std::pair<std::string, Value>> writes;
+  if (pending_) {
+    Statement s(pending_, "SELECT key, value FROM pending");
+    while (s && s.step() == SQLITE_ROW) writes.emplace_back(s.text(0), s.column(1));
+  }
+  writes.insert(writes.end(), waiting_.begin(), waiting_.end());
+  std::size_t adding = 0;
+  for (const auto& [key, value] : writes) {
+    adding += size_of(key, value);
+    if (const int rc = put(db_, "prefs", key, value); rc != SQLITE_OK) {
+      refusal_ = cause(db_, rc, adding);
+      return rollback();
+    }
+  }
+  if (const int rc = exec(db_, "COMMIT"); rc != SQLITE_OK) {
+    refusal_ = cause(db_, rc, adding);
+    return rollback();
+  }
+  // Once in the store, the writes leave the pending file (a crash in between writes them again).
+  if (pending_) exec(pending_, "DELETE FROM pending; COMMIT");
+  if (!waiting_.empty())
+    log::warning("store " + file_.string() + " is free again: the " +
+                 std::to_string(waiting_.size()) + " writes that waited are saved");
+  waiting_.clear();
+  return true;
+}
+
+// ---- Store: reads and writes ----
+
 Value Store::get(std::string_view key) const {
+  if (auto it = waiting_.find(key); it != waiting_.end()) return it->second;
   Statement s(db_, "SELECT value FROM prefs WHERE key = ?1");
   if (!s) return {};
   s.bind(1, key);
@@ -286,12 +504,13 @@ std::string Store::get_string(std::string_view key, std::string fallback) const 
 }
 
 std::vector<std::pair<std::string, Value>> Store::all() const {
+  std::map<std::string, Value, std::less<>> merged;
+  Statement s(db_, "SELECT key, value FROM prefs");
+  while (s && s.step() == SQLITE_ROW) merged.emplace(s.text(0), s.column(1));
+  for (const auto& [key, value] : waiting_) merged.insert_or_assign(key, value);
   std::vector<std::pair<std::string, Value>> out;
-  Statement s(db_, "SELECT key, value FROM prefs ORDER BY key");
-  while (s && s.step() == SQLITE_ROW) {
-    const Value key = s.column(0);
-    if (auto k = key.as<std::string>()) out.emplace_back(*k, s.column(1));
-  }
+  for (auto& [key, value] : merged)
+    if (!value.empty()) out.emplace_back(key, std::move(value));
   return out;
 }
 
@@ -325,21 +544,57 @@ bool Store::delete_key(std::string_view key) {
   return write(key, Value{});
 }
 
+std::string Store::cause(sqlite3* db, int rc, std::size_t adding) const {
+  switch (primary(rc)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "store is locked by another program";
+    case SQLITE_READONLY:
+      return "store is read-only";
+    case SQLITE_FULL: {
+      // The file's own bound, or the disk: whichever the write would pass.
+      int q = SQLITE_OK;
+      const double size = query_one(db, "PRAGMA page_count", q).number() *
+                          query_one(db, "PRAGMA page_size", q).number();
+      if (size + static_cast<double>(adding) >= static_cast<double>(kMaxBytes))
+        return "store is full (at most " + std::to_string(kMaxBytes) + " bytes)";
+      return "disk is full";
+    }
+    case SQLITE_IOERR: {
+      const int error = sqlite3_system_errno(db);
+      return std::string("disk error") + (error ? std::string(": ") + std::strerror(error) : "");
+    }
+    default:
+      return sqlite3_errmsg(db);
+  }
+}
+
+bool Store::refuse_write(std::string reason) {
+  refusal_ = std::move(reason);
+  // Each cause is told once: a run that keeps writing is not flooded with the same line.
+  if (std::find(told_.begin(), told_.end(), refusal_) == told_.end()) {
+    told_.push_back(refusal_);
+    log::warning("store " + file_.string() + ": cannot save progress: " + refusal_);
+  }
+  return false;
+}
+
 bool Store::write(std::string_view key, const Value& value) {
-  Statement s(db_, value.empty() ? "DELETE FROM prefs WHERE key = ?1"
-                                 : "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-  if (!writable() || !s) {
-    log::warning("store: cannot write " + std::string(key) + ": " +
-                 (problem_.empty() ? std::string(sqlite3_errmsg(db_)) : problem_));
-    return false;
+  refusal_.clear();
+  if (access_ == Access::in_use) {
+    // Unreadable: the run reads what it wrote, and nothing is saved over what it could not see.
+    waiting_.insert_or_assign(std::string(key), value);
+    return refuse_write(problem_ + " (it cannot even be read, so nothing is saved this run)");
   }
-  s.bind(1, key);
-  if (!value.empty()) s.bind(2, value);
-  if (s.step() != SQLITE_DONE) {
-    log::warning("store: writing " + std::string(key) + " failed: " + sqlite3_errmsg(db_));
-    return false;
+  if (!writable() || !db_) return refuse_write(problem_.empty() ? "store is closed" : problem_);
+  // Writes that wait go first, so the store never holds an older value over a newer one.
+  if (!waiting_.empty() && !flush()) {
+    if (!refusal_.empty()) return refuse_write(refusal_);
+    return keep(key, value);
   }
+  const int rc = put(db_, "prefs", key, value);
+  if (is_busy(rc)) return keep(key, value);
+  if (rc != SQLITE_OK) return refuse_write(cause(db_, rc, size_of(key, value)));
   if (on_write) on_write(key, value);
   return true;
 }

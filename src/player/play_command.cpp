@@ -119,9 +119,13 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   log::set_sink([&out](log::Level level, std::string_view text) {
     if (level == log::Level::warning) out.warning(text);
   });
-  Store store(options.store.value_or(default_store_file()));
+  const auto store = app::open_store(options, default_store_file());
+  if (store->refused()) {
+    out.error(store->problem());
+    return app::kMalformed;
+  }
   World world;
-  app::prepare_world(world, store, options);
+  app::prepare_world(world, *store, options);
   world.on_report = [&](std::string_view text) { out.event(world.time().now_precise(), text); };
 
   WindowOptions window = play.window;
@@ -186,7 +190,7 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   const std::uint64_t first_frame = world.frame();
   if (play.session) {
     const app::Status status =
-        app::play_session(world, *play.session, store, options, out, after_frame);
+        app::play_session(world, *play.session, *store, options, out, after_frame);
     if (status == app::kMalformed) return status;
     session_over = true;
   } else if (!world.service<Scenes>().open(0)) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -85,12 +87,12 @@ TEST(Store, KeepsIntsFloatsAndStringsAcrossReopening) {
   EXPECT_EQ(again.all().size(), 4u);
 }
 
-TEST(Store, AFileThatIsNoStoreIsMovedAsideAndAFreshStoreStarts) {
+TEST(Store, AFileThatIsNoStoreAtTheGamesOwnPlaceIsMovedAsideAndAFreshStoreStarts) {
   const fs::path dir = fresh_dir("garbage");
   const fs::path file = dir / "progress.db";
   std::ofstream(file) << "this is not a database, just some words typed into a file";
   {
-    Store store(file);
+    Store store(file, Store::NotAStore::keep_aside);
     ASSERT_TRUE(store.moved_aside());
     EXPECT_EQ(*store.moved_aside(), dir / "progress.db.corrupt-1");
     EXPECT_TRUE(store.set_int("k", 1));
@@ -107,10 +109,44 @@ TEST(Store, AFileThatIsNoStoreIsMovedAsideAndAFreshStoreStarts) {
   sqlite3_open(file.c_str(), &db);
   sqlite3_exec(db, "CREATE TABLE songs (title TEXT)", nullptr, nullptr, nullptr);
   sqlite3_close(db);
-  Store store(file);
+  Store store(file, Store::NotAStore::keep_aside);
   ASSERT_TRUE(store.moved_aside());
   EXPECT_EQ(*store.moved_aside(), dir / "progress.db.corrupt-2");
   EXPECT_FALSE(store.has_key("k"));
+}
+
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Store, AChosenFileThatIsNotAStoreIsRefusedAndLeftUntouched) {
+  const fs::path dir = fresh_dir("foreign");
+  const fs::path words = dir / "notes.txt";
+  std::ofstream(words) << "a shopping list, not a database";
+  const fs::path songs = dir / "songs.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(songs.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('one')", nullptr,
+               nullptr, nullptr);
+  sqlite3_close(db);
+  const std::pair<fs::path, std::string> cases[] = {
+      {words, "not a Rushline store (not an SQLite database)"},
+      {songs, "not a Rushline store (another program's database)"},
+  };
+  for (const auto& [file, why] : cases) {
+    const std::string before = bytes_of(file);
+    {
+      Store store(file);
+      EXPECT_TRUE(store.refused()) << file;
+      EXPECT_EQ(store.problem(), file.string() + ": " + why);
+      EXPECT_FALSE(store.moved_aside());
+    }
+    EXPECT_EQ(bytes_of(file), before) << file;
+  }
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"notes.txt", "songs.db"}));
 }
 
 // A writer process writes keys 1..N and confirms each completed write on a pipe; it is killed at
@@ -158,11 +194,13 @@ TEST(Store, EveryConfirmedWriteSurvivesTheWriterBeingKilled) {
   EXPECT_GT(total_confirmed, kRounds);
 }
 
-// Holds the store locked from another process, as a second Rushline writing it would, until
-// released. The child confirms on a pipe once the lock is taken.
+// Holds the store locked from another process until released: with a write transaction
+// (`BEGIN EXCLUSIVE`, which in WAL mode still lets others read), or so that nothing else can
+// even read it (exclusive locking mode). The child confirms on a pipe once the lock is taken.
 class LockHolder {
  public:
-  explicit LockHolder(const fs::path& file) {
+  enum Mode { writes, everything };
+  LockHolder(const fs::path& file, Mode mode) {
     int ready[2];
     if (pipe(ready) != 0 || pipe(release_) != 0) return;
     child_ = fork();
@@ -171,9 +209,9 @@ class LockHolder {
       close(release_[1]);
       sqlite3* db = nullptr;
       sqlite3_open(file.c_str(), &db);
-      const int rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
-                                  nullptr, nullptr);
-      const char ok = rc == SQLITE_OK ? 1 : 0;
+      const char* sql =
+          mode == writes ? "BEGIN EXCLUSIVE" : "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;";
+      const char ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 1 : 0;
       if (write(ready[1], &ok, 1) != 1) _exit(4);
       char c;
       while (read(release_[0], &c, 1) > 0) {
@@ -190,6 +228,7 @@ class LockHolder {
   }
   ~LockHolder() { release(); }
   bool locked() const { return locked_; }
+  // Lets go of the lock and waits until the holder has closed the store.
   void release() {
     if (child_ <= 0) return;
     close(release_[1]);
@@ -207,39 +246,150 @@ std::string lock_key(int level) {
   return "LEVEL_" + std::to_string(level) + "_LOCKED";
 }
 
-TEST(Store, AStoreLockedByAnotherProcessIsReportedAndLeftUntouched) {
-  const fs::path dir = fresh_dir("locked");
-  const fs::path file = dir / "progress.db";
+// What the store file itself holds under `key`, read past any store logic.
+std::optional<int> on_disk(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  std::optional<int> value;
+  if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return value;
+}
+
+// A store with the first-run level locks, as a first run leaves it.
+fs::path first_run_store(const std::string& name) {
+  const fs::path file = fresh_dir(name) / "progress.db";
+  Store store(file);
+  for (int level = 1; level <= 15; ++level) store.set_bool(lock_key(level), level > 1);
+  return file;
+}
+
+struct Warnings {
+  Warnings() {
+    log::set_sink([this](log::Level, std::string_view text) { lines.emplace_back(text); });
+  }
+  ~Warnings() { log::set_sink(nullptr); }
+  std::vector<std::string> lines;
+};
+
+TEST(Store, ALockHeldForTheWholeRunNeitherStallsNorLosesAWrite) {
+  const fs::path file = first_run_store("locked_run");
+  Warnings warnings;
+  LockHolder holder(file, LockHolder::writes);
+  ASSERT_TRUE(holder.locked());
   {
     Store store(file);
-    for (int level = 1; level <= 15; ++level) store.set_bool(lock_key(level), level > 3);
+    ASSERT_TRUE(store.writable());
+    // Many writes, as a long run makes: each is kept, and reads see the latest.
+    for (int round = 0; round < 20; ++round)
+      for (int level = 2; level <= 15; ++level)
+        ASSERT_TRUE(store.set_bool(lock_key(level), round % 2 == 0)) << store.refusal();
+    for (int level = 2; level <= 15; ++level) store.set_bool(lock_key(level), false);
+    EXPECT_TRUE(store.delete_key(lock_key(1)));
+    EXPECT_FALSE(store.get_bool(lock_key(15)));
+    EXPECT_FALSE(store.has_key(lock_key(1)));
+    EXPECT_EQ(store.all().size(), 14u);
+    EXPECT_EQ(store.waiting(), 15u);
+    // However many writes, the store waited for the lock once, and briefly.
+    EXPECT_LE(store.waited_ms(), Store::kLockWaitMs);
+    EXPECT_EQ(on_disk(file, lock_key(15)), 1) << "the file is locked: nothing reached it yet";
   }
-  std::vector<std::string> warnings;
-  log::set_sink([&](log::Level, std::string_view text) { warnings.emplace_back(text); });
-  {
-    LockHolder holder(file);
-    ASSERT_TRUE(holder.locked());
-    Store store(file, 100);
-    EXPECT_EQ(store.access(), Store::Access::in_use);
-    EXPECT_FALSE(store.moved_aside());
-    EXPECT_FALSE(store.set_int("LEVEL_5_LOCKED", 0));
-  }
-  log::set_sink(nullptr);
-  ASSERT_FALSE(warnings.empty());
-  EXPECT_EQ(warnings.front(), "store " + file.string() +
-                                  ": the saved progress is in use by another Rushline; progress "
-                                  "will not be saved this run");
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename());
-  for (const auto& name : files)
-    EXPECT_EQ(name.string().find("corrupt"), std::string::npos) << name;
+  ASSERT_EQ(warnings.lines.size(), 2u);
+  EXPECT_EQ(warnings.lines[0], "store " + file.string() +
+                                   " is locked by another program: play goes on, and what it "
+                                   "saves waits in " +
+                                   file.string() + ".pending until the store is free");
+  EXPECT_EQ(warnings.lines[1], "store " + file.string() +
+                                   " is still locked by another program: 15 writes wait in " +
+                                   file.string() + ".pending and are saved by the next run");
+  holder.release();
 
+  Store next_run(file);
+  EXPECT_EQ(next_run.waiting(), 0u);
+  for (int level = 2; level <= 15; ++level) EXPECT_EQ(on_disk(file, lock_key(level)), 0) << level;
+  EXPECT_FALSE(on_disk(file, lock_key(1)));
+  for (const auto& entry : fs::directory_iterator(file.parent_path()))
+    EXPECT_EQ(entry.path().string().find("corrupt"), std::string::npos) << entry.path();
+}
+
+TEST(Store, WritesThatWaitedAreSavedOnceTheLockIsLetGoMidRun) {
+  const fs::path file = first_run_store("lock_let_go");
+  Warnings warnings;
+  std::optional<Store> run(std::in_place, file);
+  Store& store = *run;
+  {
+    LockHolder holder(file, LockHolder::writes);
+    ASSERT_TRUE(holder.locked());
+    EXPECT_TRUE(store.set_bool(lock_key(2), false));
+    EXPECT_EQ(store.waiting(), 1u);
+  }
+  // The next write finds the store free: what waited goes first, then the write itself.
+  EXPECT_TRUE(store.set_bool(lock_key(3), false));
+  EXPECT_EQ(store.waiting(), 0u);
+  EXPECT_EQ(on_disk(file, lock_key(2)), 0);
+  EXPECT_EQ(on_disk(file, lock_key(3)), 0);
+  EXPECT_EQ(warnings.lines.back(),
+            "store " + file.string() + " is free again: the 1 writes that waited are saved");
+
+  // With no write after the lock is let go, the end of the run saves what waited.
+  {
+    LockHolder holder(file, LockHolder::writes);
+    ASSERT_TRUE(holder.locked());
+    EXPECT_TRUE(store.set_bool(lock_key(4), false));
+  }
+  EXPECT_EQ(on_disk(file, lock_key(4)), 1);
+  run.reset();
+  EXPECT_EQ(on_disk(file, lock_key(4)), 0);
+}
+
+TEST(Store, AStoreLockedSoThatNothingCanReadItIsToldAndLeftUntouched) {
+  const fs::path file = first_run_store("locked_unread");
+  Warnings warnings;
+  {
+    LockHolder holder(file, LockHolder::everything);
+    ASSERT_TRUE(holder.locked());
+    Store store(file);
+    EXPECT_EQ(store.access(), Store::Access::in_use);
+    EXPECT_LE(store.waited_ms(), Store::kLockWaitMs);
+    // What the run writes it reads back; nothing is saved over progress it could not see.
+    EXPECT_FALSE(store.set_bool(lock_key(5), false));
+    EXPECT_EQ(store.refusal(),
+              "store is locked by another program (it cannot even be read, so nothing is saved "
+              "this run)");
+    EXPECT_TRUE(store.has_key(lock_key(5)));
+    EXPECT_FALSE(store.get_bool(lock_key(5)));
+  }
+  ASSERT_FALSE(warnings.lines.empty());
+  EXPECT_EQ(warnings.lines.front(),
+            "store " + file.string() +
+                " is locked by another program that lets nothing read it: this run starts "
+                "without saved progress and saves nothing");
   Store next_run(file);
   EXPECT_TRUE(next_run.writable());
   EXPECT_FALSE(next_run.moved_aside());
-  ASSERT_EQ(next_run.all().size(), 15u);
   for (int level = 1; level <= 15; ++level)
-    EXPECT_EQ(next_run.get_bool(lock_key(level)), level > 3) << level;
+    EXPECT_EQ(next_run.get_bool(lock_key(level)), level > 1) << level;
+}
+
+TEST(Store, AWriteThatWouldGrowTheStorePastItsBoundIsRefusedAndSaysWhy) {
+  const fs::path file = fresh_dir("full") / "progress.db";
+  Store store(file);
+  const std::string megabyte(1u << 20, 'x');
+  int written = 0;
+  while (written < 40 && store.set_string("BIG" + std::to_string(written), megabyte)) ++written;
+  EXPECT_GT(written, 10);
+  EXPECT_LT(written, 17);
+  EXPECT_EQ(store.refusal(), "store is full (at most 16777216 bytes)");
+  EXPECT_FALSE(store.has_key("BIG" + std::to_string(written)));
+  EXPECT_LE(fs::file_size(file), Store::kMaxBytes);
+  // What fits is still written.
+  EXPECT_TRUE(store.set_int("LEVEL_2_LOCKED", 0));
 }
 
 TEST(Store, TwoProcessesWritingOneStoreBothSucceed) {
@@ -290,8 +440,8 @@ TEST(Store, AReadOnlyStoreIsReadAndSaysSoOnWrite) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "the saved progress is read-only; progress will not be saved this run\n"
-      "warning: store: cannot write NEW: the saved progress is read-only\n"
+      "store is read-only; progress will not be saved this run\n"
+      "warning: store .*: cannot save progress: store is read-only\n"
       "read-only 1, moved aside 0, LEVEL_2_LOCKED 0, write 0\n");
 }
 
