@@ -284,8 +284,10 @@ class Session {
       if (!scenes_.open(*n)) return malformed_because(scene_failure(scene));
       return kPassed;
     }
+    // A file in the scene's place that is no regular file is refused as the scene is read.
+    std::error_code ec;
     if (!Scenes::is_scene_name(scene) ||
-        !std::filesystem::is_regular_file(scenes_.scene_file(scene)))
+        !std::filesystem::exists(std::filesystem::symlink_status(scenes_.scene_file(scene), ec)))
       return malformed_because("no scene named " + quote(scene));
     if (!scenes_.open(scene)) return malformed_because(scene_failure(scene));
     return kPassed;

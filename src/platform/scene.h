@@ -16,6 +16,7 @@
 // A file with any error is refused as a whole and every error names file, object and reason.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -45,7 +46,13 @@ struct SceneLoadResult {
   bool ok() const { return errors.empty(); }
 };
 
-// Reads a scene file and its includes; null (with errors) when anything is wrong.
+// The largest scene or template file read (the shipped ones are below 100 KB); a larger one, or
+// anything that is not a regular file, is refused before it is read.
+inline constexpr std::uintmax_t kMaxSceneFileBytes = 8u << 20;
+
+// Reads a scene file and its includes; null (with errors) when anything is wrong. The file, its
+// includes and its template files must all really lie in the file's folder: a link that leads
+// out of it is refused like a path that does.
 std::shared_ptr<const SceneData> read_scene_file(const std::filesystem::path& file,
                                                  std::vector<SceneError>& errors);
 // Reads scene text; includes resolve under `base` and are refused when there is none.

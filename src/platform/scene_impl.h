@@ -193,6 +193,8 @@ class Reader {
 
   // (scene_reader.cpp)
   void read_file(const fs::path& file, const std::string& label);
+  // The top file: refused when its links lead out of its own folder.
+  void read_top_file(const fs::path& file, const std::string& label);
   void read_text(std::string_view text, const std::string& name,
                  const std::optional<fs::path>& dir);
   // Makes every instance and applies every override, once all files are read.
@@ -255,6 +257,9 @@ class Reader {
                                                           const std::string& label,
                                                           const std::string& object);
   bool inside_root(const fs::path& target) const;
+  // Why the file the path leads to, links followed, lies outside the top file's folder (empty
+  // when it lies inside).
+  std::string leaves_root(const fs::path& target);
 
   // ---- instances (scene_instances.cpp) ----
   void read_instance(JsonValue value, NodeData& node, const std::string& file);
@@ -282,6 +287,7 @@ class Reader {
       named_;
   std::vector<SceneError>& errors_;
   std::optional<fs::path> root_;
+  std::optional<fs::path> real_root_;  // root_ with its links followed, once asked for
   std::vector<fs::path> chain_;
   std::optional<fs::path> dir_;  // the folder of the file whose objects are being read
   std::map<fs::path, std::unique_ptr<NodeData>> templates_;  // template files read, by path

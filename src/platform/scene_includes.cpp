@@ -1,4 +1,5 @@
 // Includes: the files a scene file names, kept inside the top file's folder and free of cycles.
+#include "platform/files.h"
 #include "platform/scene_impl.h"
 
 namespace platform {
@@ -47,8 +48,25 @@ std::optional<std::pair<fs::path, std::string>> Reader::resolve(Link link, const
   if (std::find(chain_.begin(), chain_.end(), target) != chain_.end())
     return fail(what + " cycle through \"" + target_label + "\"");
   std::error_code ec;
-  if (!fs::is_regular_file(target, ec)) return fail(what + " \"" + rel + "\": no such file");
+  if (!fs::exists(target, ec)) return fail(what + " \"" + rel + "\": no such file");
+  // A device, a FIFO or a folder in a scene file's place is refused under its own name.
+  if (const auto problem = file_problem(target, kMaxSceneFileBytes)) {
+    error(target_label, "", *problem);
+    return std::nullopt;
+  }
+  if (const std::string outside = leaves_root(target); !outside.empty())
+    return fail(what + " \"" + rel + "\" leaves the scene folder (" + outside + ")");
   return std::pair{target, std::move(target_label)};
+}
+
+std::string Reader::leaves_root(const fs::path& target) {
+  std::error_code ec;
+  if (!real_root_) real_root_ = fs::weakly_canonical(*root_, ec);
+  const fs::path real = fs::weakly_canonical(target, ec);
+  if (ec) return "its links cannot be followed: " + ec.message();
+  const fs::path rel = real.lexically_relative(*real_root_);
+  if (!rel.empty() && *rel.begin() != "..") return "";
+  return "it leads to " + real.string();
 }
 
 bool Reader::inside_root(const fs::path& target) const {

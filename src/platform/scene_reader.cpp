@@ -1,9 +1,8 @@
 // Reading scene files: the top of each file, its objects, components and fields, into one
 // merged tree; and the entry points that read a file or a text.
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/files.h"
 #include "platform/scene_impl.h"
 
 namespace platform {
@@ -30,6 +29,14 @@ namespace scene_detail {
 
 void Reader::read_file(const fs::path& file, const std::string& label) {
   if (const auto text = file_text(file, label)) read_text(*text, label, file.parent_path());
+}
+
+void Reader::read_top_file(const fs::path& file, const std::string& label) {
+  if (const auto problem = file_problem(file, kMaxSceneFileBytes))
+    return error(label, "", *problem);
+  if (const std::string outside = leaves_root(file); !outside.empty())
+    return error(label, "", "leaves the scene folder (" + outside + ")");
+  read_file(file, label);
 }
 
 void Reader::read_text(std::string_view text, const std::string& name,
@@ -59,14 +66,10 @@ void Reader::error(const std::string& file, const std::string& object, std::stri
 }
 
 std::optional<std::string> Reader::file_text(const fs::path& file, const std::string& label) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error(label, "", "cannot open the file");
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
+  std::string problem;
+  auto text = read_bounded_file(file, kMaxSceneFileBytes, problem);
+  if (!text) error(label, "", problem);
+  return text;
 }
 
 // The top-level members of a scene or template file; the values live as long as `parser`.
@@ -227,7 +230,7 @@ std::shared_ptr<const SceneData> read_scene_file(const fs::path& file,
   const fs::path top = fs::absolute(file).lexically_normal();
   Reader reader(*data, errors, top.parent_path());
   reader.enter(top);
-  reader.read_file(top, file.filename().string());
+  reader.read_top_file(top, file.filename().string());
   reader.finish();
   return errors.size() == before ? data : nullptr;
 }

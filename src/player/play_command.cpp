@@ -15,6 +15,7 @@
 #include "platform/store.h"
 #include "player/draw.h"
 #include "player/player.h"
+#include "player/text.h"
 
 namespace player {
 
@@ -119,6 +120,10 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   log::set_sink([&out](log::Level level, std::string_view text) {
     if (level == log::Level::warning) out.warning(text);
   });
+  if (const auto problem = chosen_font_problem()) {
+    out.error(*problem);
+    return app::kMalformed;
+  }
   const auto store = app::open_store(options, default_store_file());
   if (store->refused()) {
     out.error(store->problem());

@@ -6,9 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace player {
+
+std::optional<std::string> chosen_font_problem() {
+  const char* chosen = std::getenv("RUSHLINE_FONT");
+  std::error_code ec;
+  if (!chosen || !*chosen || !std::filesystem::exists(chosen, ec)) return std::nullopt;
+  if (auto problem = platform::file_problem(chosen, kMaxFontBytes))
+    return std::string(chosen) + ": " + *problem;
+  return std::nullopt;
+}
 
 std::optional<std::filesystem::path> find_font() {
   if (const char* chosen = std::getenv("RUSHLINE_FONT"); chosen && *chosen) {
@@ -33,11 +43,17 @@ Fonts::Fonts() {
         "no font found (install fonts-dejavu-core or set RUSHLINE_FONT): texts are not drawn");
     return;
   }
+  std::string problem;
+  auto data = platform::read_bounded_file(*file, kMaxFontBytes, problem);
+  if (!data) {
+    platform::log::warning("font " + file->string() + ": " + problem + ": texts are not drawn");
+    return;
+  }
   if (TTF_Init() != 0) {
     platform::log::warning(std::string("text drawing unavailable: ") + TTF_GetError());
     return;
   }
-  file_ = *file;
+  data_ = std::move(*data);
   ok_ = true;
 }
 
@@ -49,7 +65,8 @@ Fonts::~Fonts() {
 TTF_Font* Fonts::font(int pixel_height) {
   auto it = sizes_.find(pixel_height);
   if (it != sizes_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file_.c_str(), pixel_height);
+  SDL_RWops* bytes = SDL_RWFromConstMem(data_.data(), static_cast<int>(data_.size()));
+  TTF_Font* f = bytes ? TTF_OpenFontRW(bytes, 1, pixel_height) : nullptr;
   if (!f) platform::log::warning(std::string("cannot open the font: ") + TTF_GetError());
   sizes_[pixel_height] = f;
   return f;

@@ -13,10 +13,8 @@ struct ProgramRun {
   std::string out;
 };
 
-// `env` goes before the program (variables to set or unset, as `env` takes them).
-inline ProgramRun run_rushline(const std::string& args, const std::string& env = "") {
-  const std::string command =
-      (env.empty() ? "" : "env " + env + " ") + RUSHLINE_BINARY + " " + args + " 2>&1";
+// A shell command, stderr joined to stdout by the command itself where it asks for it.
+inline ProgramRun run_shell(const std::string& command) {
   ProgramRun r{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   std::array<char, 4096> buf{};
@@ -25,4 +23,16 @@ inline ProgramRun run_rushline(const std::string& args, const std::string& env =
   const int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// The program as the shell runs it. A run still going after a minute is stopped (status 124),
+// so a run that would block or never end fails instead of hanging the suite.
+inline std::string rushline_command() {
+  return std::string("timeout 60 ") + RUSHLINE_BINARY;
+}
+
+// `env` goes before the program (variables to set or unset, as `env` takes them).
+inline ProgramRun run_rushline(const std::string& args, const std::string& env = "") {
+  return run_shell((env.empty() ? "" : "env " + env + " ") + rushline_command() + " " + args +
+                   " 2>&1");
 }

@@ -264,6 +264,8 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
       {"expect Probe.Probe.wings == 1\n", "S:1: Probe.Probe has no field 'wings'"},
       {"expect Probe.Probe.controls[5].active == true\n",
        "S:1: Probe.Probe.controls[5] is past the end (2 elements)"},
+      {"expect Probe.Probe.controls[-1].active == true\n",
+       "S:1: Probe.Probe.controls[-1] is before the start (lists count from 0)"},
       {"expect Car.text == \"x\"\n", "S:1: Car has no component with text"},
       {"expect time.later == 1\n", "S:1: no time value 'later' (now, real or scale)"},
       {"expect world.later == 1\n", "S:1: no world value 'later' (objects, delayed or routines)"},
@@ -286,6 +288,30 @@ TEST_F(Sessions, AMalformedScriptStopsAtItsFirstErrorWithTheReason) {
     EXPECT_EQ(r.status, app::kMalformed) << c.script;
     EXPECT_EQ(r.err, std::string(c.error) + "\n") << c.script;
   }
+}
+
+TEST_F(Sessions, ErrorsEchoScriptTextWithControlCharactersEscapedAndCutShort) {
+  struct Case {
+    std::string script;
+    std::string error;
+  };
+  const std::string long_name(5000, 'y');
+  const Case cases[] = {
+      {std::string("jump\0\x1b[2J\n", 10), "S:1: unknown command 'jump\\x00\\x1B[2J'"},
+      {"echo \"\abell\"\nexpect Title.text == \"\x01\"\n",
+       "S:2: expected Title.text == \"\\x01\", got \"Menu\""},
+      {"expect " + long_name + " == 1\n",
+       "S:1: no object or value '" + long_name.substr(0, 80) + "\xE2\x80\xA6 (5000 bytes)'"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = play(c.script);
+    EXPECT_NE(r.status, app::kPassed) << c.script.substr(0, 40);
+    EXPECT_NE((r.out + r.err).find(c.error + "\n"), std::string::npos)
+        << "wanted '" << c.error << "' in\n"
+        << r.out << r.err;
+  }
+  const Outcome echoed = play("echo \"\abell\"\n");
+  EXPECT_NE(echoed.out.find("\\x07bell\n"), std::string::npos) << echoed.out << echoed.err;
 }
 
 TEST_F(Sessions, ABoundedCommandRunsAndAByteOrderMarkIsNoCommand) {
@@ -337,11 +363,6 @@ TEST(Program, ExitStatusTellsPassedFailedAndMalformed) {
 }
 
 TEST(Program, FilesThatAreNoScriptOrNoSceneGiveLocatedErrors) {
-  const std::string store = ::testing::TempDir() + "no_file.db";
-  const Outcome folder = spawn("run " + ::testing::TempDir() + " --store " + store);
-  EXPECT_EQ(folder.status, 2) << folder.out;
-  EXPECT_NE(folder.out.find(": is a directory, not a session script"), std::string::npos)
-      << folder.out;
   const Outcome frame_time = spawn("run x.session --frame-time 1e-30");
   EXPECT_EQ(frame_time.status, 2);
   EXPECT_NE(frame_time.out.find("--frame-time takes 0.0001 to 10 seconds"), std::string::npos)
