@@ -28,10 +28,14 @@ void AudioSource::awake() {
 }
 
 void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
-  t.RL_FIELD(pitch)
+  t.RL_FIELD(clip)
+      .RL_FIELD(pitch)
       .RL_FIELD(volume)
       .RL_FIELD(loop)
       .RL_FIELD(play_on_awake)
+      .RL_FIELD(spatial)
+      .RL_FIELD(min_distance)
+      .RL_FIELD(max_distance)
       .property("playing", &AudioSource::playing, &AudioSource::set_playing)
       .state("plays", &AudioSource::plays_)
       .state("one_shots", &AudioSource::one_shots_)

@@ -8,13 +8,21 @@
 
 namespace platform {
 
-// A sound on an object. Headless: what was asked is kept so the runner and tests can read it.
+// A sound on an object. Headless: what was asked is kept so the runner and tests can read it;
+// the window player mixes what the source says each frame (its clip by name, its pitch as a
+// playback rate, its volume) and silences every source while the global audio pause is on.
 class AudioSource : public Component {
  public:
+  std::string clip;  // the sound's name among the player's sounds (docs/sound.md); "" is silent
   float pitch = 1;
   float volume = 1;
   bool loop = false;
   bool play_on_awake = false;
+  // Heard where the object is from the active camera (fading with distance past min_distance,
+  // silent past max_distance, panned left and right); otherwise heard as it is, in the middle.
+  bool spatial = false;
+  float min_distance = 5;
+  float max_distance = 300;
 
   bool playing() const { return playing_; }
   // Starts the clip from its beginning.

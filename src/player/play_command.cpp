@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/store.h"
+#include "player/audio_out.h"
 #include "player/draw.h"
 #include "player/player.h"
 #include "player/text.h"
@@ -24,7 +25,7 @@ using namespace platform;
 bool take_play_option(std::string_view arg, const std::function<const char*()>& value,
                       PlayOptions& options, std::string& error) {
   if (arg != "--frames" && arg != "--screenshot" && arg != "--session" && arg != "--record" &&
-      arg != "--size")
+      arg != "--size" && arg != "--audio-out")
     return false;
   const char* v = value();
   if (!v) return true;
@@ -42,6 +43,8 @@ bool take_play_option(std::string_view arg, const std::function<const char*()>& 
       options.window.width = w, options.window.height = h;
   } else if (arg == "--screenshot") {
     options.screenshot = v;
+  } else if (arg == "--audio-out") {
+    options.audio_out = v;
   } else if (arg == "--session") {
     options.session = v;
   } else {
@@ -63,6 +66,8 @@ The game in a window, from the main menu, or driven by a session script.
   --screenshot FILE   draw offscreen (no window shown) and write the last frame as a PNG when
                       the play ends: needs --frames or --session to end it
   --record FILE       write the player's input as a session script (not with --session)
+  --audio-out FILE    write what is heard as a WAV file (48 kHz, 16-bit stereo), with or
+                      without a sound device; a session's sound is the same every run
 A window needs a display (X11 or Wayland): without one, play says so and exits 2 at once;
 --screenshot draws offscreen and needs none.
 Exit status: 0 when the play ended, 1 when the window or a file could not be made, 2 for a
@@ -94,6 +99,18 @@ class Pacer {
   Uint64 next_ = 0;
 };
 
+// The run's output; a button press it tells is heard as a click.
+class HeardOutput : public app::Output {
+ public:
+  using app::Output::Output;
+  Mixer* mixer = nullptr;
+  void event(double now, std::string_view text) override {
+    if (mixer && text.starts_with("press ") && text.find(" ignored: ") == std::string_view::npos)
+      mixer->click();
+    app::Output::event(now, text);
+  }
+};
+
 }  // namespace
 
 app::Command play_command_line() {
@@ -116,7 +133,7 @@ int play_command(const app::Options& options, const PlayOptions& play) {
     std::fprintf(stderr, "rushline: --screenshot needs --frames or --session to end the play\n");
     return app::kMalformed;
   }
-  app::Output out(options.quiet);
+  HeardOutput out(options.quiet);
   log::set_sink([&out](log::Level level, std::string_view text) {
     if (level == log::Level::warning) out.warning(text);
   });
@@ -147,6 +164,12 @@ int play_command(const app::Options& options, const PlayOptions& play) {
     return app::kMalformed;
   }
   player.set_tell([&](std::string_view text) { out.event(world.time().now_precise(), text); });
+  AudioOut audio(world, play.audio_out);
+  if (!audio.ok()) {
+    std::fprintf(stderr, "rushline: cannot write %s\n", play.audio_out->c_str());
+    return 1;
+  }
+  out.mixer = &audio.mixer();
   std::optional<Recorder> recorder;
   if (play.record) {
     recorder.emplace(*play.record);
@@ -159,6 +182,8 @@ int play_command(const app::Options& options, const PlayOptions& play) {
 
   auto& app = world.service<App>();
   const bool interactive = !window.hidden;
+  // A session's sound follows its frames alone, so that it is the same every time.
+  const bool live = interactive && !play.session;
   Pacer pacer;
   bool open = true;
   // The frame rate the window keeps: the game's target, else 60. A recording steps the world by
@@ -184,6 +209,7 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   };
   auto after_frame = [&] {
     player.stepped();
+    audio.frame(live);
     player.follow_screen();
     open = player.handle_events() && open;
     if (interactive) player.draw();
@@ -208,6 +234,7 @@ int play_command(const app::Options& options, const PlayOptions& play) {
     if (done()) break;
     world.step(frame_time);
     player.stepped();
+    audio.frame(live);
     player.follow_screen();
     if (interactive || done()) player.draw();
     if (interactive) frame_time = pace();

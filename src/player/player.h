@@ -127,6 +127,7 @@ class Player {
 struct PlayOptions {
   int frames = 0;  // 0: until the window closes
   std::optional<std::filesystem::path> screenshot, session, record;
+  std::optional<std::filesystem::path> audio_out;  // a WAV file of what was heard
   WindowOptions window;
 };
 

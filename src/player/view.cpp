@@ -150,6 +150,8 @@ std::optional<ClayPass> clay_pass(const Camera& camera, std::uint64_t frame) {
   return p;
 }
 
+}  // namespace
+
 CameraView camera_view(World& world) {
   const Camera* best = nullptr;
   for (Object* root : world.roots()) find_camera(*root, best);
@@ -161,6 +163,8 @@ CameraView camera_view(World& world) {
   view.rotation = best->object().transform().rotation();
   return view;
 }
+
+namespace {
 
 // ---- Solids ----
 

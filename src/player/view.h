@@ -203,6 +203,8 @@ struct Frame {
 
 // Reads the world as it is now.
 Frame build_frame(platform::World& world, int width, int height);
+// The camera the world is seen, and heard, through now.
+CameraView camera_view(platform::World& world);
 
 // Pixels of one canvas unit on a screen `height` pixels tall.
 inline float canvas_scale(int height) {

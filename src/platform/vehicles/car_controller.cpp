@@ -336,6 +336,12 @@ void CarController::update_sound(float kmh) {
   engine_sound_volume = lerp(min_engine_sound_volume, max_engine_sound_volume, r);
   brake_sound_volume =
       std::fabs(kmh) > 1 ? max_brake_sound_volume * std::clamp(brake, 0.0f, 1.0f) : 0.0f;
+  // Tyres squeal from half the pedal (or any handbrake) once the wheels roll fast enough to slide.
+  const float hard =
+      std::max(std::clamp(brake * 2 - 1, 0.0f, 1.0f), std::clamp(handbrake, 0.0f, 1.0f));
+  skid_sound_volume =
+      vessel ? 0.0f
+             : max_brake_sound_volume * hard * std::clamp((std::fabs(kmh) - 15) / 25, 0.0f, 1.0f);
   gear = kmh < -0.5f ? 0 : 1 + std::min(4, static_cast<int>(r * 5));
   if (AudioSource* engine = object().get<AudioSource>()) {
     engine->pitch = engine_sound_pitch;
@@ -346,6 +352,7 @@ void CarController::update_sound(float kmh) {
 void CarController::on_collision_enter(const Collision& c) {
   const float hit = std::clamp(c.relative_velocity.magnitude() / 10.0f, 0.0f, 1.0f);
   crash_sound_volume = max_crash_sound_volume * hit;
+  if (hit >= 0.1f) ++crashes;  // a touch under 1 m/s makes no sound
 }
 
 void CarController::reflect(TypeBuilder<CarController>& t) {
@@ -398,7 +405,9 @@ void CarController::reflect(TypeBuilder<CarController>& t) {
       .RL_STATE(engine_sound_pitch)
       .RL_STATE(engine_sound_volume)
       .RL_STATE(brake_sound_volume)
+      .RL_STATE(skid_sound_volume)
       .RL_STATE(crash_sound_volume)
+      .RL_STATE(crashes)
       .RL_STATE(steer_angle)
       .RL_STATE(gear)
       .RL_STATE(grounded_wheels)

@@ -10,7 +10,8 @@
 //      forward and reverses (up to `reverse_speed`) from a standstill; the handbrake holds and
 //      loosens the rear wheels; wheels, suspension and tyres step;
 //      a vessel: buoyancy at the hull's sample points, drag in water, thrust and rudder;
-//   3. sound: engine pitch and volume between the sound limits by speed.
+//   3. sound: engine pitch and volume between the sound limits by speed; brake and skid
+//      within the brake sound limit (skid on a road vehicle braking hard at speed).
 // A frozen (kinematic) body is left alone and reads speed 0; released, it starts from rest.
 
 #include <array>
@@ -76,9 +77,11 @@ class CarController : public Behaviour, public PhysicsAction {
   float engine_sound_pitch = 0.75f;
   float engine_sound_volume = 0.85f;
   float brake_sound_volume = 0;
-  float crash_sound_volume = 0;
-  float steer_angle = 0;  // of the front axle's centre line, signed
-  int gear = 1;           // 0 reversing, 1..5 forward by speed
+  float skid_sound_volume = 0;   // tyres sliding under hard braking or the handbrake
+  float crash_sound_volume = 0;  // of the last knock
+  int crashes = 0;               // knocks loud enough to hear, so far
+  float steer_angle = 0;         // of the front axle's centre line, signed
+  int gear = 1;                  // 0 reversing, 1..5 forward by speed
   int grounded_wheels = 0;
 
   // Forward speed in km/h (negative backwards), as of the start of the physics step. Writing it

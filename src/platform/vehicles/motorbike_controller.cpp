@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio.h"
 #include "platform/vehicles/car_ai_driver.h"
 
 namespace platform {
@@ -65,6 +66,7 @@ void MotorbikeController::before_simulate(float step) {
   if (!body || rb->kinematic()) {
     was_frozen_ = body != nullptr;
     current_speed = 0;
+    update_sound(0, speed_limit);
     return;
   }
   if (was_frozen_) {
@@ -126,6 +128,22 @@ void MotorbikeController::before_simulate(float step) {
   rig().update(step);
   grounded_wheels = rig().grounded_count();
   balance(*body, step);
+  update_sound(kmh, limit);
+}
+
+// Revs follow the road speed, and the open throttle adds to both revs and loudness; a fallen
+// bike's engine idles.
+void MotorbikeController::update_sound(float kmh, float limit) {
+  const float speed = std::clamp(std::fabs(kmh) / std::max(limit, 1.0f), 0.0f, 1.0f);
+  const float open = fallen ? 0.0f : std::clamp(throttle, 0.0f, 1.0f);
+  engine_sound_pitch = lerp(min_engine_sound_pitch, max_engine_sound_pitch,
+                            std::min(1.0f, 0.75f * speed + 0.25f * open));
+  engine_sound_volume = lerp(min_engine_sound_volume, max_engine_sound_volume,
+                             std::min(1.0f, 0.4f * speed + 0.6f * open));
+  if (AudioSource* engine = object().get<AudioSource>()) {
+    engine->pitch = engine_sound_pitch;
+    engine->volume = engine_sound_volume;
+  }
 }
 
 void MotorbikeController::balance(btRigidBody& body, float step) {
@@ -166,10 +184,16 @@ void MotorbikeController::reflect(TypeBuilder<MotorbikeController>& t) {
       .RL_FIELD(balance_damping)
       .RL_FIELD(max_balance)
       .RL_FIELD(crash_angle)
+      .RL_FIELD(min_engine_sound_pitch)
+      .RL_FIELD(max_engine_sound_pitch)
+      .RL_FIELD(min_engine_sound_volume)
+      .RL_FIELD(max_engine_sound_volume)
       .RL_STATE(current_speed)
       .RL_STATE(lean)
       .RL_STATE(fallen)
       .RL_STATE(grounded_wheels)
+      .RL_STATE(engine_sound_pitch)
+      .RL_STATE(engine_sound_volume)
       .property("ai_driver", &MotorbikeController::ai_driver, &MotorbikeController::set_ai_driver)
       .RL_OP(reset);
 }

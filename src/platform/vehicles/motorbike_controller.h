@@ -11,6 +11,9 @@
 // assist holds it upright with limited strength (`max_balance`). A knock that rolls it past
 // `crash_angle` is a crash: `fallen` is set, the assist and the engine let go, and the bike lies
 // where it fell until reset.
+//
+// Sound: the engine note rises with speed and the open throttle, louder on the throttle,
+// between the `min_`/`max_engine_sound_*` limits (and drives the object's AudioSource).
 
 #include "platform/behaviour.h"
 #include "platform/physics.h"
@@ -45,10 +48,17 @@ class MotorbikeController : public Behaviour, public PhysicsAction {
   float max_balance = 80;        // rad/s^2: the most the assist can do
   float crash_angle = 55;        // degrees of roll
 
+  float min_engine_sound_pitch = 0.8f;
+  float max_engine_sound_pitch = 2.2f;
+  float min_engine_sound_volume = 0.35f;
+  float max_engine_sound_volume = 0.9f;
+
   float current_speed = 0;  // km/h, negative backwards
   float lean = 0;           // degrees, positive to the right
   bool fallen = false;
   int grounded_wheels = 0;
+  float engine_sound_pitch = 0.8f;
+  float engine_sound_volume = 0.35f;
 
   // Stands the bike up where it is, at rest, and clears a crash.
   void reset();
@@ -66,6 +76,7 @@ class MotorbikeController : public Behaviour, public PhysicsAction {
   detail::WheelRig& rig() { return rig_.value; }
   void balance(btRigidBody& body, float step);
   void read_ai_driver(float kmh, float lock);
+  void update_sound(float kmh, float limit);
 
   detail::Uncopied<detail::WheelRig> rig_;
   bool was_frozen_ = false;

@@ -1,0 +1,182 @@
+// What a player hears, measured on the WAV file `rushline play --audio-out` writes of a session
+// (SDL's dummy sound driver: no speaker needed). Runs under xvfb-run, as the window needs a
+// display; the sessions are in tests/player/sound/.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "player/sounds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using player::kSampleRate;
+
+constexpr double kFrame = 1.0 / 60;  // the sessions' frame time
+
+// A 16-bit stereo WAV as the mixer wrote it, as the mean of its two channels.
+struct Wav {
+  std::vector<float> left, right;
+
+  std::size_t at(double seconds) const {
+    return std::min(left.size(), static_cast<std::size_t>(std::lround(seconds * kSampleRate)));
+  }
+  float mono(std::size_t i) const { return (left[i] + right[i]) / 2; }
+  // Loudness over [from, to) seconds in dB of full scale (-200 for digital silence).
+  double rms_db(double from, double to) const {
+    double sum = 0;
+    const std::size_t a = at(from), b = at(to);
+    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(mono(i)) * mono(i);
+    const double rms = b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
+    return rms > 1e-10 ? 20 * std::log10(rms) : -200;
+  }
+  // The strongest frequency between `low` and `high` Hz over [from, to), to the nearest hertz.
+  int dominant_hz(double from, double to, int low, int high) const {
+    const std::size_t a = at(from), b = at(to);
+    int best = low;
+    double most = -1;
+    for (int f = low; f <= high; ++f) {
+      const double w = 2 * std::numbers::pi * f / kSampleRate;
+      double re = 0, im = 0;
+      for (std::size_t i = a; i < b; ++i) {
+        re += mono(i) * std::cos(w * static_cast<double>(i));
+        im += mono(i) * std::sin(w * static_cast<double>(i));
+      }
+      if (re * re + im * im > most) most = re * re + im * im, best = f;
+    }
+    return best;
+  }
+};
+
+std::vector<char> bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Wav read_wav(const fs::path& file) {
+  const std::vector<char> b = bytes_of(file);
+  Wav w;
+  if (b.size() < 44) return w;
+  auto sample = [&](std::size_t at) {
+    const auto lo = static_cast<std::uint8_t>(b[at]), hi = static_cast<std::uint8_t>(b[at + 1]);
+    return static_cast<float>(static_cast<std::int16_t>(lo | hi << 8)) / 32768.0f;
+  };
+  for (std::size_t at = 44; at + 3 < b.size(); at += 4) {
+    w.left.push_back(sample(at));
+    w.right.push_back(sample(at + 2));
+  }
+  return w;
+}
+
+class Sound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ =
+        fs::temp_directory_path() / ("rushline-sound-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Plays a session of tests/player/sound offscreen, its sound into `wav`; the exit status.
+  int play(const std::string& session, int frames, const fs::path& wav,
+           const std::string& driver = "dummy") {
+    const std::string command =
+        "SDL_AUDIODRIVER=" + driver + " " + RUSHLINE_BINARY + " play --store " +
+        (dir_ / (wav.stem().string() + ".db")).string() + " --session " + RUSHLINE_TESTS_DIR +
+        "/player/sound/" + session + " --frames " + std::to_string(frames) + " --screenshot " +
+        (dir_ / "last.png").string() + " --audio-out " + wav.string() + " 2>" +
+        (dir_ / "stderr.txt").string();
+    return std::system(command.c_str());
+  }
+  Wav heard(const std::string& session, int frames) {
+    const fs::path wav = dir_ / "heard.wav";
+    EXPECT_EQ(play(session, frames, wav), 0) << session;
+    Wav w = read_wav(wav);
+    EXPECT_EQ(w.left.size(), static_cast<std::size_t>(frames) * kSampleRate / 60) << session;
+    return w;
+  }
+  std::string stderr_text() const {
+    const std::vector<char> b = bytes_of(dir_ / "stderr.txt");
+    return {b.begin(), b.end()};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Sound, TheTrucksEngineIsHeardAndItsNoteClimbsWithSpeed) {
+  const Wav w = heard("drive.session", 300);
+  EXPECT_GT(w.rms_db(4, 5), -30);
+  const int pulling_away = w.dominant_hz(0, 0.25, 30, 400);
+  const int at_speed = w.dominant_hz(4, 5, 30, 400);
+  EXPECT_GT(at_speed, pulling_away * 1.4) << pulling_away << " Hz, then " << at_speed << " Hz";
+}
+
+TEST_F(Sound, ThePauseDialogSilencesEverythingWithinATenthOfASecond) {
+  const Wav w = heard("pause.session", 240);
+  const double pressed = 180 * kFrame;
+  EXPECT_GT(w.rms_db(pressed - 1, pressed), -40);  // engine and music, before
+  EXPECT_LT(w.rms_db(pressed + 0.1, 4), -60);
+}
+
+TEST_F(Sound, TheCannonsShotStandsOutAsATransient) {
+  const Wav w = heard("cannon.session", 180);
+  const double fired = 120 * kFrame;
+  const double before = w.rms_db(fired - 0.5, fired), shot = w.rms_db(fired, fired + 0.05);
+  EXPECT_GT(shot, -20);
+  EXPECT_GT(shot, before + 20) << before << " dB, then " << shot << " dB";
+  EXPECT_LT(w.rms_db(fired + 1.5, 3), shot - 20);  // and dies away
+}
+
+TEST_F(Sound, TheCannonSetSilencesTheVesselAndTheShipSetGivesHerEngineBack) {
+  const Wav w = heard("ship_set.session", 360);
+  const double cannon = 180 * kFrame, ship = 300 * kFrame;
+  EXPECT_GT(w.rms_db(cannon - 0.5, cannon), -45);
+  EXPECT_LT(w.rms_db(cannon + 0.1, ship), -60);
+  EXPECT_GT(w.rms_db(ship + 0.1, 6), -30);
+}
+
+// The keeper's music, heard alone in the menu, is the tune from where it began: after the menu
+// loads again it matches the clip carried on, not the clip from its start.
+TEST_F(Sound, TheKeepersTunePlaysOnAcrossALoadOfTheMenu) {
+  const Wav w = heard("music.session", 240);
+  const player::Sounds sounds;
+  const std::vector<float>& tune = sounds.find("music")->samples;
+  const std::size_t load = w.at(100 * kFrame), from = w.at(1.8), to = w.at(4);
+  auto likeness = [&](std::size_t offset) {
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      const double x = w.mono(i), y = tune[(i - offset) % tune.size()];
+      xy += x * y, xx += x * x, yy += y * y;
+    }
+    return xy / std::sqrt(xx * yy + 1e-20);
+  };
+  EXPECT_GT(w.rms_db(1.8, 4), -40);
+  EXPECT_GT(likeness(0), 0.99);
+  EXPECT_LT(likeness(load), 0.5);
+}
+
+// A session sounds the same every time, and as much without a sound device (a warning, not a
+// failure) as with one.
+TEST_F(Sound, ASessionSoundsTheSameEveryTimeWithOrWithoutADevice) {
+  const fs::path with = dir_ / "with.wav", without = dir_ / "without.wav";
+  ASSERT_EQ(play("cannon.session", 150, with), 0);
+  ASSERT_EQ(play("cannon.session", 150, without, "no-such-driver"), 0);
+  EXPECT_NE(stderr_text().find("warning: no sound"), std::string::npos) << stderr_text();
+  const std::vector<char> a = bytes_of(with), b = bytes_of(without);
+  EXPECT_GT(a.size(), 44u);
+  EXPECT_TRUE(a == b);
+}
+
+}  // namespace
