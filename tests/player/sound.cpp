@@ -92,12 +92,12 @@ class Sound : public ::testing::Test {
   // Plays a session of tests/player/sound offscreen, its sound into `wav`; the exit status.
   int play(const std::string& session, int frames, const fs::path& wav,
            const std::string& driver = "dummy") {
+    const fs::path session_file = fs::path(RUSHLINE_TESTS_DIR) / "player" / "sound" / session;
     const std::string command =
         "SDL_AUDIODRIVER=" + driver + " " + RUSHLINE_BINARY + " play --store " +
-        (dir_ / (wav.stem().string() + ".db")).string() + " --session " + RUSHLINE_TESTS_DIR +
-        "/player/sound/" + session + " --frames " + std::to_string(frames) + " --screenshot " +
-        (dir_ / "last.png").string() + " --audio-out " + wav.string() + " 2>" +
-        (dir_ / "stderr.txt").string();
+        (dir_ / (wav.stem().string() + ".db")).string() + " --session " + session_file.string() +
+        " --frames " + std::to_string(frames) + " --screenshot " + (dir_ / "last.png").string() +
+        " --audio-out " + wav.string() + " >/dev/null 2>" + (dir_ / "stderr.txt").string();
     return std::system(command.c_str());
   }
   Wav heard(const std::string& session, int frames) {
