@@ -6,6 +6,10 @@
 // session, `--frames`) gives the same samples every time, device or not. Playing live, the
 // device is kept a few blocks ahead: a slow frame makes the mixer run on rather than leave a
 // gap. Without a device the run goes on silently, with one warning.
+//
+// The player's own setting, kept in saved progress under keys of the player's (never the
+// game's): "rushline_volume" (0 to 1, in tenths) and "rushline_muted" (1 or 0). In the window,
+// F9 mutes and unmutes, F10 turns the sound down and F11 up.
 
 #include <SDL.h>
 
@@ -17,11 +21,16 @@
 #include "player/sounds.h"
 #include "player/wav.h"
 
+namespace platform {
+class Store;
+}
+
 namespace player {
 
 class AudioOut {
  public:
-  AudioOut(platform::World& world, const std::optional<std::filesystem::path>& wav);
+  AudioOut(platform::World& world, const std::optional<std::filesystem::path>& wav,
+           platform::Store* settings = nullptr);
   ~AudioOut();
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
@@ -33,8 +42,15 @@ class AudioOut {
   void frame(bool live);
   Mixer& mixer() { return mixer_; }
 
+  enum class Change { mute, quieter, louder };
+  // Changes the setting and keeps it in saved progress.
+  void change(Change change);
+  float volume() const { return volume_; }
+  bool muted() const { return muted_; }
+
  private:
   void send(std::size_t frames);
+  void apply();
 
   platform::World& world_;
   Sounds sounds_;
@@ -45,6 +61,9 @@ class AudioOut {
   double owed_ = 0;          // samples of world time not mixed yet
   std::vector<float> block_;
   std::vector<std::int16_t> pcm_;
+  platform::Store* settings_;
+  float volume_ = 1;
+  bool muted_ = false;
 };
 
 }  // namespace player

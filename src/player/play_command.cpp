@@ -164,12 +164,24 @@ int play_command(const app::Options& options, const PlayOptions& play) {
     return app::kMalformed;
   }
   player.set_tell([&](std::string_view text) { out.event(world.time().now_precise(), text); });
-  AudioOut audio(world, play.audio_out);
+  AudioOut audio(world, play.audio_out, store.get());
   if (!audio.ok()) {
     std::fprintf(stderr, "rushline: cannot write %s\n", play.audio_out->c_str());
     return 1;
   }
   out.mixer = &audio.mixer();
+  player.set_own_keys([&audio](int key, bool down) {
+    constexpr std::pair<SDL_Keycode, AudioOut::Change> kSoundKeys[] = {
+        {SDLK_F9, AudioOut::Change::mute},
+        {SDLK_F10, AudioOut::Change::quieter},
+        {SDLK_F11, AudioOut::Change::louder}};
+    for (auto [k, change] : kSoundKeys)
+      if (k == key) {
+        if (down) audio.change(change);
+        return true;
+      }
+    return false;
+  });
   std::optional<Recorder> recorder;
   if (play.record) {
     recorder.emplace(*play.record);

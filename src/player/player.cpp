@@ -172,6 +172,7 @@ bool Player::handle(const SDL_Event& event) {
         if (down) overlay_ = !overlay_;
         break;
       }
+      if (own_keys_ && own_keys_(event.key.keysym.sym, down)) break;
       key(lower(SDL_GetKeyName(event.key.keysym.sym)), down);
       break;
     }

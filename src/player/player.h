@@ -83,6 +83,11 @@ class Player {
   bool set_vsync(bool on);
   // Where the actions this player sends are told.
   void set_tell(app::Tell tell) { tell_ = std::move(tell); }
+  // Hears the player's own keys first (the sound's F9, F10, F11), down and up: true when it took
+  // the key, which then goes no further.
+  void set_own_keys(std::function<bool(int sdl_key, bool down)> keys) {
+    own_keys_ = std::move(keys);
+  }
 
   // Feeds one SDL event (the tests make synthetic ones). False for a close request.
   bool handle(const SDL_Event& event);
@@ -109,6 +114,7 @@ class Player {
   int swap_interval_ = -1;  // as last asked of SDL; -1 before the first request
   Recorder* recorder_ = nullptr;
   app::Tell tell_ = [](std::string_view) {};
+  std::function<bool(int, bool)> own_keys_;
   std::optional<std::array<float, 2>> pointer_to_record_;
   std::uint64_t pressed_element_ = 0;  // object id of the element a mouse press went down on
   std::string pressed_path_;

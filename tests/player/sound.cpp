@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/runner.h"
+#include "platform/store.h"
+#include "player/audio_out.h"
 #include "player/sounds.h"
 
 namespace {
@@ -177,6 +180,48 @@ TEST_F(Sound, ASessionSoundsTheSameEveryTimeWithOrWithoutADevice) {
   const std::vector<char> a = bytes_of(with), b = bytes_of(without);
   EXPECT_GT(a.size(), 44u);
   EXPECT_TRUE(a == b);
+}
+
+// The window, played live, sends the mix to the sound device: SDL's disk driver stands in for
+// a speaker and keeps the pace of one.
+TEST_F(Sound, TheWindowIsHeardOnItsSoundDevice) {
+  const fs::path device = dir_ / "device.raw";
+  const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + device.string() + " " +
+                              RUSHLINE_BINARY + " play --frames 45 --store " +
+                              (dir_ / "live.db").string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<char> raw = bytes_of(device);
+  ASSERT_GT(raw.size(), 4u * kSampleRate / 2);  // at least half a second reached it
+  double sum = 0;
+  for (std::size_t at = 0; at + 1 < raw.size(); at += 2) {
+    const auto lo = static_cast<std::uint8_t>(raw[at]), hi = static_cast<std::uint8_t>(raw[at + 1]);
+    const double v = static_cast<std::int16_t>(lo | hi << 8) / 32768.0;
+    sum += v * v;
+  }
+  EXPECT_GT(20 * std::log10(std::sqrt(sum / static_cast<double>(raw.size() / 2))), -40);
+}
+
+// The player's volume is kept in saved progress under its own keys, and muting silences the mix.
+TEST_F(Sound, TheVolumeSettingIsKeptAcrossRuns) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const fs::path file = dir_ / "settings.db";
+  {
+    platform::Store store(file);
+    platform::World world;
+    player::AudioOut audio(world, std::nullopt, &store);
+    EXPECT_FLOAT_EQ(audio.volume(), 1);
+    for (int i = 0; i < 3; ++i) audio.change(player::AudioOut::Change::quieter);
+    audio.change(player::AudioOut::Change::mute);
+    EXPECT_FLOAT_EQ(audio.mixer().volume, 0);
+  }
+  platform::Store store(file);
+  EXPECT_NEAR(store.get_float("rushline_volume"), 0.7f, 1e-6f);
+  platform::World world;
+  player::AudioOut audio(world, std::nullopt, &store);
+  EXPECT_TRUE(audio.muted());
+  audio.change(player::AudioOut::Change::louder);  // turning it up unmutes
+  EXPECT_NEAR(audio.mixer().volume, 0.8f, 1e-6f);
+  EXPECT_EQ(store.get_int("rushline_muted"), 0);
 }
 
 }  // namespace
