@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "flow/BestTime.h"
 #include "flow/GameController.h"
 #include "platform/ads.h"
 #include "platform/animation.h"
@@ -172,6 +173,7 @@ void GameController::ShowLevelCompleteDialog() {
         world().service<platform::Prefs>().store().set_bool(level_locked_key(level + 1), false);
     }
     request_interstitial();
+    if (auto* clock = object().get<BestTime>()) clock->level_won();
   }
   win = true;
 }

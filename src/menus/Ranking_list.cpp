@@ -1,8 +1,10 @@
 #include "menus/Ranking_list.h"
 
 #include "platform/refs.h"
+#include "platform/store.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "state/BestTimes.h"
 
 namespace game {
 
@@ -29,6 +31,16 @@ Ranking_list::Entries& Ranking_list::NAMES_(platform::World& world) {
   return world.service<SharedRanking>().names;
 }
 
+void Ranking_list::fill_from_best_times(platform::World& world) {
+  std::string player = world.service<platform::Prefs>().store().get_string("USER_NAME");
+  if (player.empty()) player = "Player";
+  Entries& names = NAMES_(world);
+  const std::vector<LevelTime> times = fastest_levels(world);
+  for (std::size_t row = 0; row < times.size() && row < names.size(); ++row)
+    names[row] =
+        player + "  Level " + std::to_string(times[row].level) + "  " + time_text(times[row].ms);
+}
+
 void Ranking_list::reflect(platform::TypeBuilder<Ranking_list>& t) {
   t.RL_OP(SetData);
 }
@@ -48,6 +60,7 @@ void BOARD::set_names(Ranking_list::Entries names) {
 }
 
 void BOARD::start() {
+  Ranking_list::fill_from_best_times(world());
   shares_names_ = true;
   RANKS_.assign(Ranking_list::kRows, "");
   const auto& names = rows();

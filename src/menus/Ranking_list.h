@@ -19,6 +19,9 @@ class Ranking_list : public platform::Behaviour {
   // The run's shared lists, created with eight absent entries when first used.
   static Entries& RANKS_(platform::World& world);
   static Entries& NAMES_(platform::World& world);
+  // The names' source: the levels' best times, fastest first, one a row ("Sam  Level 3
+  // 0:20.150", the player's "USER_NAME"); the rows past the last time are left as they were.
+  static void fill_from_best_times(platform::World& world);
 
   void SetData() {}
   static void reflect(platform::TypeBuilder<Ranking_list>& t);

@@ -601,6 +601,18 @@ bool Store::write(std::string_view key, const Value& value) {
 
 // ---- Prefs ----
 
+namespace {
+
+// A write as the run tells it: a long text (a ghost's path, say) by its start and length.
+std::string describe_written(const Value& v) {
+  constexpr std::size_t kShown = 40;
+  if (auto s = v.as<std::string>(); s && s->size() > 2 * kShown)
+    return "\"" + s->substr(0, kShown) + "...\" (" + std::to_string(s->size()) + " characters)";
+  return describe_stored(v);
+}
+
+}  // namespace
+
 Prefs::~Prefs() {
   if (store_) store_->on_write = nullptr;
 }
@@ -610,7 +622,7 @@ void Prefs::attach(Store& store) {
   store_ = &store;
   store.on_write = [this](std::string_view key, const Value& value) {
     world_.report(value.empty() ? "store " + std::string(key) + " deleted"
-                                : "store " + std::string(key) + " = " + describe_stored(value));
+                                : "store " + std::string(key) + " = " + describe_written(value));
   };
 }
 
