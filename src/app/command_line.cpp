@@ -98,7 +98,10 @@ std::optional<Options> parse_options(int argc, char** argv, const Command& comma
   o.content = RUSHLINE_CONTENT_DIR;
   for (int i = 2; i < argc && error.empty(); ++i) {
     const std::string_view arg = argv[i];
-    const auto [name, inline_value] = split_inline(arg);
+    // Plain names, not a structured binding: the fuzz build's clang 14 lets no lambda capture one.
+    const auto split = split_inline(arg);
+    const auto& name = split.first;
+    const auto& inline_value = split.second;
     bool used_value = false;
     std::string held;  // the inline value, kept for the life of this argument
     const OptionValue value = [&]() -> const char* {

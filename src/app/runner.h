@@ -38,11 +38,11 @@ class Output {
   // An engine event or an operation the script sent, at scaled time `now`.
   virtual void event(double now, std::string_view text);
   virtual void echo(std::string_view text);
-  void dump(std::string_view text);
+  virtual void dump(std::string_view text);
   // A failed expectation: "FILE:LINE: expected ..., got ...".
   void failure(std::string_view text);
   // A malformed script or a missing path or target (stderr).
-  void error(std::string_view text);
+  virtual void error(std::string_view text);
   void warning(std::string_view text);
   // A debug line (shown only when asked for with --verbose).
   void debug(std::string_view text);

@@ -77,6 +77,12 @@ Value query_one(sqlite3* db, const char* sql, int& rc) {
   return step == SQLITE_ROW ? s.column(0) : Value{};
 }
 
+// Whether a file's application id is this game's (compared as the integer it is).
+bool ours(const Value& id) {
+  const int* i = id.as<int>();
+  return i && *i == kApplicationId;
+}
+
 int exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
@@ -279,7 +285,7 @@ Store::Found Store::open_as(const char* name, int flags, bool& unread) {
 Store::Found Store::check_contents(bool read_only, int& rc) {
   const Value id = query_one(db_, "PRAGMA application_id", rc);
   if (rc != SQLITE_OK) return Found::foreign;
-  if (id.number() != kApplicationId) {
+  if (!ours(id)) {
     // Only an empty database may become a store; anything else belongs to someone else.
     const Value objects = query_one(db_, "SELECT count(*) FROM sqlite_master", rc);
     if (rc != SQLITE_OK) return Found::foreign;
@@ -390,10 +396,10 @@ void Store::open_pending() {
   int rc = SQLITE_OK;
   const Value id = query_one(pending_, "PRAGMA application_id", rc);
   const Value objects = query_one(pending_, "SELECT count(*) FROM sqlite_master", rc);
-  if (rc == SQLITE_OK && id.number() != kApplicationId && objects.number() == 0)
+  if (rc == SQLITE_OK && !ours(id) && objects.number() == 0)
     rc = exec(pending_, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
   const Value marked = query_one(pending_, "PRAGMA application_id", rc);
-  if (rc != SQLITE_OK || marked.number() != kApplicationId ||
+  if (rc != SQLITE_OK || !ours(marked) ||
       // Kept writes must outlive the run, and a killed run; one sync a write is enough for that.
       exec(pending_, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
       exec(pending_, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
