@@ -1,6 +1,7 @@
 // What a player hears, measured on the WAV file `rushline play --audio-out` writes of a session
 // (SDL's dummy sound driver: no speaker needed). Runs under xvfb-run, as the window needs a
-// display; the sessions are in tests/player/sound/.
+// display; the sessions are in tests/player/sound/. The mixer's placement and pause are also
+// checked in-process on a small world of their own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +17,11 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/store.h"
 #include "player/audio_out.h"
+#include "player/mixer.h"
 #include "player/sounds.h"
 
 namespace {
@@ -180,6 +184,76 @@ TEST_F(Sound, ASessionSoundsTheSameEveryTimeWithOrWithoutADevice) {
   const std::vector<char> a = bytes_of(with), b = bytes_of(without);
   EXPECT_GT(a.size(), 44u);
   EXPECT_TRUE(a == b);
+}
+
+// ---- The mixer on a world of its own ----
+
+class Mixing : public ::testing::Test {
+ protected:
+  Mixing() {
+    world.create("Eye").add<platform::Camera>();  // at the origin, looking along +Z
+    horn.clip = "engine";
+    horn.loop = true;
+    horn.play();
+  }
+  // The next block of `frames` stereo frames.
+  std::vector<float> block(std::size_t frames = 4800) {
+    std::vector<float> out;
+    mixer.mix(world, frames, out);
+    return out;
+  }
+  static double rms(const std::vector<float>& stereo, int channel) {
+    double sum = 0;
+    for (std::size_t i = static_cast<std::size_t>(channel); i < stereo.size(); i += 2)
+      sum += static_cast<double>(stereo[i]) * stereo[i];
+    return std::sqrt(sum / static_cast<double>(stereo.size() / 2));
+  }
+
+  platform::World world;
+  platform::AudioSource& horn = world.create("Horn").add<platform::AudioSource>();
+  player::Sounds sounds;
+  player::Mixer mixer{sounds};
+};
+
+// A spatial source, heard from the camera: full within its near distance, fading as near /
+// distance beyond it, silent past its far distance, louder on the side it is on.
+TEST_F(Mixing, ASpatialSourceIsPannedAndFadesWithDistance) {
+  horn.spatial = true;
+  horn.min_distance = 5;
+  horn.max_distance = 300;
+  auto heard = [&](platform::Vec3 at) {
+    horn.object().transform().set_position(at);
+    block();  // the level eases to the new place over one block
+    const std::vector<float> out = block();
+    return std::pair{rms(out, 0), rms(out, 1)};
+  };
+  const auto [near_left, near_right] = heard({0, 0, 5});
+  EXPECT_NEAR(near_left, near_right, 1e-6);
+  const auto [far_left, far_right] = heard({0, 0, 40});
+  EXPECT_NEAR(far_left / near_left, 5.0 / 40, 0.01);
+  const auto [right_left, right_right] = heard({20, 0, 0});
+  EXPECT_NEAR(right_right / right_left, 5, 0.05);  // the far ear hears a fifth
+  const auto [left_left, left_right] = heard({-20, 0, 0});
+  EXPECT_NEAR(left_left / left_right, 5, 0.05);
+  const auto [gone_left, gone_right] = heard({0, 0, 400});
+  EXPECT_EQ(gone_left + gone_right, 0);
+}
+
+// The audio pause holds a clip where it is: off again, it carries on from there, neither from
+// the start nor from where it would be had it played on.
+TEST_F(Mixing, TheAudioPauseHoldsAClipWhereItIs) {
+  const std::vector<float>& clip = sounds.find("engine")->samples;
+  auto& pause = world.service<platform::AudioPause>();
+  const std::size_t n = 1000;
+  block(n);
+  pause.set_paused(true);
+  block(n);  // falls silent over this block, still moving
+  const std::vector<float> held = block(n);
+  EXPECT_EQ(rms(held, 0) + rms(held, 1), 0);
+  pause.set_paused(false);
+  block(n);  // comes back over this block
+  const std::vector<float> after = block(n);
+  for (std::size_t i = 0; i < n; i += 97) EXPECT_NEAR(after[2 * i], clip[3 * n + i], 1e-6) << i;
 }
 
 // The window, played live, sends the mix to the sound device: SDL's disk driver stands in for
