@@ -186,7 +186,7 @@ Store::Store(std::filesystem::path file, NotAStore not_a_store, int lock_wait_ms
 }
 
 Store::~Store() {
-  if (!waiting_.empty() && !flush())
+  if (writable() && !waiting_.empty() && !flush())
     log::warning("store " + file_.string() +
                  " is still locked by another program: " + std::to_string(waiting_.size()) +
                  " writes wait in " + pending_file().string() + " and are saved by the next run");

@@ -318,7 +318,8 @@ TEST(Store, AStoreLockedSoThatNothingCanReadItIsToldAndLeftUntouched) {
     EXPECT_TRUE(store.has_key(lock_key(5)));
     EXPECT_FALSE(store.get_bool(lock_key(5)));
   }
-  ASSERT_FALSE(warnings.lines.empty());
+  // Told at once, and the end of the run promises nothing.
+  ASSERT_EQ(warnings.lines.size(), 2u);
   EXPECT_EQ(warnings.lines.front(),
             "store " + file.string() +
                 " is locked by another program that lets nothing read it: this run starts "
