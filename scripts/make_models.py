@@ -281,8 +281,9 @@ def cannon():
 
 
 def jet_ski():
-    """The jet ski (collider 1.2 x 1 x 3, centred)."""
-    hull = Part("hull")
+    """The jet ski (collider 1.2 x 1 x 3, centred; it floats with its middle at the waterline,
+    so the model rides 0.35 m higher to show its deck and seat above the water)."""
+    hull = Part("hull", (0, 0.35, 0))
     hull.frustum("paint", -0.5, 0.05, (0.45, 1.35), (0.6, 1.5))
     hull.quad("paint", (-0.6, 0.05, 1.5), (0.6, 0.05, 1.5), (0.1, -0.1, 1.9), (-0.1, -0.1, 1.9))
     hull.frustum("white", 0.05, 0.3, (0.55, 0.7), (0.4, 0.5), centre=(0, 0.7))

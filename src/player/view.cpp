@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "platform/toolkit.h"
 #include "platform/ui.h"
+#include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/water.h"
 #include "player/world_view.h"
 
@@ -161,6 +162,13 @@ CameraView camera_view(World& world) {
   view.field_of_view = best->field_of_view;
   view.position = best->object().transform().position();
   view.rotation = best->object().transform().rotation();
+  // A following camera the game holds still (a win's lift, a cut-scene's pause) still turns to
+  // watch its vehicle, so the vehicle never leaves the picture.
+  if (const CarCamera* follow = best->object().get<CarCamera>(); follow && !follow->enabled())
+    if (const Object* target = follow->target.get(); target && target->active_in_hierarchy()) {
+      const Vec3 to = target->transform().position() - view.position;
+      if (to.magnitude() > 1e-3f) view.rotation = Quat::look_rotation(to);
+    }
   return view;
 }
 

@@ -42,75 +42,87 @@ vec3 fogged(vec3 colour, vec3 world) {
 }
 )";
 
-constexpr const char* kLitVertex = R"(#version 330 core
+// Lit surfaces are lit at their vertices (directional lights only, so flat faces lose nothing);
+// the pixel adds the sun's shadow, the ground's pattern and the fog. Software OpenGL pays for
+// every value handed from vertex to pixel, so they are few; the patterned surface of a main
+// texture (PATTERNED) is a program of its own.
+constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;  // rgb, and 1 where the renderer's colour paints it
 uniform mat4 u_mvp;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
-uniform mat4 u_shadow;  // the sun's view of the model
+uniform mat4 u_shadow;  // the sun's view of the model (orthographic)
 uniform vec4 u_color;
-out vec3 v_normal;
-out vec3 v_world;
-out vec3 v_local;
-out vec4 v_shadow;
-out vec3 v_colour;
-void main() {
-  v_local = a_pos;
-  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
-  v_normal = u_normal_matrix * a_normal;
-  v_shadow = u_shadow * vec4(a_pos, 1.0);
-  v_colour = mix(a_colour.rgb, a_colour.rgb * u_color.rgb, a_colour.a);
-  gl_Position = u_mvp * vec4(a_pos, 1.0);
-}
-)";
-
-constexpr const char* kLitFragment = R"(
-in vec3 v_normal;
-in vec3 v_world;
-in vec3 v_local;
-in vec4 v_shadow;
-in vec3 v_colour;
-out vec4 o_color;
-uniform int u_surface;  // 0 plain, 1 ground, 2 patterned (a main texture), 3 asphalt
-uniform vec2 u_offset;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_colour;
 uniform int u_light_count;  // further lights, besides the sun
 uniform vec3 u_light_dir[3];
 uniform vec3 u_light_colour[3];
-uniform int u_shadows;
-uniform sampler2DShadow u_shadow_map;
-float sunlit() {
-  if (u_shadows == 0) return 1.0;
-  vec3 s = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
-  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  return texture(u_shadow_map, s);
-}
+out vec3 v_world;
+out vec3 v_shadow;
+out vec3 v_ambient;  // the colour as the light that shadows leave shows it
+out vec3 v_sun;      // and as the sun adds to it where it is not in shadow
+#ifdef PATTERNED
+out vec3 v_local;
+out vec3 v_normal;
+#endif
 void main() {
-  vec3 n = normalize(v_normal);
+  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
+  vec3 n = normalize(u_normal_matrix * a_normal);
   // Shapes are drawn from both sides: light the side that faces the eye.
   if (dot(n, u_eye - v_world) < 0.0) n = -n;
-  vec3 base = v_colour;
-  if (u_surface == 1) {
-    vec2 p = v_world.xz;
-    base *= 0.78 + 0.3 * noise(p * 0.06) + 0.12 * noise(p * 0.7) + 0.06 * noise(p * 4.0);
-  } else if (u_surface == 2) {
-    vec2 uv = (abs(n.y) > 0.5 ? v_local.xz : (abs(n.x) > 0.5 ? v_local.zy : v_local.xy)) * 4.0;
-    uv += u_offset * 4.0;
-    vec2 cell = floor(uv), f = fract(uv);
-    float tone = mod(cell.x + cell.y, 2.0) < 1.0 ? 1.0 : 0.74;
-    float seam = step(0.06, f.x) * step(0.06, f.y);
-    base *= tone * mix(0.6, 1.0, seam) * (0.92 + 0.08 * noise(uv * 6.0));
-  } else if (u_surface == 3) {
-    base *= 0.88 + 0.16 * noise(v_world.xz * 3.0);
-  }
+  v_shadow = (u_shadow * vec4(a_pos, 1.0)).xyz * 0.5 + 0.5;
+  vec3 colour = mix(a_colour.rgb, a_colour.rgb * u_color.rgb, a_colour.a);
   vec3 light = u_ambient * (0.8 + 0.2 * n.y);
-  light += u_sun_colour * max(dot(n, -u_sun), 0.0) * sunlit();
   for (int i = 0; i < u_light_count; ++i)
     light += u_light_colour[i] * max(dot(n, -u_light_dir[i]), 0.0);
-  o_color = vec4(fogged(base * light, v_world), 1.0);
+  v_ambient = colour * light;
+  v_sun = colour * u_sun_colour * max(dot(n, -u_sun), 0.0);
+#ifdef PATTERNED
+  v_local = a_pos;
+  v_normal = n;
+#endif
+  gl_Position = u_mvp * vec4(a_pos, 1.0);
+}
+)";
+
+constexpr const char* kLitFragment = R"(
+in vec3 v_world;
+in vec3 v_shadow;
+in vec3 v_ambient;
+in vec3 v_sun;
+#ifdef PATTERNED
+in vec3 v_local;
+in vec3 v_normal;
+uniform vec2 u_offset;
+#endif
+out vec4 o_color;
+uniform int u_surface;  // 0 plain, 1 ground, 3 asphalt
+uniform int u_shadows;
+uniform sampler2DShadow u_shadow_map;
+uniform sampler2D u_grain;  // tiling noise: r broad, g fine
+void main() {
+  float lit = 1.0;
+  if (u_shadows == 1 && all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0))))
+    lit = texture(u_shadow_map, v_shadow);
+  vec3 c = v_ambient + v_sun * lit;
+  if (u_surface == 1) {
+    vec4 g = texture(u_grain, v_world.xz * (1.0 / 24.0));
+    c *= 0.72 + 0.34 * g.r + 0.16 * g.g;
+  } else if (u_surface == 3) {
+    c *= 0.86 + 0.2 * texture(u_grain, v_world.xz * 0.25).g;
+  }
+#ifdef PATTERNED
+  vec3 n = abs(v_normal);
+  vec2 uv = (n.y > 0.5 ? v_local.xz : (n.x > 0.5 ? v_local.zy : v_local.xy)) * 4.0;
+  uv += u_offset * 4.0;
+  vec2 cell = floor(uv), f = fract(uv);
+  float tone = mod(cell.x + cell.y, 2.0) < 1.0 ? 1.0 : 0.74;
+  c *= tone * mix(0.6, 1.0, step(0.06, f.x) * step(0.06, f.y));
+#endif
+  o_color = vec4(fogged(c, v_world), 1.0);
 }
 )";
 
@@ -124,27 +136,28 @@ void main() {}
 )";
 
 // The sky: one triangle over the screen at the far plane, shaded only where nothing was drawn.
-constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+constexpr const char* kSkyVertex = R"(
+out vec3 v_direction;
+uniform mat4 u_inverse_view_projection;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_ndc = p;
+  vec4 near = u_inverse_view_projection * vec4(p, -1.0, 1.0);
+  vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+  v_direction = far.xyz / far.w - near.xyz / near.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 constexpr const char* kSkyFragment = R"(
-in vec2 v_ndc;
+in vec3 v_direction;
 out vec4 o_color;
-uniform mat4 u_inverse_view_projection;
 void main() {
-  vec4 near = u_inverse_view_projection * vec4(v_ndc, -1.0, 1.0);
-  vec4 far = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
-  vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
-  float up = clamp(d.y, 0.0, 1.0);
-  vec3 c = mix(kHorizon, kZenith, pow(up, 0.6));
-  if (d.y < 0.0) c = mix(kHorizon, kHorizon * 0.82, clamp(-d.y * 3.0, 0.0, 1.0));
+  vec3 d = normalize(v_direction);
+  vec3 c = d.y > 0.0 ? mix(kHorizon, kZenith, sqrt(d.y)) : kHorizon * (1.0 - 0.18 * min(-d.y * 3.0, 1.0));
   float s = max(dot(d, -u_sun), 0.0);
-  c += vec3(1.0, 0.9, 0.7) * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
+  float glow = s * s;
+  glow *= glow;
+  glow *= glow;
+  c += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9994, 0.9997, s) * 1.5 + glow * 0.2);
   o_color = vec4(c, 1.0);
 }
 )";
@@ -186,14 +199,14 @@ float foam_of(vec2 p) {
     float along = dot(d, fwd), across = abs(d.x * fwd.y - d.y * fwd.x);
     float half_length = u_wake_length[i] * 0.5;
     float hull = length(vec2(across / (half_length * 0.45), along / half_length));
-    foam = max(foam, smoothstep(1.35, 0.95, hull) * 0.8);
+    foam = max(foam, smoothstep(1.3, 1.0, hull) * 0.6);
     float speed = u_wake_place[i].w;
-    float trail = max(speed * 4.0, 0.0);
+    float trail = clamp(speed * 2.5, 0.0, 40.0);
     float behind = -along - half_length;
     if (behind > 0.0 && trail > 0.0) {
-      float spread = half_length * 0.3 + behind * 0.35;
-      float edge = smoothstep(spread, spread * 0.55, across);
-      foam = max(foam, edge * (1.0 - behind / trail) * clamp(speed * 0.25, 0.0, 0.9));
+      float spread = half_length * 0.25 + behind * 0.12;
+      float edge = smoothstep(spread, spread * 0.5, across);
+      foam = max(foam, edge * (1.0 - behind / trail) * clamp(speed * 0.1, 0.0, 0.6));
     }
   }
   return foam * (0.55 + 0.45 * noise(p * 1.7 + u_time));
@@ -263,12 +276,14 @@ GLuint compile(GLenum kind, const std::string& source) {
   return s;
 }
 
-// A fragment shader given without its version line shares the common part.
-GLuint program(const char* vertex, const char* fragment) {
-  const std::string frag = fragment[0] == '#'
-                               ? std::string(fragment)
-                               : std::string("#version 330 core\n") + kCommon + fragment;
-  const std::string vert = vertex;
+// A shader given without its version line shares the common part, after the defines.
+std::string with_common(const char* source, const char* defines) {
+  return source[0] == '#' ? std::string(source)
+                          : std::string("#version 330 core\n") + defines + kCommon + source;
+}
+
+GLuint program(const char* vertex, const char* fragment, const char* defines = "") {
+  const std::string frag = with_common(fragment, defines), vert = with_common(vertex, defines);
   GLuint p = glCreateProgram();
   GLuint v = compile(GL_VERTEX_SHADER, vert), f = compile(GL_FRAGMENT_SHADER, frag);
   glAttachShader(p, v);
@@ -554,22 +569,95 @@ constexpr int kWaterCells = 48;
 constexpr std::size_t kMaxParticles = 160;  // per system
 constexpr int kParticleFloats = 10;         // position, corner and size, colour
 
-struct Uniforms {
-  GLint mvp, model, normal_matrix, shadow, color, surface, offset, ambient, sun, sun_colour,
-      light_count, light_dir, light_colour, shadows, shadow_map, eye;
-};
+// Value noise that tiles over kGrainSize texels: broad blotches (red) and fine grain (green),
+// made once, so that a ground's pattern costs one texture read a pixel.
+constexpr int kGrainSize = 256;
+
+float lattice(int x, int y, int period, std::uint32_t seed) {
+  std::uint32_t h = static_cast<std::uint32_t>((x % period + period) % period) * 73856093u ^
+                    static_cast<std::uint32_t>((y % period + period) % period) * 19349663u ^ seed;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffff) / 65535.0f;
+}
+
+float value_noise(float x, float y, int period, std::uint32_t seed) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  const float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
+  const float a = lattice(x0, y0, period, seed), b = lattice(x0 + 1, y0, period, seed),
+              c = lattice(x0, y0 + 1, period, seed), d = lattice(x0 + 1, y0 + 1, period, seed);
+  return (a + (b - a) * ux) * (1 - uy) + (c + (d - c) * ux) * uy;
+}
+
+GLuint grain_texture() {
+  std::vector<unsigned char> texels(static_cast<std::size_t>(kGrainSize) * kGrainSize * 4);
+  for (int y = 0; y < kGrainSize; ++y)
+    for (int x = 0; x < kGrainSize; ++x) {
+      float broad = 0, fine = 0, weight = 0.5f;
+      for (int octave = 0, period = 4; octave < 4; ++octave, period *= 2, weight *= 0.5f) {
+        const float k = static_cast<float>(period) / kGrainSize;
+        broad += weight * value_noise(x * k, y * k, period, 1);
+      }
+      for (int octave = 0, period = 32; octave < 3; ++octave, period *= 2)
+        fine +=
+            value_noise(x * period / float(kGrainSize), y * period / float(kGrainSize), period, 7) /
+            3;
+      unsigned char* t = &texels[(static_cast<std::size_t>(y) * kGrainSize + x) * 4];
+      t[0] = static_cast<unsigned char>(std::clamp(broad / 0.9375f, 0.0f, 1.0f) * 255);
+      t[1] = static_cast<unsigned char>(std::clamp(fine, 0.0f, 1.0f) * 255);
+      t[2] = 0;
+      t[3] = 255;
+    }
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kGrainSize, kGrainSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               texels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return id;
+}
 
 }  // namespace
 
-struct WorldPainter::Gpu {
-  GLuint lit = 0, depth = 0, sky = 0, water = 0, particles = 0;
+// Where a lit program takes its values.
+struct Uniforms {
+  GLint mvp, model, normal_matrix, shadow, color, surface, offset, ambient, sun, sun_colour,
+      light_count, light_dir, light_colour, shadows, shadow_map, eye, grain;
+};
+
+struct LitProgram {
+  GLuint id = 0;
   Uniforms u{};
+};
+
+LitProgram lit_program(const char* defines) {
+  LitProgram l;
+  l.id = program(kLitVertex, kLitFragment, defines);
+  const auto at = [&](const char* name) { return glGetUniformLocation(l.id, name); };
+  l.u = {at("u_mvp"),          at("u_model"),      at("u_normal_matrix"), at("u_shadow"),
+         at("u_color"),        at("u_surface"),    at("u_offset"),        at("u_ambient"),
+         at("u_sun"),          at("u_sun_colour"), at("u_light_count"),   at("u_light_dir"),
+         at("u_light_colour"), at("u_shadows"),    at("u_shadow_map"),    at("u_eye"),
+         at("u_grain")};
+  return l;
+}
+
+struct WorldPainter::Gpu {
+  LitProgram lit, patterned;
+  GLuint depth = 0, sky = 0, water = 0, particles = 0;
   GLint depth_mvp = -1;
   GpuMesh shapes[4];                                  // box, sphere, cylinder, plane
   std::unordered_map<std::uint64_t, GpuMesh> meshes;  // by Mesh component id
   std::unordered_map<std::string, GpuMesh> models;    // by model name
   std::unordered_map<std::uint64_t, GpuMesh> roads;   // by renderer id
   GLuint shadow_fbo = 0, shadow_map = 0;
+  GLuint grain = 0;  // the ground's tiling noise
   GLuint empty_vao = 0;
   GLuint water_vao = 0, water_vbo = 0;
   GLsizei water_count = 0;
@@ -583,24 +671,19 @@ struct WorldPainter::Gpu {
 WorldPainter::WorldPainter(std::filesystem::path models_folder)
     : gpu_(std::make_unique<Gpu>()), models_(std::move(models_folder)) {
   Gpu& g = *gpu_;
-  g.lit = program(kLitVertex, kLitFragment);
+  g.lit = lit_program("");
+  g.patterned = lit_program("#define PATTERNED\n");
   g.depth = program(kDepthVertex, kDepthFragment);
   g.sky = program(kSkyVertex, kSkyFragment);
   g.water = program(kWaterVertex, kWaterFragment);
   g.particles = program(kParticleVertex, kParticleFragment);
-  const GLuint p = g.lit;
-  g.u = {g.at(p, "u_mvp"),          g.at(p, "u_model"),       g.at(p, "u_normal_matrix"),
-         g.at(p, "u_shadow"),       g.at(p, "u_color"),       g.at(p, "u_surface"),
-         g.at(p, "u_offset"),       g.at(p, "u_ambient"),     g.at(p, "u_sun"),
-         g.at(p, "u_sun_colour"),   g.at(p, "u_light_count"), g.at(p, "u_light_dir"),
-         g.at(p, "u_light_colour"), g.at(p, "u_shadows"),     g.at(p, "u_shadow_map"),
-         g.at(p, "u_eye")};
   g.depth_mvp = g.at(g.depth, "u_mvp");
   g.shapes[0] = upload(box_mesh().vertices);
   g.shapes[1] = upload(sphere_mesh().vertices);
   g.shapes[2] = upload(cylinder_mesh().vertices);
   g.shapes[3] = upload(plane_mesh().vertices);
   glGenVertexArrays(1, &g.empty_vao);
+  g.grain = grain_texture();
 
   glGenTextures(1, &g.shadow_map);
   glBindTexture(GL_TEXTURE_2D, g.shadow_map);
@@ -668,7 +751,9 @@ WorldPainter::~WorldPainter() {
   glDeleteBuffers(1, &g.particle_vbo);
   glDeleteFramebuffers(1, &g.shadow_fbo);
   glDeleteTextures(1, &g.shadow_map);
-  for (GLuint p : {g.lit, g.depth, g.sky, g.water, g.particles}) glDeleteProgram(p);
+  glDeleteTextures(1, &g.grain);
+  for (GLuint p : {g.lit.id, g.patterned.id, g.depth, g.sky, g.water, g.particles})
+    glDeleteProgram(p);
 }
 
 Color WorldPainter::horizon() {
@@ -703,8 +788,7 @@ void WorldPainter::draw(const Frame& frame, platform::World& world) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   }
-  draw_solids(frame, world);
-  draw_roads(frame);
+  draw_opaque(frame, world);
   draw_sky(frame);
   draw_water(frame);
   draw_particles(frame);
@@ -756,10 +840,13 @@ void WorldPainter::draw_shadow_map(const Frame& frame) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void WorldPainter::draw_solids(const Frame& frame, platform::World& world) {
-  Gpu& g = *gpu_;
-  const Uniforms& u = g.u;
-  glUseProgram(g.lit);
+namespace {
+
+// The frame's lights, eye and textures on a lit program.
+void bind_lit(const LitProgram& p, const Frame& frame, GLuint shadow_map, bool shadows,
+              GLuint grain) {
+  const Uniforms& u = p.u;
+  glUseProgram(p.id);
   const LightSource& sun = sun_of(frame);
   const Vec3 sun_dir = sun.direction.normalized();
   glUniform3f(u.eye, frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
@@ -784,26 +871,25 @@ void WorldPainter::draw_solids(const Frame& frame, platform::World& world) {
     glUniform3fv(u.light_dir, count, dirs.data());
     glUniform3fv(u.light_colour, count, colours.data());
   }
-  glUniform1i(u.shadows, g.shadows ? 1 : 0);
+  glUniform1i(u.shadows, shadows ? 1 : 0);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, g.shadow_map);
+  glBindTexture(GL_TEXTURE_2D, shadow_map);
   glUniform1i(u.shadow_map, 1);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, grain);
+  glUniform1i(u.grain, 0);
+}
 
-  // Nearest first, so that what they hide fails the depth test unshaded; the ground last.
-  std::vector<const Solid*> order;
-  order.reserve(frame.solids.size());
-  for (const Solid& s : frame.solids) order.push_back(&s);
-  const Vec3 eye = frame.camera.position;
-  const auto key = [&](const Solid* s) {
-    return (s->surface == Surface::ground ? 1e9f : 0.0f) +
-           std::max(distance(s->centre, eye) - s->radius, 0.0f);
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](const Solid* a, const Solid* b) { return key(a) < key(b); });
+int surface_code(const Solid& s) {
+  return s.surface == Surface::ground ? 1 : 0;
+}
 
-  const auto draw = [&](const Solid& s, const GpuMesh& mesh, const Mat4& model, GLint first,
-                        GLsizei n) {
+}  // namespace
+
+void WorldPainter::draw_solid(const Solid& s, const Frame& frame, platform::World& world,
+                              const Uniforms& u) {
+  Gpu& g = *gpu_;
+  const auto draw = [&](const GpuMesh& mesh, const Mat4& model, GLint first, GLsizei n) {
     const Mat4 mvp = frame.view_projection * model;
     const Mat4 shadow = g.sun_view_projection * model;
     const auto normals = normal_matrix(model);
@@ -812,45 +898,68 @@ void WorldPainter::draw_solids(const Frame& frame, platform::World& world) {
     glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, normals.data());
     glUniformMatrix4fv(u.shadow, 1, GL_FALSE, shadow.m.data());
     glUniform4f(u.color, s.color.r, s.color.g, s.color.b, s.color.a);
-    glUniform1i(u.surface, s.surface == Surface::ground ? 1 : (s.textured ? 2 : 0));
-    glUniform2f(u.offset, s.offset_x, s.offset_y);
+    glUniform1i(u.surface, surface_code(s));
+    if (u.offset >= 0) glUniform2f(u.offset, s.offset_x, s.offset_y);
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, first, n);
   };
-  for (const Solid* sp : order) {
-    const Solid& s = *sp;
-    if (!s.model_name.empty()) {
-      if (const Model* model = models_.get(s.model_name)) {
-        GpuMesh& mesh = g.models[s.model_name];
-        if (!mesh.vao) mesh = upload(model->vertices);
-        const float spin = s.motion.vehicle ? wheel_spin(s.motion, frame.time) : 0;
-        for (const ModelPart& part : model->parts)
-          draw(s, mesh, s.model * part_pose(part, spin, s.motion), static_cast<GLint>(part.first),
-               static_cast<GLsizei>(part.count));
-        continue;
-      }
+  if (!s.model_name.empty()) {
+    if (const Model* model = models_.get(s.model_name)) {
+      GpuMesh& mesh = g.models[s.model_name];
+      if (!mesh.vao) mesh = upload(model->vertices);
+      const float spin = s.motion.vehicle ? wheel_spin(s.motion, frame.time) : 0;
+      for (const ModelPart& part : model->parts)
+        draw(mesh, s.model * part_pose(part, spin, s.motion), static_cast<GLint>(part.first),
+             static_cast<GLsizei>(part.count));
+      return;
     }
-    const GpuMesh* mesh = &g.shapes[static_cast<int>(s.shape) % 4];
-    if (s.shape == Shape::mesh) {
-      auto* source = dynamic_cast<platform::Mesh*>(world.component(s.mesh));
-      if (!source) continue;
-      GpuMesh& cached = g.meshes[s.mesh];
-      const std::size_t size = source->vertices.size() + source->triangles.size();
-      if (!cached.vao || cached.source_size != size) {
-        if (cached.vao) release(cached);
-        cached = upload(triangle_mesh(*source).vertices);
-        cached.source_size = size;
-      }
-      mesh = &cached;
-    }
-    draw(s, *mesh, s.model, 0, mesh->count);
   }
+  const GpuMesh* mesh = &g.shapes[static_cast<int>(s.shape) % 4];
+  if (s.shape == Shape::mesh) {
+    auto* source = dynamic_cast<platform::Mesh*>(world.component(s.mesh));
+    if (!source) return;
+    GpuMesh& cached = g.meshes[s.mesh];
+    const std::size_t size = source->vertices.size() + source->triangles.size();
+    if (!cached.vao || cached.source_size != size) {
+      if (cached.vao) release(cached);
+      cached = upload(triangle_mesh(*source).vertices);
+      cached.source_size = size;
+    }
+    mesh = &cached;
+  }
+  draw(*mesh, s.model, 0, mesh->count);
+}
+
+// Nearest first, so that what they hide fails the depth test unshaded: the things on the
+// ground, then the roads over it, then the ground itself; patterned surfaces after them.
+void WorldPainter::draw_opaque(const Frame& frame, platform::World& world) {
+  Gpu& g = *gpu_;
+  std::vector<const Solid*> order;
+  order.reserve(frame.solids.size());
+  for (const Solid& s : frame.solids) order.push_back(&s);
+  const Vec3 eye = frame.camera.position;
+  const auto key = [&](const Solid* s) {
+    return std::max(distance(s->centre, eye) - s->radius, 0.0f);
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const Solid* a, const Solid* b) { return key(a) < key(b); });
+  bind_lit(g.lit, frame, g.shadow_map, g.shadows, g.grain);
+  for (bool ground : {false, true}) {
+    if (ground) draw_roads(frame);
+    for (const Solid* s : order)
+      if (!s->textured && (s->surface == Surface::ground) == ground)
+        draw_solid(*s, frame, world, g.lit.u);
+  }
+  if (std::none_of(order.begin(), order.end(), [](const Solid* s) { return s->textured; })) return;
+  bind_lit(g.patterned, frame, g.shadow_map, g.shadows, g.grain);
+  for (const Solid* s : order)
+    if (s->textured) draw_solid(*s, frame, world, g.patterned.u);
 }
 
 void WorldPainter::draw_roads(const Frame& frame) {
   Gpu& g = *gpu_;
   if (frame.roads.empty()) return;
-  const Uniforms& u = g.u;
+  const Uniforms& u = g.lit.u;
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -2);
   const Mat4 identity = Mat4::identity();

@@ -22,6 +22,8 @@
 
 namespace player {
 
+struct Uniforms;
+
 class WorldPainter {
  public:
   // Models come from `models_folder` (content/models).
@@ -53,7 +55,8 @@ class WorldPainter {
   };
 
   void draw_shadow_map(const Frame& frame);
-  void draw_solids(const Frame& frame, platform::World& world);
+  void draw_opaque(const Frame& frame, platform::World& world);
+  void draw_solid(const Solid& s, const Frame& frame, platform::World& world, const Uniforms& u);
   void draw_roads(const Frame& frame);
   void draw_sky(const Frame& frame);
   void draw_water(const Frame& frame);

@@ -27,6 +27,15 @@ Vec3 CarCamera::wanted_position() const {
 void CarCamera::update() {
   if (!target) return;
   Transform& self = object().transform();
+  // A new target, or one put far off at once (a level's start, a reset), is followed from its
+  // place at once: closing on it smoothly would show the way there instead of the vehicle.
+  const auto [up, behind] = follow_values();
+  if (target->id() != followed_ ||
+      platform::distance(self.position(), wanted_position()) > kSnapFactor * (up + behind)) {
+    followed_ = target->id();
+    snap();
+    return;
+  }
   const float dt = world().time().delta();
   const float keep = smoothing > 0 ? std::exp(-smoothing * dt) : 0.0f;
   self.set_position(lerp(wanted_position(), self.position(), keep));

@@ -5,6 +5,7 @@
 // this camera is followed at the config's height and distance instead (a vessel, long and seen
 // over open water, from farther back and lower than a truck).
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/behaviour.h"
@@ -25,6 +26,11 @@ class CarCamera : public Behaviour {
   // The height and distance it follows its target at now.
   std::pair<float, float> follow_values() const;
   static void reflect(TypeBuilder<CarCamera>& t);
+
+ private:
+  // Farther than this many times its height and distance from its place, it snaps there.
+  static constexpr float kSnapFactor = 3;
+  std::uint64_t followed_ = 0;  // the target it has been following
 };
 
 }  // namespace platform
