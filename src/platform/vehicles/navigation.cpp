@@ -6,8 +6,11 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <thread>
 
 #include "platform/physics.h"
 
@@ -51,7 +54,50 @@ void NavGeometry::add_box(Vec3 centre, Quat rotation, Vec3 half) {
 
 namespace {
 
-void gather_object(const Object& o, NavGeometry& g, std::uint64_t& signature) {
+// One static collider's share of the gathered triangles, with its footprint on the ground.
+struct Piece {
+  std::uint64_t id;
+  std::size_t first_triangle, end_triangle;
+  float min_x, min_z, max_x, max_z;
+
+  bool under(Vec3 p) const { return p.x >= min_x && p.x <= max_x && p.z >= min_z && p.z <= max_z; }
+  bool touches(const Piece& o, float gap) const {
+    return min_x - gap <= o.max_x && o.min_x - gap <= max_x && min_z - gap <= o.max_z &&
+           o.min_z - gap <= max_z;
+  }
+};
+
+void add_collider(const Object& o, const Collider& col, NavGeometry& g) {
+  const Transform& t = o.transform();
+  const Vec3 s = t.lossy_scale();
+  const Vec3 centre = t.transform_point(col.center);
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&col)) {
+    g.add_box(centre, t.rotation(), scale(box->size, s) * 0.5f);
+  } else if (dynamic_cast<const MeshCollider*>(&col)) {
+    const Mesh* m = o.get<Mesh>();
+    if (!m) return;
+    const auto& v = m->vertices;
+    const auto& tri = m->triangles;
+    auto ok = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < v.size(); };
+    for (std::size_t i = 0; i + 2 < tri.size(); i += 3) {
+      if (!ok(tri[i]) || !ok(tri[i + 1]) || !ok(tri[i + 2])) continue;
+      Vec3 a = t.transform_point(v[tri[i]]), b = t.transform_point(v[tri[i + 1]]),
+           d = t.transform_point(v[tri[i + 2]]);
+      // Ground meshes are taken from either side: the face toward the sky is the walkable one.
+      if (cross(b - a, d - a).y < 0) std::swap(b, d);
+      g.add_triangle(a, b, d);
+    }
+  } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&col)) {
+    const float r = sphere->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    g.add_box(centre, t.rotation(), {r, r, r});
+  } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&col)) {
+    Vec3 half{cap->radius, cap->radius, cap->radius};
+    half[std::clamp(cap->direction, 0, 2)] = cap->height * 0.5f;
+    g.add_box(centre, t.rotation(), scale(half, s));
+  }
+}
+
+void gather_object(const Object& o, NavGeometry& g, std::vector<Piece>& pieces) {
   if (!o.active_in_hierarchy()) return;
   for (const auto& c : o.components()) {
     const auto* col = dynamic_cast<const Collider*>(c.get());
@@ -60,52 +106,87 @@ void gather_object(const Object& o, NavGeometry& g, std::uint64_t& signature) {
     for (const Object* up = &o; up && !on_body; up = up->parent())
       on_body = up->get<RigidBody>() != nullptr;
     if (on_body) continue;  // things that move are not ground
-    signature = signature * 1099511628211ull + col->id();
-    const Transform& t = o.transform();
-    const Vec3 s = t.lossy_scale();
-    const Vec3 centre = t.transform_point(col->center);
-    if (const auto* box = dynamic_cast<const BoxCollider*>(col)) {
-      g.add_box(centre, t.rotation(), scale(box->size, s) * 0.5f);
-    } else if (const auto* mc = dynamic_cast<const MeshCollider*>(col)) {
-      const Mesh* m = o.get<Mesh>();
-      if (!m) continue;
-      const auto& v = m->vertices;
-      const auto& tri = m->triangles;
-      auto ok = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < v.size(); };
-      for (std::size_t i = 0; i + 2 < tri.size(); i += 3) {
-        if (!ok(tri[i]) || !ok(tri[i + 1]) || !ok(tri[i + 2])) continue;
-        Vec3 a = t.transform_point(v[tri[i]]), b = t.transform_point(v[tri[i + 1]]),
-             d = t.transform_point(v[tri[i + 2]]);
-        // Ground meshes are taken from either side: the face toward the sky is the walkable one.
-        if (cross(b - a, d - a).y < 0) std::swap(b, d);
-        g.add_triangle(a, b, d);
-      }
-      (void)mc;
-    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(col)) {
-      const float r = sphere->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-      g.add_box(centre, t.rotation(), {r, r, r});
-    } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(col)) {
-      Vec3 half{cap->radius, cap->radius, cap->radius};
-      half[std::clamp(cap->direction, 0, 2)] = cap->height * 0.5f;
-      g.add_box(centre, t.rotation(), scale(half, s));
+    const std::size_t first = g.triangles.size() / 3;
+    const std::size_t first_vertex = g.vertices.size() / 3;
+    add_collider(o, *col, g);
+    Piece piece{col->id(), first, g.triangles.size() / 3, 0, 0, 0, 0};
+    piece.min_x = piece.min_z = std::numeric_limits<float>::infinity();
+    piece.max_x = piece.max_z = -std::numeric_limits<float>::infinity();
+    for (std::size_t v = first_vertex * 3; v < g.vertices.size(); v += 3) {
+      piece.min_x = std::min(piece.min_x, g.vertices[v]);
+      piece.max_x = std::max(piece.max_x, g.vertices[v]);
+      piece.min_z = std::min(piece.min_z, g.vertices[v + 2]);
+      piece.max_z = std::max(piece.max_z, g.vertices[v + 2]);
     }
+    pieces.push_back(piece);
   }
-  for (std::size_t i = 0; i < o.child_count(); ++i) gather_object(*o.child(i), g, signature);
+  for (std::size_t i = 0; i < o.child_count(); ++i) gather_object(*o.child(i), g, pieces);
 }
+
+// Marks the pieces under one of the points, then those touching a marked one, in turn. None
+// under any point (an agent placed over no ground) marks them all.
+std::vector<bool> reached(const std::vector<Piece>& pieces, std::span<const Vec3> from, float gap) {
+  std::vector<bool> in(pieces.size(), from.empty());
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (Vec3 p : from)
+      if (!in[i] && pieces[i].under(p)) {
+        in[i] = true;
+        open.push_back(i);
+      }
+  if (!from.empty() && open.empty()) return std::vector<bool>(pieces.size(), true);
+  while (!open.empty()) {
+    const Piece& at = pieces[open.back()];
+    open.pop_back();
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      if (!in[i] && pieces[i].touches(at, gap)) {
+        in[i] = true;
+        open.push_back(i);
+      }
+  }
+  return in;
+}
+
+// Pieces this close count as touching: an agent crosses a seam narrower than its own width.
+constexpr float kTouchGap = 1;
 
 }  // namespace
 
-NavGeometry Navigation::gather(const World& world, std::uint64_t* signature) {
+NavGeometry Navigation::gather(const World& world, std::span<const Vec3> reach_from,
+                               std::uint64_t* signature) {
+  NavGeometry all;
+  std::vector<Piece> pieces;
+  for (const Object* root : world.roots()) gather_object(*root, all, pieces);
+  const std::vector<bool> in = reached(pieces, reach_from, kTouchGap);
   NavGeometry g;
   std::uint64_t sig = 14695981039346656037ull;
-  for (const Object* root : world.roots()) gather_object(*root, g, sig);
+  auto vertex = [&](int i) {
+    return Vec3{all.vertices[i * 3], all.vertices[i * 3 + 1], all.vertices[i * 3 + 2]};
+  };
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    if (!in[p]) continue;
+    sig = sig * 1099511628211ull + pieces[p].id;
+    for (std::size_t t = pieces[p].first_triangle; t < pieces[p].end_triangle; ++t)
+      g.add_triangle(vertex(all.triangles[t * 3]), vertex(all.triangles[t * 3 + 1]),
+                     vertex(all.triangles[t * 3 + 2]));
+  }
   if (signature) *signature = sig;
   return g;
 }
 
 // ---- the mesh ----
 
+// The mesh is built in square tiles of kTileCells cells, several at once on threads of their
+// own, and joined in one Detour mesh in a fixed order: the same mesh whatever the threads, and a
+// tile with no triangle over it costs nothing. Each tile sees a border of its neighbours' cells,
+// so walls are kept off the mesh's edge across tile seams as within a tile.
 struct Navigation::Mesh {
+  static constexpr int kTileCells = 128;
+  static constexpr int kThreads = 4;
+  static constexpr float kMinRegionArea = 10.24f;  // m²: islands under this are dropped
+  static constexpr float kMergeRegionArea = 64;    // m²: regions under this are merged
+
+  float cell_size = 0;
   dtNavMesh* nav = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtQueryFilter filter;
@@ -114,13 +195,28 @@ struct Navigation::Mesh {
     dtFreeNavMesh(nav);
   }
 
-  static std::unique_ptr<Mesh> build(const NavGeometry& g, const NavBuildSettings& s) {
-    const int nv = static_cast<int>(g.vertices.size() / 3),
-              nt = static_cast<int>(g.triangles.size() / 3);
-    if (nt == 0) return nullptr;
-    rcContext ctx(false);
+  struct Tile {
+    int x = 0, y = 0;
+    unsigned char* data = nullptr;  // Detour's tile data, owned by the mesh once added
+    int size = 0;
+  };
+
+  struct Input {
+    const NavGeometry& g;
+    const NavBuildSettings& s;
+    rcConfig cfg;
+    std::vector<unsigned char> areas;
+  };
+
+  static rcConfig config(const NavGeometry& g, const NavBuildSettings& s) {
     rcConfig cfg{};
+    rcCalcBounds(g.vertices.data(), static_cast<int>(g.vertices.size() / 3), cfg.bmin, cfg.bmax);
     cfg.cs = s.cell_size;
+    for (;;) {
+      rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+      if (static_cast<long>(cfg.width) * cfg.height <= s.max_cells) break;
+      cfg.cs *= 2;
+    }
     cfg.ch = s.cell_height;
     cfg.walkableSlopeAngle = s.max_slope;
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agent_height / cfg.ch));
@@ -128,14 +224,52 @@ struct Navigation::Mesh {
     cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
     cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
+    cfg.minRegionArea = static_cast<int>(std::lround(kMinRegionArea / (cfg.cs * cfg.cs)));
+    cfg.mergeRegionArea = static_cast<int>(std::lround(kMergeRegionArea / (cfg.cs * cfg.cs)));
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(g.vertices.data(), nv, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    cfg.tileSize = kTileCells;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    return cfg;
+  }
 
+  // The triangles over the tile's cells and border, with their areas.
+  static void triangles_over(const Input& in, const rcConfig& cfg, std::vector<int>& triangles,
+                             std::vector<unsigned char>& areas) {
+    const auto& v = in.g.vertices;
+    const auto& t = in.g.triangles;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+      float lo_x = v[t[i] * 3], hi_x = lo_x, lo_z = v[t[i] * 3 + 2], hi_z = lo_z;
+      for (std::size_t k = 1; k < 3; ++k) {
+        lo_x = std::min(lo_x, v[t[i + k] * 3]);
+        hi_x = std::max(hi_x, v[t[i + k] * 3]);
+        lo_z = std::min(lo_z, v[t[i + k] * 3 + 2]);
+        hi_z = std::max(hi_z, v[t[i + k] * 3 + 2]);
+      }
+      if (hi_x < cfg.bmin[0] || lo_x > cfg.bmax[0] || hi_z < cfg.bmin[2] || lo_z > cfg.bmax[2])
+        continue;
+      triangles.insert(triangles.end(), {t[i], t[i + 1], t[i + 2]});
+      areas.push_back(in.areas[i / 3]);
+    }
+  }
+
+  // Builds the tile's Detour data; false when nothing walkable lies on it.
+  static bool build_tile(const Input& in, Tile& tile) {
+    rcConfig cfg = in.cfg;
+    const float span = static_cast<float>(cfg.tileSize) * cfg.cs;
+    const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = in.cfg.bmin[0] + static_cast<float>(tile.x) * span - border;
+    cfg.bmin[2] = in.cfg.bmin[2] + static_cast<float>(tile.y) * span - border;
+    cfg.bmax[0] = in.cfg.bmin[0] + static_cast<float>(tile.x + 1) * span + border;
+    cfg.bmax[2] = in.cfg.bmin[2] + static_cast<float>(tile.y + 1) * span + border;
+    cfg.width = cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    std::vector<int> triangles;
+    std::vector<unsigned char> areas;
+    triangles_over(in, cfg, triangles, areas);
+    if (triangles.empty()) return false;
+
+    rcContext ctx(false);
     struct Parts {
       rcHeightfield* hf = rcAllocHeightfield();
       rcCompactHeightfield* chf = rcAllocCompactHeightfield();
@@ -150,30 +284,32 @@ struct Navigation::Mesh {
         rcFreePolyMeshDetail(detail);
       }
     } p;
-    std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
+    const auto& v = in.g.vertices;
     if (!rcCreateHeightfield(&ctx, *p.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
                              cfg.ch))
-      return nullptr;
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.vertices.data(), nv, g.triangles.data(),
-                            nt, areas.data());
-    if (!rcRasterizeTriangles(&ctx, g.vertices.data(), nv, g.triangles.data(), areas.data(), nt,
-                              *p.hf, cfg.walkableClimb))
-      return nullptr;
+      return false;
+    if (!rcRasterizeTriangles(&ctx, v.data(), static_cast<int>(v.size() / 3), triangles.data(),
+                              areas.data(), static_cast<int>(areas.size()), *p.hf,
+                              cfg.walkableClimb))
+      return false;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *p.hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *p.hf);
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf, *p.chf))
-      return nullptr;
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf)) return nullptr;
-    if (!rcBuildDistanceField(&ctx, *p.chf)) return nullptr;
-    if (!rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
+      return false;
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf)) return false;
+    // Monotone partitioning: no distance field to build, a quarter less work than watershed
+    // regions, and the same walkable outline for paths to follow.
+    if (!rcBuildRegionsMonotone(&ctx, *p.chf, cfg.borderSize, cfg.minRegionArea,
+                                cfg.mergeRegionArea))
+      return false;
     if (!rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.contours))
-      return nullptr;
-    if (!rcBuildPolyMesh(&ctx, *p.contours, cfg.maxVertsPerPoly, *p.poly)) return nullptr;
+      return false;
+    if (!rcBuildPolyMesh(&ctx, *p.contours, cfg.maxVertsPerPoly, *p.poly)) return false;
     if (!rcBuildPolyMeshDetail(&ctx, *p.poly, *p.chf, cfg.detailSampleDist,
                                cfg.detailSampleMaxError, *p.detail))
-      return nullptr;
-    if (p.poly->npolys == 0) return nullptr;
+      return false;
+    if (p.poly->npolys == 0) return false;
     for (int i = 0; i < p.poly->npolys; ++i)
       p.poly->flags[i] = p.poly->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
@@ -191,26 +327,65 @@ struct Navigation::Mesh {
     params.detailVertsCount = p.detail->nverts;
     params.detailTris = p.detail->tris;
     params.detailTriCount = p.detail->ntris;
-    params.walkableHeight = s.agent_height;
-    params.walkableRadius = s.agent_radius;
-    params.walkableClimb = s.max_climb;
+    params.walkableHeight = in.s.agent_height;
+    params.walkableRadius = in.s.agent_radius;
+    params.walkableClimb = in.s.max_climb;
+    params.tileX = tile.x;
+    params.tileY = tile.y;
     rcVcopy(params.bmin, p.poly->bmin);
     rcVcopy(params.bmax, p.poly->bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) return nullptr;
+    return dtCreateNavMeshData(&params, &tile.data, &tile.size);
+  }
+
+  static std::unique_ptr<Mesh> build(const NavGeometry& g, const NavBuildSettings& s) {
+    const int nv = static_cast<int>(g.vertices.size() / 3),
+              nt = static_cast<int>(g.triangles.size() / 3);
+    if (nt == 0) return nullptr;
+    Input in{g, s, config(g, s), std::vector<unsigned char>(static_cast<std::size_t>(nt), 0)};
+    rcContext ctx(false);
+    rcMarkWalkableTriangles(&ctx, in.cfg.walkableSlopeAngle, g.vertices.data(), nv,
+                            g.triangles.data(), nt, in.areas.data());
+
+    std::vector<Tile> tiles;
+    for (int y = 0; y * kTileCells < in.cfg.height; ++y)
+      for (int x = 0; x * kTileCells < in.cfg.width; ++x) tiles.push_back({x, y});
+    std::vector<char> built(tiles.size(), 0);
+    auto build_share = [&](std::size_t first) {
+      for (std::size_t i = first; i < tiles.size(); i += kThreads)
+        built[i] = build_tile(in, tiles[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < std::min<std::size_t>(kThreads, tiles.size()); ++k)
+      helpers.emplace_back(build_share, k);
+    build_share(0);
+    for (std::thread& h : helpers) h.join();
+
     auto mesh = std::make_unique<Mesh>();
     mesh->nav = dtAllocNavMesh();
-    if (dtStatusFailed(mesh->nav->init(data, size, DT_TILE_FREE_DATA))) {
-      dtFree(data);
-      return nullptr;
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, in.cfg.bmin);
+    params.tileWidth = params.tileHeight = static_cast<float>(kTileCells) * in.cfg.cs;
+    const int tile_bits = static_cast<int>(std::bit_width(std::bit_ceil(tiles.size())) - 1);
+    params.maxTiles = 1 << tile_bits;
+    params.maxPolys = 1 << (22 - tile_bits);
+    const bool ok = dtStatusSucceed(mesh->nav->init(&params));
+    bool any = false;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      if (!built[i]) continue;
+      if (ok && dtStatusSucceed(mesh->nav->addTile(tiles[i].data, tiles[i].size, DT_TILE_FREE_DATA,
+                                                   0, nullptr)))
+        any = true;
+      else
+        dtFree(tiles[i].data);
     }
+    if (!any) return nullptr;
     mesh->query = dtAllocNavMeshQuery();
     if (dtStatusFailed(mesh->query->init(mesh->nav, 4096))) return nullptr;
     mesh->filter.setIncludeFlags(1);
+    mesh->cell_size = in.cfg.cs;
     return mesh;
   }
 };
@@ -225,9 +400,19 @@ void Navigation::join() {
   if (pending_.valid()) mesh_ = pending_.get();
 }
 
-void Navigation::ensure_built() {
+void Navigation::ensure_built(const Component& agent) {
+  if (std::find(agents_.begin(), agents_.end(), agent.id()) == agents_.end())
+    agents_.push_back(agent.id());
+  std::vector<Vec3> reach_from;
+  std::erase_if(agents_, [&](std::uint64_t id) {
+    const Component* c = world_.component(id);
+    if (!c) return true;
+    if (c->enabled() && c->object().active_in_hierarchy())
+      reach_from.push_back(c->object().transform().position());
+    return false;
+  });
   std::uint64_t signature = 0;
-  NavGeometry g = gather(world_, &signature);
+  NavGeometry g = gather(world_, reach_from, &signature);
   if (built_once_ && signature == signature_) return;
   join();
   built_once_ = true;
@@ -251,8 +436,16 @@ bool Navigation::ready() {
 
 std::size_t Navigation::polygon_count() {
   if (!ready()) return 0;
-  const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_->nav)->getTile(0);
-  return tile && tile->header ? static_cast<std::size_t>(tile->header->polyCount) : 0;
+  const dtNavMesh* nav = mesh_->nav;
+  std::size_t count = 0;
+  for (int i = 0; i < nav->getMaxTiles(); ++i)
+    if (const dtMeshTile* tile = nav->getTile(i); tile && tile->header)
+      count += static_cast<std::size_t>(tile->header->polyCount);
+  return count;
+}
+
+float Navigation::cell_size() {
+  return ready() ? mesh_->cell_size : 0;
 }
 
 std::optional<Vec3> Navigation::nearest(Vec3 p, float reach, std::uint64_t* poly) {
@@ -311,7 +504,7 @@ Vec3 Navigation::move_along(std::uint64_t& poly, Vec3 from, Vec3 to) {
 // ---- NavMeshAgent ----
 
 void NavMeshAgent::on_enable() {
-  world().service<Navigation>().ensure_built();
+  world().service<Navigation>().ensure_built(*this);
   destination_ = planned_for_ = object().transform().position();
   poly_ = 0;
 }

@@ -3,14 +3,18 @@
 // navigation mesh, and NavMeshAgents find and follow paths over it around the obstacles.
 //
 // The mesh is built when an agent first goes live in a scene (at scene load or when its level
-// opens): the static colliders' triangles are gathered at once, the build itself runs on a
-// thread of its own, and the first path query waits for it, so the result never depends on
-// timing. A later agent finding the static colliders changed starts a new build.
+// opens), over the ground the live agents can reach: the static colliders they stand on and
+// those touching them, in turn (a pad across the map is left out). The triangles are gathered at
+// once; the build itself runs on threads of its own, in tiles, and the first path query waits for
+// it, so the result never depends on timing. A level's course builds in a few milliseconds; a
+// ground past the grid's budget is built on a coarser cell. A later agent finding the colliders
+// it can reach changed starts a new build.
 
 #include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -19,7 +23,8 @@
 namespace platform {
 
 struct NavBuildSettings {
-  float cell_size = 0.4f;  // m across a voxel
+  float cell_size = 0.4f;   // m across a voxel, at the finest
+  int max_cells = 1 << 21;  // the grid's cells at most: the cell is doubled until it fits
   float cell_height = 0.2f;
   float agent_radius = 0.6f;  // walls are kept this far from the mesh's edge
   float agent_height = 2.0f;
@@ -42,8 +47,9 @@ class Navigation : public Service {
 
   NavBuildSettings settings;
 
-  // Starts a build from the live static colliders unless one from the same colliders exists.
-  void ensure_built();
+  // Starts a build from the static colliders the live agents reach, unless one from the same
+  // colliders exists; `agent` joins the agents that are reached from.
+  void ensure_built(const Component& agent);
   // Builds from given geometry on this thread (benchmarks, tests).
   bool build_now(const NavGeometry& geometry);
   bool ready();  // waits for a running build
@@ -54,8 +60,13 @@ class Navigation : public Service {
   // Moves along the mesh surface from `from` toward `to`, staying on it; updates `poly`.
   Vec3 move_along(std::uint64_t& poly, Vec3 from, Vec3 to);
   std::size_t polygon_count();
+  // The cell the mesh was built at (0 while there is none).
+  float cell_size();
 
-  static NavGeometry gather(const World& world, std::uint64_t* signature = nullptr);
+  // The live static colliders' triangles; with `reach_from` given, only those of the colliders
+  // under one of its points or touching one of these, in turn.
+  static NavGeometry gather(const World& world, std::span<const Vec3> reach_from = {},
+                            std::uint64_t* signature = nullptr);
 
  private:
   struct Mesh;
@@ -64,6 +75,7 @@ class Navigation : public Service {
   World& world_;
   std::unique_ptr<Mesh> mesh_;
   std::future<std::unique_ptr<Mesh>> pending_;
+  std::vector<std::uint64_t> agents_;  // component ids of the agents that went live
   std::uint64_t signature_ = 0;
   bool built_once_ = false;
 };

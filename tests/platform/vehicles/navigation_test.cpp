@@ -66,3 +66,62 @@ TEST(NavMeshAgent, WithNoGroundItStaysPut) {
   EXPECT_EQ(walker.transform().position(), (Vec3{1, 2, 3}));
   EXPECT_FALSE(agent.has_path());
 }
+
+// The mesh covers the ground the agent can reach: the piece it stands on and those touching it
+// in turn (a ramp beside it, a deck beyond the ramp), not a pad further on.
+TEST(Navigation, CoversOnlyTheGroundTheAgentsReach) {
+  World w;
+  box(w, "Ground", {0, -0.5f, 0}, {40, 1, 40});      // x -20..20
+  box(w, "Beside", {30, -0.5f, 0}, {20, 1, 20});     // x 20..40, touching the ground
+  box(w, "Beyond", {50.5f, -0.5f, 0}, {20, 1, 20});  // across a 0.5 m seam from the one beside
+  box(w, "FarPad", {150, -0.5f, 0}, {20, 1, 20});
+  Object& walker = w.create("Follower");
+  walker.transform().set_position({0, 0, 0});
+  walker.add<NavMeshAgent>();
+  w.step(kFrame);
+  Navigation& nav = w.service<Navigation>();
+  ASSERT_TRUE(nav.ready());
+  EXPECT_TRUE(nav.nearest({5, 0, 5}, 1));
+  EXPECT_TRUE(nav.nearest({30, 0, 0}, 1));
+  EXPECT_TRUE(nav.nearest({50, 0, 0}, 1));
+  EXPECT_FALSE(nav.nearest({150, 0, 0}, 1));
+
+  // A second agent on the far pad brings it in: the mesh is built again over both.
+  Object& other = w.create("Other");
+  other.transform().set_position({150, 0, 0});
+  other.add<NavMeshAgent>();
+  w.step(kFrame);
+  EXPECT_TRUE(nav.nearest({150, 0, 0}, 1));
+  EXPECT_TRUE(nav.nearest({5, 0, 5}, 1));
+}
+
+// An agent over no ground at all reaches from everywhere: every static collider is gathered.
+TEST(Navigation, AnAgentOverNoGroundGathersEverything) {
+  World w;
+  box(w, "Ground", {0, -0.5f, 0}, {20, 1, 20});
+  box(w, "FarPad", {150, -0.5f, 0}, {20, 1, 20});
+  Object& walker = w.create("Follower");
+  walker.transform().set_position({-200, 0, 0});
+  walker.add<NavMeshAgent>();
+  w.step(kFrame);
+  EXPECT_TRUE(w.service<Navigation>().nearest({0, 0, 0}, 1));
+  EXPECT_TRUE(w.service<Navigation>().nearest({150, 0, 0}, 1));
+}
+
+// The grid keeps to its budget: a small ground is built at the finest cell, a ground of 2 km by
+// 2 km at a cell doubled until the grid fits, and both are walkable to their far corners.
+TEST(Navigation, TheCellGrowsUntilTheGridFitsItsBudget) {
+  struct Case {
+    float side;
+    float cell;
+  };
+  for (const Case c : {Case{20, 0.4f}, Case{2000, 1.6f}}) {
+    World w;
+    box(w, "Ground", {0, -0.5f, 0}, {c.side, 1, c.side});
+    Navigation& nav = w.service<Navigation>();
+    ASSERT_TRUE(nav.build_now(Navigation::gather(w))) << c.side;
+    EXPECT_FLOAT_EQ(nav.cell_size(), c.cell) << c.side;
+    const float corner = c.side / 2 - 2 * c.cell;
+    EXPECT_TRUE(nav.nearest({corner, 0, -corner}, 1)) << c.side;
+  }
+}
