@@ -1,6 +1,8 @@
 #include "flow/TimeHandler.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -68,8 +70,23 @@ void TimeHandler::update() {
   }
 
   if (auto* text = platform::require_component<platform::Text>(
-          platform::require(timer, *this, "timer"), "Text"))
-    text->text = clock_text(gm.f_Munites, gm.f_Seconds);
+          platform::require(timer, *this, "timer"), "Text")) {
+    const std::string& shown = shown_text(gm.f_Munites, gm.f_Seconds);
+    if (text->text != shown) text->text = shown;
+  }
+}
+
+const std::string& TimeHandler::shown_text(float minutes, float seconds) {
+  // Compared as bits: a NaN countdown is formatted once, not every frame.
+  if (!shown_valid_ ||
+      std::bit_cast<std::uint32_t>(minutes) != std::bit_cast<std::uint32_t>(shown_minutes_) ||
+      std::bit_cast<std::uint32_t>(seconds) != std::bit_cast<std::uint32_t>(shown_seconds_)) {
+    shown_ = clock_text(minutes, seconds);
+    shown_minutes_ = minutes;
+    shown_seconds_ = seconds;
+    shown_valid_ = true;
+  }
+  return shown_;
 }
 
 void TimeHandler::leave_warning() {

@@ -33,6 +33,13 @@ class TimeHandler : public platform::Behaviour {
   void set_clock_color(platform::Color color);
   void enter_warning();
   void leave_warning();
+  // The clock's text, formatted again only when the minutes or seconds it shows change.
+  const std::string& shown_text(float minutes, float seconds);
+
+  std::string shown_;
+  float shown_minutes_ = 0;
+  float shown_seconds_ = 0;
+  bool shown_valid_ = false;
 };
 
 }  // namespace game

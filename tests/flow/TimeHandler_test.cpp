@@ -56,4 +56,26 @@ TEST(TimeHandler, PassingZeroEndsTheLevelAndStopsTheClock) {
   EXPECT_EQ(label.text, shown);
 }
 
+// The clock shows the countdown as it runs, and puts its text back when something else wrote
+// over it while the shown value stayed.
+TEST(TimeHandler, TheClockFollowsTheCountdown) {
+  platform::World world;
+  auto& clock = world.create("TimerText");
+  auto& label = clock.add<platform::Text>();
+  auto& handler = world.create("Timer").add<TimeHandler>();
+  handler.timer = clock;
+  handler.time = handler.object();
+  GameManager& gm = GameManager::Instance(world);
+  gm.b_IsTimeEnable = true;
+  gm.timer = 70.5f;
+  world.step(1.0f / 60);
+  EXPECT_EQ(label.text, "01:10");
+  label.text = "written over";
+  world.step(1.0f / 60);
+  EXPECT_EQ(label.text, "01:10");
+  gm.timer = 60.01f;
+  world.step(1.0f / 60);
+  EXPECT_EQ(label.text, "00:59");
+}
+
 }  // namespace
