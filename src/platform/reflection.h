@@ -153,6 +153,8 @@ struct TypeInfo {
   // Whether the type has its own per-frame / physics-step hook; the world only calls those.
   bool has_update = true;
   bool has_fixed_update = true;
+  // Whether the type answers pointer down / up of its own (an on-screen control).
+  bool hears_pointer = false;
   // The contact hooks the type has of its own (ContactHook bits); physics calls only those.
   std::uint8_t contact_hooks = 0xff;
   // Answers of Component::is<T> for this type, by T's tag.
@@ -380,6 +382,9 @@ TypeInfo& register_type(const char* name) {
     // A hook not overridden is still Behaviour's own (empty) member.
     info.has_update = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
     info.has_fixed_update = !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>;
+    info.hears_pointer =
+        !std::is_same_v<decltype(&T::on_pointer_down), void (Behaviour::*)()> ||
+        !std::is_same_v<decltype(&T::on_pointer_up), void (Behaviour::*)()>;
     using OnTrigger = void (Behaviour::*)(Collider&);
     using OnCollision = void (Behaviour::*)(const Collision&);
     auto own = [](bool overridden, ContactHook bit) { return overridden ? bit : 0; };

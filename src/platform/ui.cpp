@@ -62,6 +62,12 @@ void RectLayout::reflect(TypeBuilder<RectLayout>& t) {
 }
 RUSHLINE_REGISTER(RectLayout)
 
+void Look::reflect(TypeBuilder<Look>& t) {
+  t.RL_FIELD(label).RL_FIELD(icon).RL_FIELD(anchor).RL_FIELD(role).RL_FIELD(width).RL_FIELD(
+      height).RL_FIELD(layer);
+}
+RUSHLINE_REGISTER(Look)
+
 namespace {
 
 // Length of the valid UTF-8 sequence at the start of `s` and its code point; 0 when invalid.

@@ -114,6 +114,30 @@ class InputField : public Component {
   std::string text_;
 };
 
+// How an element of a canvas looks to the player and where it sits on screens of other shapes:
+// presentation only, read by the window player and the layout check (canvas_layout.h); no game
+// script acts on it.
+class Look : public Component {
+ public:
+  // The words on the element, written for players; a Text on the object (which the game writes)
+  // is shown instead.
+  std::string label;
+  // An icon of content/ui/ by name ("pause" draws content/ui/pause.svg), beside the label or alone.
+  std::string icon;
+  // The point of the safe area its subtree keeps its distance from: "centre" (also when empty),
+  // "left", "right", "top", "bottom", "top_left", "top_right", "bottom_left" or "bottom_right".
+  std::string anchor;
+  // What it is drawn as (colours, shape, text size): "title", "body", "hud", "button", "control",
+  // "panel", "card", "badge" or "plain"; empty: by its kind.
+  std::string role;
+  // Its size in canvas units at scale 1, in place of its kind's; 0 keeps the kind's.
+  float width = 0;
+  float height = 0;
+  // Drawn above lower layers (a dialog over the screen it covers); taken on by the subtree.
+  int layer = 0;
+  static void reflect(TypeBuilder<Look>& t);
+};
+
 // Parses a button or script argument: an int, a float, or else the text itself.
 Value parse_argument(const std::string& text);
 

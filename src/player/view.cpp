@@ -103,8 +103,8 @@ std::optional<std::array<float, 2>> Frame::project(Vec3 world) const {
   if (!has_world) return std::nullopt;
   const auto clip = view_projection.apply(world);
   if (clip[3] <= 1e-4f) return std::nullopt;
-  return std::array<float, 2>{(clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(width),
-                              (clip[1] / clip[3] * 0.5f + 0.5f) * static_cast<float>(height)};
+  return std::array<float, 2>{canvas.x + (clip[0] / clip[3] * 0.5f + 0.5f) * canvas.width,
+                              canvas.y + (clip[1] / clip[3] * 0.5f + 0.5f) * canvas.height};
 }
 
 const Element* Frame::hit(float x, float y) const {
@@ -180,221 +180,45 @@ Color times(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// ---- Screen elements ----
+// ---- The world's objects ----
 
-struct Size {
-  float width, height;
-};
+constexpr float kTextMeshHeight = 0.3f;  // canvas units at scale 1
 
-// Canvas units of each kind at scale 1.
-Size kind_size(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::button:
-      return {2.4f, 0.8f};
-    case ElementKind::image:
-      return {1.6f, 0.5f};
-    case ElementKind::sprite:
-      return {1, 1};
-    case ElementKind::clipped_sprite:
-      return {3, 0.4f};
-    case ElementKind::slider:
-      return {3, 0.3f};
-    case ElementKind::text:
-      return {0, 0};
-    case ElementKind::panel:
-    case ElementKind::renderer:
-      return {1, 1};
-  }
-  return {1, 1};
-}
-
-// A canvas with layout rectangles is measured in layout units, this many to the screen height.
-constexpr float kLayoutHeight = 1080;
-constexpr float kTextHeight = 0.3f;  // canvas units at scale 1
-constexpr float kPanelPadding = 0.4f;
-// Sprites show a colour per frame number of their collection.
-constexpr Color kSpriteFrames[] = {
-    {0.95f, 0.75f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1},   {0.45f, 0.85f, 0.35f, 1},
-    {0.9f, 0.35f, 0.3f, 1},  {0.7f, 0.45f, 0.9f, 1},   {0.95f, 0.55f, 0.75f, 1},
-    {0.5f, 0.5f, 0.5f, 1},   {0.95f, 0.95f, 0.95f, 1},
-};
-
-bool is_element(const Object& o) {
-  return o.get<Renderer>() || o.get<Image>() || o.get<Text>() || o.get<Button>() ||
-         o.get<Sprite>() || o.get<ClippedSprite>() || o.get<Slider>();
-}
-
-class Layout {
+// Walks the objects that are not on a canvas: what they show of the world, and the world's texts.
+class WorldWalk {
  public:
-  Layout(Frame& frame, bool flat) : frame_(frame), flat_(flat) {
-    scale_ = canvas_scale(frame.height);
-  }
+  explicit WorldWalk(Frame& frame) : frame_(frame) {}
 
-  // Walks a subtree; `on_canvas` once an ancestor (or the object) carries a canvas.
-  void walk(const Object& o, bool on_canvas) {
-    if (!o.active_in_hierarchy()) return;
-    if (!on_canvas && (o.get<Canvas>() || flat_)) {
-      on_canvas = true;
-      unit_ = uses_layout_rects(o) ? static_cast<float>(frame_.height) / kLayoutHeight : scale_;
-    }
-    if (on_canvas && is_element(o)) {
-      element(o);
-      return;
-    }
-    if (!on_canvas) world_object(o);
-    for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), on_canvas);
+  void walk(const Object& o) {
+    if (!o.active_in_hierarchy() || o.get<Canvas>()) return;
+    add_world_object(o, frame_);
+    if (const TextMesh* t = o.get<TextMesh>(); t && t->enabled()) add_text(o, *t);
+    for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i));
   }
 
  private:
-  void world_object(const Object& o) {
-    add_world_object(o, frame_);
-    if (const TextMesh* t = o.get<TextMesh>(); t && t->enabled()) {
-      const auto at = frame_.project(o.transform().position());
-      if (!at) return;
-      Element e = base(o, ElementKind::text);
-      text_of(o, e);
-      e.rect = centred((*at)[0], (*at)[1], text_size(e));
-      frame_.elements.push_back(std::move(e));
-    }
-  }
-
-  static bool uses_layout_rects(const Object& o) {
-    if (o.get<RectLayout>()) return true;
-    for (std::size_t i = 0; i < o.child_count(); ++i)
-      if (uses_layout_rects(*o.child(i))) return true;
-    return false;
-  }
-
-  Element base(const Object& o, ElementKind kind) {
+  // A text of the world shows where the camera projects its object.
+  void add_text(const Object& o, const TextMesh& t) {
+    const auto at = frame_.project(o.transform().position());
+    if (!at) return;
     Element e;
-    e.kind = kind;
+    e.kind = ElementKind::text;
+    e.role = Role::body;
     e.object = o.id();
-    e.handle = o.components().front()->id();
+    e.handle = t.id();
     e.path = o.path();
     e.name = o.name();
-    return e;
-  }
-
-  static ElementKind kind_of(const Object& o) {
-    if (o.get<Button>()) return ElementKind::button;
-    if (o.get<Slider>()) return ElementKind::slider;
-    if (o.get<ClippedSprite>()) return ElementKind::clipped_sprite;
-    if (o.get<Sprite>()) return ElementKind::sprite;
-    if (o.get<Image>()) return ElementKind::image;
-    if (o.get<Text>() && !o.get<Renderer>()) return ElementKind::text;
-    if (o.get<Text>()) return ElementKind::text;
-    return ElementKind::renderer;
-  }
-
-  void text_of(const Object& o, Element& e) {
-    const Vec3 s = o.transform().lossy_scale();
-    if (const Text* t = o.get<Text>(); t && t->enabled()) {
-      e.text = t->text;
-      e.text_color = t->color;
-    }
-    e.text_height = kTextHeight * std::abs(s.y) * scale_;
-  }
-
-  Size text_size(const Element& e) const {
-    // Wide enough for the text in a proportional font; only texts that catch nothing use it.
-    return {0.6f * e.text_height * static_cast<float>(e.text.size()), e.text_height * 1.3f};
-  }
-
-  static Rect centred(float x, float y, Size s) {
-    return {x - s.width / 2, y - s.height / 2, s.width, s.height};
-  }
-
-  void style(const Object& o, Element& e) {
-    const Renderer* r = o.get<Renderer>();
-    e.visible = !r || r->enabled();
-    e.color = r ? r->color : Color::white();
-    e.has_button = o.get<Button>() != nullptr;
-    e.blocks = e.kind != ElementKind::text;
-    for (const auto* b : o.get_all<Behaviour>())
-      e.has_behaviours = e.has_behaviours || b->enabled();
-    if (const Image* i = o.get<Image>()) {
-      e.color = i->color;
-      e.fill = i->fill_amount();
-      e.visible = e.visible && i->enabled();
-    }
-    if (const Sprite* s = o.get<Sprite>()) {
-      const int n = static_cast<int>(std::size(kSpriteFrames));
-      e.color = times(kSpriteFrames[((s->frame % n) + n) % n], s->color);
-      e.visible = e.visible && s->enabled();
-    }
-    if (const ClippedSprite* c = o.get<ClippedSprite>()) {
-      e.color = c->color;
-      e.clip_x = c->clip_x;
-      e.clip_y = c->clip_y;
-      e.clip_width = c->clip_width;
-      e.clip_height = c->clip_height;
-      e.visible = e.visible && c->enabled();
-    }
-    if (const Slider* s = o.get<Slider>()) {
-      e.fill =
-          s->max > s->min ? std::clamp((s->value - s->min) / (s->max - s->min), 0.0f, 1.0f) : 0.0f;
-    }
-    text_of(o, e);
-    // A button or control without a label of its own shows its name, small enough to fit.
-    if (e.text.empty() && (e.has_button || e.kind == ElementKind::renderer)) {
-      e.text = o.name();
-      e.text_color = Color::black();
-      e.label = true;
-    }
-  }
-
-  // Lays out an element and its subtree; returns the rectangle it covers.
-  void element(const Object& o) {
-    Element e = base(o, kind_of(o));
-    style(o, e);
-    const std::size_t index = frame_.elements.size();
+    e.blocks = false;
+    e.text = t.text;
+    e.text_color = t.color;
+    e.text_height = kTextMeshHeight * std::abs(o.transform().lossy_scale().y) * frame_.unit;
+    const float w = 0.55f * e.text_height * static_cast<float>(e.text.size());
+    const float h = e.text_height * 1.3f;
+    e.rect = {(*at)[0] - w / 2, (*at)[1] - h / 2, w, h};
     frame_.elements.push_back(std::move(e));
-    const std::size_t first_child = frame_.elements.size();
-    for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), true);
-    Element& self = frame_.elements[index];
-    self.rect = own_rect(o, self);
-    if (self.label) fit_label(self);  // before a panel grows around its children
-    if (frame_.elements.size() > first_child) {
-      // A panel: the box around its children's elements.
-      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-      for (std::size_t i = first_child; i < frame_.elements.size(); ++i) {
-        const Rect& r = frame_.elements[i].rect;
-        x0 = std::min(x0, r.x);
-        y0 = std::min(y0, r.y);
-        x1 = std::max(x1, r.x + r.width);
-        y1 = std::max(y1, r.y + r.height);
-      }
-      const Vec3 s = o.transform().lossy_scale();
-      const float pad_x = kPanelPadding * std::abs(s.x) * scale_;
-      const float pad_y = kPanelPadding * std::abs(s.y) * scale_;
-      self.rect = {x0 - pad_x, y0 - pad_y, x1 - x0 + 2 * pad_x, y1 - y0 + 2 * pad_y};
-      if (self.kind == ElementKind::renderer) self.kind = ElementKind::panel;
-      if (self.label && !self.has_button) self.text.clear();
-    }
-  }
-
-  void fit_label(Element& e) const {
-    const float fit =
-        e.rect.width * 0.9f / (0.6f * std::max<float>(1, static_cast<float>(e.text.size())));
-    e.text_height = std::min({e.rect.height * 0.3f, fit, 1.2f * kTextHeight * scale_});
-  }
-
-  Rect own_rect(const Object& o, const Element& e) const {
-    const Vec3 p = o.transform().position();
-    const Vec3 s = o.transform().lossy_scale();
-    const float x = static_cast<float>(frame_.width) / 2 + p.x * unit_;
-    const float y = static_cast<float>(frame_.height) / 2 + p.y * unit_;
-    if (const RectLayout* r = o.get<RectLayout>())
-      return centred(x, y, {r->width * std::abs(s.x) * unit_, r->height * std::abs(s.y) * unit_});
-    if (e.kind == ElementKind::text) return centred(x, y, text_size(e));
-    const Size k = kind_size(e.kind);
-    return centred(x, y, {k.width * std::abs(s.x) * scale_, k.height * std::abs(s.y) * scale_});
   }
 
   Frame& frame_;
-  bool flat_;
-  float scale_ = 1;  // pixels per canvas unit: sizes by kind, texts, padding
-  float unit_ = 1;   // pixels per unit of position on the canvas being laid out
 };
 
 }  // namespace
@@ -409,16 +233,25 @@ Frame build_frame(World& world, int width, int height) {
     if (auto* camera = dynamic_cast<const Camera*>(world.component(frame.camera.camera)))
       frame.clay = clay_pass(*camera, world.frame());
     frame.clear = {0.53f, 0.74f, 0.93f, 1};  // sky
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
+    // The world shows through the landscape canvas, letterboxed with it in a portrait window.
+    frame.canvas = platform::canvas_rect(width, height);
+    const float aspect = frame.canvas.width / frame.canvas.height;
     frame.view_projection = Mat4::perspective(frame.camera.field_of_view, aspect, 0.1f, 3000) *
                             Mat4::view(frame.camera.position, frame.camera.rotation);
   } else {
     frame.clear = {0.13f, 0.15f, 0.2f, 1};
   }
   frame.time = world.time().now();
-  Layout layout(frame, !frame.has_world);
-  for (Object* root : world.roots()) layout.walk(*root, false);
-  finish_world(frame);
+  platform::CanvasLayout canvases = platform::lay_out_canvases(world, width, height);
+  frame.canvas = canvases.canvas;
+  frame.safe = canvases.safe;
+  frame.unit = canvases.unit;
+  if (frame.has_world) {
+    WorldWalk walk(frame);
+    for (Object* root : world.roots()) walk.walk(*root);
+    finish_world(frame);
+  }
+  for (Element& e : canvases.elements) frame.elements.push_back(std::move(e));
   if (frame.has_world && frame.lights.empty()) {
     // A scene without lights of its own: a sun from above and behind the view.
     frame.lights.push_back(LightSource{});

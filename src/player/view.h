@@ -5,15 +5,9 @@
 // here draws (draw.h does) or changes the world, so layout and projection can be checked without
 // a window.
 //
-// Screen space. Objects on a canvas (an object with a Canvas and its descendants), and every
-// object of a scene without an enabled camera (the menus), are screen elements. Their transforms
-// are in canvas units: the screen is kCanvasHeight units tall with the origin at its centre, +x
-// right, +y up, and the width follows the window's aspect. An element sits centred on its world
-// x, y; its size is its kind's size (kElementSizes) times its lossy scale, and an element whose
-// children are elements is a panel: the box around them, padded. A canvas whose elements carry
-// layout rectangles (RectLayout) is measured in layout units instead, 1080 to the screen
-// height, and such an element is its rectangle's size. Elements are drawn parents
-// first, in scene order; the last drawn is on top and catches the pointer.
+// Screen space: the canvases are laid out by the engine's canvas layout (platform/canvas_layout.h:
+// the landscape canvas, anchors, the safe area, layers); texts of the world (text meshes) show
+// where the camera projects them, under the canvases.
 //
 // Pixels count from the bottom-left corner, x right and y up, as the input service's pointer does.
 
@@ -23,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas_layout.h"
 #include "platform/math.h"
 #include "platform/world.h"
 
@@ -32,7 +27,11 @@ using platform::Color;
 using platform::Quat;
 using platform::Vec3;
 
-inline constexpr float kCanvasHeight = 10;
+using platform::kCanvasHeight;
+using Rect = platform::ScreenRect;
+using platform::ElementKind;
+using platform::Role;
+using Element = platform::CanvasElement;
 
 struct Mat4 {
   std::array<float, 16> m{};  // column-major, as OpenGL reads it
@@ -47,15 +46,6 @@ struct Mat4 {
   Mat4 operator*(const Mat4& o) const;
   // The point times this matrix, divided by w.
   std::array<float, 4> apply(Vec3 p, float w = 1) const;
-};
-
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;  // pixels, from the bottom-left corner
-  bool contains(float px, float py) const {
-    return px >= x && px <= x + width && py >= y && py <= y + height;
-  }
-  float centre_x() const { return x + width / 2; }
-  float centre_y() const { return y + height / 2; }
 };
 
 // The camera the world is seen through.
@@ -144,32 +134,6 @@ struct LightSource {
   float range = 10;
 };
 
-enum class ElementKind { panel, button, image, text, sprite, clipped_sprite, slider, renderer };
-
-struct Element {
-  ElementKind kind = ElementKind::renderer;
-  std::uint64_t object = 0;  // object id
-  std::uint64_t handle = 0;  // one component of the object, to find it again by id
-  std::string path;
-  std::string name;
-  Rect rect;
-  Color color;
-  bool visible = true;
-  // Catches the pointer (it has a button, an image or a renderer); texts let it through.
-  bool blocks = true;
-  bool has_button = false;
-  bool has_behaviours = false;  // enabled behaviours that hear pointer down / up
-  // Text, with its pixel height.
-  std::string text;
-  Color text_color;
-  float text_height = 0;
-  bool label = false;  // the text is the object's name, shown on a button or control
-  // Filled part (image fill amount, slider value), left to right; 1 shows all.
-  float fill = 1;
-  // Clip rectangle in the element's own 0..1 coordinates.
-  float clip_x = 0, clip_y = 0, clip_width = 1, clip_height = 1;
-};
-
 // The clay look of the camera's picture, as the camera's image effect last drew it through
 // the clay shader this frame.
 struct ClayPass {
@@ -192,7 +156,11 @@ struct Frame {
   std::vector<LightSource> lights;
   float time = 0;  // the world's game time, for waves and rotors
   Color ambient{0.5f, 0.5f, 0.55f, 1};
+  // The text meshes, then the canvases' elements in drawing order.
   std::vector<Element> elements;
+  Rect canvas;  // the landscape canvas inside the window (letterboxed in a portrait one)
+  Rect safe;
+  float unit = 1;  // pixels per canvas unit
 
   // Where a world point shows on the screen, or nothing when it is behind the camera.
   std::optional<std::array<float, 2>> project(Vec3 world) const;
@@ -206,9 +174,9 @@ Frame build_frame(platform::World& world, int width, int height);
 // The camera the world is seen, and heard, through now.
 CameraView camera_view(platform::World& world);
 
-// Pixels of one canvas unit on a screen `height` pixels tall.
-inline float canvas_scale(int height) {
-  return static_cast<float>(height) / kCanvasHeight;
+// Pixels of one canvas unit on a window of that size.
+inline float canvas_scale(int width, int height) {
+  return platform::canvas_rect(width, height).height / kCanvasHeight;
 }
 
 }  // namespace player

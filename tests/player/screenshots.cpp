@@ -2,6 +2,7 @@
 // camera (not against stored pictures). Runs under xvfb-run with Mesa's software OpenGL.
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
