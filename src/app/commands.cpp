@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/layout_check.h"
 #include "platform/contract.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -275,9 +276,12 @@ int validate_command(const Options& options) {
     std::vector<std::string> lines;
     for (const auto& e : result.errors) lines.push_back(e.text());
     // A refused file is never built, so only a loaded one is held to its scripts' needs.
-    if (result.ok())
+    if (result.ok()) {
       for (const auto& p : check_contract(scratch, origins, options.level))
         lines.push_back(p.text());
+      for (const auto& p : check_looks(scratch, origins, options.content / "ui"))
+        lines.push_back(p.text());
+    }
     const std::string name = file.filename().string();
     if (lines.empty()) {
       std::printf("%s: ok, %zu objects\n", name.c_str(), result.objects);
@@ -286,6 +290,19 @@ int validate_command(const Options& options) {
     std::printf("%s: %zu problem%s\n", name.c_str(), lines.size(), lines.size() == 1 ? "" : "s");
     for (const auto& line : lines) std::printf("%s\n", line.c_str());
     problems += static_cast<int>(lines.size());
+  }
+  // The screen states are played only on sound scene files.
+  int states = 0;
+  const auto screens =
+      problems == 0 ? check_screens(options, states) : std::vector<ContractProblem>{};
+  if (problems > 0) {
+    std::printf("screens: not played while the scene files have problems\n");
+  } else if (screens.empty()) {
+    std::printf("screens: ok, %d states at %zu phone shapes\n", states, std::size(kPhoneShapes));
+  } else {
+    std::printf("screens: %zu problem%s\n", screens.size(), screens.size() == 1 ? "" : "s");
+    for (const auto& p : screens) std::printf("%s\n", p.text().c_str());
+    problems += static_cast<int>(screens.size());
   }
   std::printf("%d problem%s\n", problems, problems == 1 ? "" : "s");
   return problems == 0 ? 0 : 1;

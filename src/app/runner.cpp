@@ -160,6 +160,7 @@ class Session {
         input_(world_.service<Input>()),
         paths_(world_, store, scenes_),
         frame_time_(options.frame_time),
+        on_screen_(options.on_screen),
         out_(out),
         after_frame_(std::move(after_frame)) {
     world_.on_report = [this](std::string_view text) { event(text); };
@@ -208,7 +209,7 @@ class Session {
         {"place", 2, 4, &Session::place},         {"set", 2, 2, &Session::set},
         {"unset", 1, 1, &Session::unset},         {"expect", 3, 3, &Session::expect},
         {"dump", 0, 1, &Session::dump},           {"echo", 0, 64, &Session::echo},
-        {"autopilot", 1, 1, &Session::autopilot},
+        {"autopilot", 1, 1, &Session::autopilot}, {"screen", 1, 1, &Session::screen},
     };
     return table;
   }
@@ -636,6 +637,13 @@ class Session {
     return kPassed;
   }
 
+  Status screen(const Line& line) {
+    const std::string& name = line.tokens[1].text;
+    if (!Scenes::is_scene_name(name)) return malformed_because("a screen is named by a plain word");
+    if (on_screen_) on_screen_(world_, name);
+    return kPassed;
+  }
+
   std::string label_;
   Store& store_;
   World& world_;
@@ -643,6 +651,7 @@ class Session {
   Input& input_;
   PathResolver paths_;
   float frame_time_;
+  std::function<void(World&, const std::string&)> on_screen_;
   Output& out_;
   std::function<bool()> after_frame_;
   std::string reason_;

@@ -26,6 +26,10 @@ struct Options {
   std::filesystem::path content;
   std::string selection_scene;  // the scene of build index 1, when not the default
   int level = 0;                // validate: check only this level's needs (0: every level)
+  // Called by the session command `screen NAME`, which marks a screen state (content/ui/
+  // screens.session): the layout check and the gallery look at the world there; a plain run
+  // passes it by.
+  std::function<void(platform::World&, const std::string&)> on_screen;
 };
 
 // Where a run's lines go. The plain form (run) stamps engine events with the scaled time; the

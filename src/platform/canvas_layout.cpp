@@ -38,7 +38,8 @@ const CanvasElement* CanvasLayout::element(std::string_view path) const {
 }
 
 ScreenRect canvas_rect(int width, int height) {
-  const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+  const float w = static_cast<float>(std::max(width, 1)),
+              h = static_cast<float>(std::max(height, 1));
   const float aspect = std::clamp(w / h, kNarrowestCanvas, kWidestCanvas);
   const float cw = std::min(w, h * aspect), ch = std::min(h, w / aspect);
   return {(w - cw) / 2, (h - ch) / 2, cw, ch};
@@ -107,7 +108,7 @@ Size kind_size(ElementKind kind) {
 float text_size(Role role) {
   switch (role) {
     case Role::title:
-      return 0.75f;
+      return 0.6f;
     case Role::hud:
       return 0.42f;
     case Role::button:
@@ -123,9 +124,9 @@ constexpr float kLayoutHeight = 1080;  // layout units to the canvas height
 constexpr float kPanelPadding = 0.4f;  // canvas units
 
 const std::pair<const char*, Role> kRoles[] = {
-    {"plain", Role::plain},     {"title", Role::title},     {"body", Role::body},
-    {"hud", Role::hud},         {"button", Role::button},   {"control", Role::control},
-    {"panel", Role::panel},     {"card", Role::card},       {"badge", Role::badge},
+    {"plain", Role::plain}, {"title", Role::title},   {"body", Role::body},
+    {"hud", Role::hud},     {"button", Role::button}, {"control", Role::control},
+    {"panel", Role::panel}, {"card", Role::card},     {"badge", Role::badge},
 };
 
 // Where an anchor lies on a rectangle: -1, 0 or 1 across and up.
@@ -134,9 +135,16 @@ struct AnchorPoint {
   float across, up;
 };
 constexpr AnchorPoint kAnchors[] = {
-    {"", 0, 0},         {"centre", 0, 0},   {"left", -1, 0},       {"right", 1, 0},
-    {"top", 0, 1},      {"bottom", 0, -1},  {"top_left", -1, 1},   {"top_right", 1, 1},
-    {"bottom_left", -1, -1}, {"bottom_right", 1, -1},
+    {"", 0, 0},
+    {"centre", 0, 0},
+    {"left", -1, 0},
+    {"right", 1, 0},
+    {"top", 0, 1},
+    {"bottom", 0, -1},
+    {"top_left", -1, 1},
+    {"top_right", 1, 1},
+    {"bottom_left", -1, -1},
+    {"bottom_right", 1, -1},
 };
 
 const AnchorPoint* anchor_named(std::string_view name) {
@@ -181,18 +189,19 @@ Color times(Color a, Color b) {
 
 // Sprites show a colour per frame number of their collection.
 constexpr Color kSpriteFrames[] = {
-    {0.95f, 0.75f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1}, {0.45f, 0.85f, 0.35f, 1},
-    {0.9f, 0.35f, 0.3f, 1},  {0.7f, 0.45f, 0.9f, 1}, {0.95f, 0.55f, 0.75f, 1},
+    {0.95f, 0.75f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1},   {0.45f, 0.85f, 0.35f, 1},
+    {0.9f, 0.35f, 0.3f, 1},  {0.7f, 0.45f, 0.9f, 1},   {0.95f, 0.55f, 0.75f, 1},
     {0.5f, 0.5f, 0.5f, 1},   {0.95f, 0.95f, 0.95f, 1},
 };
 
 // What the walk carries down a subtree.
 struct Context {
   bool on_canvas = false;
-  float unit = 1;           // pixels per unit of position on the canvas being laid out
-  float shift_x = 0;        // pixels the nearest anchor moves the subtree by
+  float unit = 1;     // pixels per unit of position on the canvas being laid out
+  float shift_x = 0;  // pixels the nearest anchor moves the subtree by
   float shift_y = 0;
   int layer = 0;
+  float zoom = 1;
 };
 
 class Layout {
@@ -219,6 +228,7 @@ class Layout {
       if (const AnchorPoint* a = anchor_named(look->anchor); a && !look->anchor.empty())
         anchor(*a, c);
       c.layer = std::max(c.layer, look->layer);
+      if (look->zoom > 0) c.zoom *= look->zoom;
     }
     if (is_element(o)) {
       element(o, c);
@@ -231,7 +241,8 @@ class Layout {
   // How far the anchor's point of the safe area lies from where it lies on the 16:9 canvas.
   void anchor(const AnchorPoint& a, Context& c) const {
     const ScreenRect& now = out_.safe;
-    const float dx_now = (now.width / 2) * a.across, dx_design = (design_safe_.width / 2) * a.across;
+    const float dx_now = (now.width / 2) * a.across,
+                dx_design = (design_safe_.width / 2) * a.across;
     const float dy_now = (now.height / 2) * a.up, dy_design = (design_safe_.height / 2) * a.up;
     c.shift_x = dx_now - dx_design;
     c.shift_y = dy_now - dy_design;
@@ -288,6 +299,8 @@ class Layout {
       e.text = look->label;
       e.icon = look->icon;
     }
+    // A text field shows what was typed, or its label while it is empty.
+    if (const InputField* f = o.get<InputField>(); f && !f->text().empty()) e.text = f->text();
     if (const Text* t = o.get<Text>(); t && t->enabled()) {
       e.text = t->text;
       e.text_color = t->color;
@@ -297,6 +310,9 @@ class Layout {
     if (look)
       for (const auto& [name, role] : kRoles)
         if (look->role == name) e.role = role;
+    // A sprite given a face by its Look is drawn in that face, tinted only by its own colour; the
+    // colours of its collection's frames stand in for pictures on plain sprites.
+    if (const Sprite* s = o.get<Sprite>(); s && e.role != Role::plain) e.color = s->color;
     e.text_height = text_size(e.role) * std::abs(o.transform().lossy_scale().y) * out_.unit;
   }
 
@@ -307,7 +323,8 @@ class Layout {
   Size own_size(const Object& o, const CanvasElement& e, const Context& c) const {
     const Vec3 s = o.transform().lossy_scale();
     const float sx = std::abs(s.x), sy = std::abs(s.y);
-    if (const RectLayout* r = o.get<RectLayout>()) return {r->width * sx * c.unit, r->height * sy * c.unit};
+    if (const RectLayout* r = o.get<RectLayout>())
+      return {r->width * sx * c.unit, r->height * sy * c.unit};
     if (const Look* look = o.get<Look>(); look && look->width > 0 && look->height > 0)
       return {look->width * sx * out_.unit, look->height * sy * out_.unit};
     if (e.kind == ElementKind::text)
@@ -321,13 +338,15 @@ class Layout {
     CanvasElement e = base(o, c);
     style(o, e);
     const Vec3 p = o.transform().position();
-    const float x = out_.canvas.centre_x() + p.x * c.unit + c.shift_x;
-    const float y = out_.canvas.centre_y() + p.y * c.unit + c.shift_y;
+    const float x = out_.canvas.centre_x() + p.x * c.unit * c.zoom + c.shift_x;
+    const float y = out_.canvas.centre_y() + p.y * c.unit * c.zoom + c.shift_y;
     const std::size_t index = out_.elements.size();
     out_.elements.push_back(std::move(e));
     for (std::size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i), c);
     CanvasElement& self = out_.elements[index];
-    self.rect = centred(x, y, own_size(o, self, c));
+    const Size size = own_size(o, self, c);
+    self.rect = centred(x, y, {size.width * c.zoom, size.height * c.zoom});
+    self.text_height *= c.zoom;
     const std::size_t first_child = index + 1;
     const Look* look = o.get<Look>();
     if (out_.elements.size() == first_child || (look && look->width > 0)) return;
@@ -363,8 +382,9 @@ CanvasLayout lay_out_canvases(const World& world, int width, int height) {
   out.height = height;
   Layout layout(out, !shows_world(world));
   for (Object* root : world.roots()) layout.walk(*root, Context{});
-  std::stable_sort(out.elements.begin(), out.elements.end(),
-                   [](const CanvasElement& a, const CanvasElement& b) { return a.layer < b.layer; });
+  std::stable_sort(
+      out.elements.begin(), out.elements.end(),
+      [](const CanvasElement& a, const CanvasElement& b) { return a.layer < b.layer; });
   return out;
 }
 

@@ -382,9 +382,8 @@ TypeInfo& register_type(const char* name) {
     // A hook not overridden is still Behaviour's own (empty) member.
     info.has_update = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
     info.has_fixed_update = !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>;
-    info.hears_pointer =
-        !std::is_same_v<decltype(&T::on_pointer_down), void (Behaviour::*)()> ||
-        !std::is_same_v<decltype(&T::on_pointer_up), void (Behaviour::*)()>;
+    info.hears_pointer = !std::is_same_v<decltype(&T::on_pointer_down), void (Behaviour::*)()> ||
+                         !std::is_same_v<decltype(&T::on_pointer_up), void (Behaviour::*)()>;
     using OnTrigger = void (Behaviour::*)(Collider&);
     using OnCollision = void (Behaviour::*)(const Collision&);
     auto own = [](bool overridden, ContactHook bit) { return overridden ? bit : 0; };

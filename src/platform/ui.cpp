@@ -63,8 +63,14 @@ void RectLayout::reflect(TypeBuilder<RectLayout>& t) {
 RUSHLINE_REGISTER(RectLayout)
 
 void Look::reflect(TypeBuilder<Look>& t) {
-  t.RL_FIELD(label).RL_FIELD(icon).RL_FIELD(anchor).RL_FIELD(role).RL_FIELD(width).RL_FIELD(
-      height).RL_FIELD(layer);
+  t.RL_FIELD(label)
+      .RL_FIELD(icon)
+      .RL_FIELD(anchor)
+      .RL_FIELD(role)
+      .RL_FIELD(width)
+      .RL_FIELD(height)
+      .RL_FIELD(layer)
+      .RL_FIELD(zoom);
 }
 RUSHLINE_REGISTER(Look)
 

@@ -135,6 +135,9 @@ class Look : public Component {
   float height = 0;
   // Drawn above lower layers (a dialog over the screen it covers); taken on by the subtree.
   int layer = 0;
+  // The subtree drawn at this fraction of its size, drawn toward the canvas's centre (a route map
+  // wider than the screen); 1 as authored.
+  float zoom = 1;
   static void reflect(TypeBuilder<Look>& t);
 };
 

@@ -78,7 +78,7 @@ class Painter {
   std::unique_ptr<class WorldPainter> world_;  // made with the first frame that shows a world
   unsigned ui_program_ = 0, ui_vao_ = 0, ui_vbo_ = 0, atlas_ = 0;
   Fonts fonts_;
-  std::optional<Icons> icons_;  // content/ui, found with the first frame
+  std::optional<Icons> icons_;             // content/ui, found with the first frame
   std::map<std::string, Region> regions_;  // texts and icons in the atlas, by key
   std::uint64_t generation_ = 0;
   int shelf_x_ = 0, shelf_y_ = 0, shelf_height_ = 0;

@@ -153,10 +153,10 @@ Painter::Region Painter::icon_region(const std::string& name, int size) {
   return pack(key, p.width, p.height, p.rgba);
 }
 
-void Painter::vertex(float x, float y, float u, float v, Color c, float lx, float ly,
-                     const Rect& r, float radius) {
-  batch_.insert(batch_.end(), {x, y, u, v, c.r, c.g, c.b, c.a, lx, ly, r.width / 2, r.height / 2,
-                               radius});
+void Painter::vertex(float x, float y, float u, float v, Color c, float lx, float ly, const Rect& r,
+                     float radius) {
+  batch_.insert(batch_.end(),
+                {x, y, u, v, c.r, c.g, c.b, c.a, lx, ly, r.width / 2, r.height / 2, radius});
 }
 
 void Painter::box(const Rect& r, Color color, float radius) {
@@ -173,8 +173,10 @@ void Painter::box(const Rect& r, Color color, float radius) {
 void Painter::picture(const Rect& r, const Region& region, Color tint) {
   if (region.width == 0 || region.generation != generation_) return;
   const float k = 1.0f / kAtlasSize;
-  const float u0 = static_cast<float>(region.x) * k, u1 = static_cast<float>(region.x + region.width) * k;
-  const float v0 = static_cast<float>(region.y) * k, v1 = static_cast<float>(region.y + region.height) * k;
+  const float u0 = static_cast<float>(region.x) * k,
+              u1 = static_cast<float>(region.x + region.width) * k;
+  const float v0 = static_cast<float>(region.y) * k,
+              v1 = static_cast<float>(region.y + region.height) * k;
   // Picture rows run from the top, screen rows from the bottom.
   const float xs[2] = {r.x, r.right()}, ys[2] = {r.y, r.top()};
   const float us[2] = {u0, u1}, vs[2] = {v1, v0};
@@ -223,6 +225,8 @@ float Painter::text(float x, float y, const std::string& text, float pixel_heigh
 void Painter::draw_interface(const Frame& frame, platform::World& world) {
   in_frame_ = true;
   calls_this_frame_ = 0;
+  // A nearly full atlas starts afresh between frames rather than in the middle of one.
+  if (shelf_y_ > kAtlasSize * 3 / 4) start_atlas();
   fills_.clear();
   clear_ = frame.clear;
   over_world_ = frame.has_world;
@@ -231,7 +235,14 @@ void Painter::draw_interface(const Frame& frame, platform::World& world) {
   const platform::Input* input = world.find_service<platform::Input>();
   const Element* held = nullptr;
   if (input && input->mouse_button(0)) held = frame.hit(input->pointer().x, input->pointer().y);
+  int layer = 0;
   for (const Element& e : frame.elements) {
+    // A dialog's layer dims the screen beneath it.
+    if (e.layer > layer && e.shown() && !e.rect.outside(frame.canvas)) {
+      layer = e.layer;
+      box(frame.canvas, style::kScrim);
+      fills_.clear();
+    }
     bool down = &e == held && e.interactive();
     if (auto* c = world.component(e.handle))
       if (const auto* pedal = c->object().get<platform::CarPedal>()) down = down || pedal->pressed;

@@ -25,7 +25,7 @@ using namespace platform;
 bool take_play_option(std::string_view arg, const std::function<const char*()>& value,
                       PlayOptions& options, std::string& error) {
   if (arg != "--frames" && arg != "--screenshot" && arg != "--session" && arg != "--record" &&
-      arg != "--size" && arg != "--audio-out")
+      arg != "--size" && arg != "--audio-out" && arg != "--gallery")
     return false;
   const char* v = value();
   if (!v) return true;
@@ -47,6 +47,8 @@ bool take_play_option(std::string_view arg, const std::function<const char*()>& 
     options.audio_out = v;
   } else if (arg == "--session") {
     options.session = v;
+  } else if (arg == "--gallery") {
+    options.gallery = v;
   } else {
     options.record = v;
   }
@@ -68,6 +70,9 @@ The game in a window, from the main menu, or driven by a session script.
   --record FILE       write the player's input as a session script (not with --session)
   --audio-out FILE    write what is heard as a WAV file (48 kHz, 16-bit stereo), with or
                       without a sound device; a session's sound is the same every run
+  --gallery DIR       with --session: draw offscreen each screen state the session marks
+                      (`screen NAME`) as DIR/NAME.png, and DIR/contact_sheet.png of them all;
+                      the play ends with the session
 A window needs a display (X11 or Wayland): without one, play says so and exits 2 at once;
 --screenshot draws offscreen and needs none.
 Exit status: 0 when the play ended, 1 when the window or a file could not be made, 2 for a
@@ -82,6 +87,62 @@ bool no_display() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
+
+// The gallery's pictures, and a contact sheet of them a quarter of their size, kColumns a row.
+class Gallery {
+ public:
+  explicit Gallery(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  bool add(const std::string& name, int width, int height, const std::vector<unsigned char>& rgba) {
+    thumbs_.push_back(shrink(width, height, rgba));
+    return write_png(dir_ / (name + ".png"), width, height, rgba);
+  }
+  bool finish() const {
+    if (thumbs_.empty()) return true;
+    const int w = thumbs_[0].width, h = thumbs_[0].height, gap = 4;
+    const int columns = std::min<int>(kColumns, static_cast<int>(thumbs_.size()));
+    const int rows = (static_cast<int>(thumbs_.size()) + columns - 1) / columns;
+    const int sheet_w = columns * (w + gap) + gap, sheet_h = rows * (h + gap) + gap;
+    std::vector<unsigned char> sheet(static_cast<std::size_t>(sheet_w) * sheet_h * 4, 24);
+    for (std::size_t i = 3; i < sheet.size(); i += 4) sheet[i] = 255;
+    for (std::size_t t = 0; t < thumbs_.size(); ++t) {
+      const int x0 = gap + static_cast<int>(t % columns) * (w + gap);
+      const int y0 = gap + static_cast<int>(t / columns) * (h + gap);
+      for (int y = 0; y < std::min(h, thumbs_[t].height); ++y)
+        std::copy_n(&thumbs_[t].rgba[static_cast<std::size_t>(y) * thumbs_[t].width * 4],
+                    std::min(w, thumbs_[t].width) * 4,
+                    &sheet[(static_cast<std::size_t>(y0 + y) * sheet_w + x0) * 4]);
+    }
+    return write_png(dir_ / "contact_sheet.png", sheet_w, sheet_h, sheet);
+  }
+
+ private:
+  static constexpr int kColumns = 6, kShrink = 4;
+  struct Thumb {
+    int width, height;
+    std::vector<unsigned char> rgba;
+  };
+  // Each pixel the mean of a kShrink x kShrink block.
+  static Thumb shrink(int width, int height, const std::vector<unsigned char>& rgba) {
+    Thumb t{width / kShrink, height / kShrink, {}};
+    t.rgba.resize(static_cast<std::size_t>(t.width) * t.height * 4);
+    for (int y = 0; y < t.height; ++y)
+      for (int x = 0; x < t.width; ++x)
+        for (int c = 0; c < 4; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < kShrink; ++dy)
+            for (int dx = 0; dx < kShrink; ++dx)
+              sum +=
+                  rgba[((static_cast<std::size_t>(y) * kShrink + dy) * width + x * kShrink + dx) *
+                           4 +
+                       c];
+          t.rgba[(static_cast<std::size_t>(y) * t.width + x) * 4 + c] =
+              static_cast<unsigned char>(sum / (kShrink * kShrink));
+        }
+    return t;
+  }
+  std::filesystem::path dir_;
+  std::vector<Thumb> thumbs_;
+};
 
 // Holds the window to a frame rate; SDL's clock, never the world's.
 class Pacer {
@@ -124,7 +185,12 @@ app::Command play_command_line() {
           [play](const app::Options& options) { return play_command(options, *play); }};
 }
 
-int play_command(const app::Options& options, const PlayOptions& play) {
+int play_command(const app::Options& given, const PlayOptions& play) {
+  app::Options options = given;
+  if (play.gallery && !play.session) {
+    std::fprintf(stderr, "rushline: --gallery draws the screens a session marks; give --session\n");
+    return app::kMalformed;
+  }
   if (play.record && play.session) {
     std::fprintf(stderr, "rushline: --record takes the player's own input; leave out --session\n");
     return app::kMalformed;
@@ -151,7 +217,7 @@ int play_command(const app::Options& options, const PlayOptions& play) {
   world.on_report = [&](std::string_view text) { out.event(world.time().now_precise(), text); };
 
   WindowOptions window = play.window;
-  window.hidden = window.hidden || play.screenshot.has_value();
+  window.hidden = window.hidden || play.screenshot.has_value() || play.gallery.has_value();
   Player player(world, window);
   if (!player.ok()) {
     std::fprintf(stderr, "rushline: %s\n", player.error().c_str());
@@ -182,6 +248,18 @@ int play_command(const app::Options& options, const PlayOptions& play) {
       }
     return false;
   });
+  std::optional<Gallery> gallery;
+  bool gallery_ok = true;
+  if (play.gallery) {
+    std::error_code ec;
+    std::filesystem::create_directories(*play.gallery, ec);
+    gallery.emplace(*play.gallery);
+    options.on_screen = [&](World&, const std::string& name) {
+      player.draw();
+      gallery_ok =
+          gallery->add(name, player.width(), player.height(), player.pixels()) && gallery_ok;
+    };
+  }
   std::optional<Recorder> recorder;
   if (play.record) {
     recorder.emplace(*play.record);
@@ -241,7 +319,8 @@ int play_command(const app::Options& options, const PlayOptions& play) {
     return app::kMalformed;
   }
   float frame_time = options.frame_time;
-  while (!done()) {
+  // The gallery ends with the session that marks its screens.
+  while (!gallery && !done()) {
     open = player.handle_events() && open;
     if (done()) break;
     world.step(frame_time);
@@ -259,6 +338,10 @@ int play_command(const app::Options& options, const PlayOptions& play) {
     std::printf("played %llu frames in %.2f s (%.1f frames per second)\n",
                 static_cast<unsigned long long>(frames), seconds,
                 static_cast<double>(frames) / seconds);
+  if (gallery && !(gallery->finish() && gallery_ok)) {
+    std::fprintf(stderr, "rushline: cannot write the gallery in %s\n", play.gallery->c_str());
+    return 1;
+  }
   if (play.screenshot) {
     player.draw();
     if (!write_png(*play.screenshot, player.width(), player.height(), player.pixels())) {

@@ -134,6 +134,9 @@ struct PlayOptions {
   int frames = 0;  // 0: until the window closes
   std::optional<std::filesystem::path> screenshot, session, record;
   std::optional<std::filesystem::path> audio_out;  // a WAV file of what was heard
+  // Draws each screen state the session marks (`screen NAME`) as DIR/NAME.png, and all of them
+  // small on DIR/contact_sheet.png.
+  std::optional<std::filesystem::path> gallery;
   WindowOptions window;
 };
 

@@ -66,7 +66,8 @@ float contrast(Color a, Color b) {
 
 Color legible(Color text, Color backdrop) {
   if (contrast(text, backdrop) >= kMinContrast) return text;
-  const Color toward = luminance(backdrop) > 0.18f ? Color{0, 0, 0, text.a} : Color{1, 1, 1, text.a};
+  const Color toward =
+      luminance(backdrop) > 0.18f ? Color{0, 0, 0, text.a} : Color{1, 1, 1, text.a};
   Color c = text;
   for (int step = 1; step <= 10 && contrast(c, backdrop) < kMinContrast; ++step)
     c = mix(text, toward, static_cast<float>(step) / 10);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -272,6 +273,37 @@ TEST(Validate, EachBrokenCopyIsToldWithFileObjectClassAndProblem) {
               std::to_string(c.expected.size()) + " problem" + (c.expected.size() == 1 ? "" : "s"))
         << c.name;
   }
+}
+
+// The layout contract: three controls planted on the main menu, one over the settled play button,
+// one cut by the screen's right edge, one with neither label nor icon, are each told with their
+// path, the shape and the screen state that shows them.
+TEST(Validate, ControlsOverlappingCutOffOrUnlabelledAreToldByPathAndShape) {
+  const std::string button = R"("components": [{"type": "Renderer"}, {"type": "Button"}, )";
+  const std::string planted =
+      R"("children": [
+        {"name": "PlantedOverlap", "position": [-3.02, 0.6, 0], )" +
+      button + R"({"type": "Look", "fields": {"label": "Over play"}}]},
+        {"name": "PlantedEdge", "position": [8.6, 0, 0], )" +
+      button + R"({"type": "Look", "fields": {"label": "Cut off"}}]},
+        {"name": "PlantedBare", "position": [0, 3.6, 0], "components": [{"type": "Renderer"}, {"type": "Button"}]},)";
+  const std::string links =
+      R"("name": "LinksPanel", "components": [{"type": "Look", "fields": {"anchor": "top_left"}}],
+      "children": [)";
+  const Outcome r = validate(
+      changed_copy("layout", {{"main_menu.json", links.c_str(),
+                               (links.substr(0, links.find("\"children\"")) + planted).c_str()}}));
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> found = problems(r);
+  for (const char* line : {
+           "main_menu.json: /LinksPanel/PlantedOverlap: layout: overlaps /BtnPlay at 16:9 (menu)",
+           "main_menu.json: /LinksPanel/PlantedEdge: layout: leaves the screen at 16:9 (menu)",
+           "main_menu.json: /LinksPanel/PlantedBare: layout: shows neither label nor icon (menu)",
+       })
+    EXPECT_NE(std::find(found.begin(), found.end(), line), found.end()) << line;
+  // Nothing else is wrong with the copy.
+  for (const auto& line : found)
+    EXPECT_NE(line.find("/LinksPanel/Planted"), std::string::npos) << line;
 }
 
 TEST(Validate, OneLevelIsCheckedAloneWithItsNumberOnEachLine) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
+#include "app/layout_check.h"
 #include "app/paths.h"
 #include "app/runner.h"
 #include "platform/camera.h"
@@ -24,6 +26,7 @@
 #include "platform/vehicles/water.h"
 #include "player/draw.h"
 #include "player/player.h"
+#include "player/style.h"
 
 namespace {
 
@@ -123,16 +126,20 @@ class Screenshots : public ::testing::Test {
 TEST_F(Screenshots, MainMenuShowsItsThreeButtonsAndTitleWhereTheirTransformsPlaceThem) {
   play("menu.session");
   const Pixel background = at(4, 4);
-  for (const char* button : {"BtnPlay", "BtnRate", "BtnPolicy"}) {
-    const auto [x, y] = canvas(position(button));
-    // Inside the button, below its centred label: the button's own (white) colour.
-    const Pixel inside = at(x - 0.9f * kUnit, y - 0.25f * kUnit);
-    EXPECT_TRUE(inside.near({255, 255, 255})) << button << " shows " << inside;
+  for (const char* button : {"/BtnPlay", "/BtnRate", "/BtnPolicy"}) {
+    const player::Element* e = player_->frame().element(button);
+    ASSERT_NE(e, nullptr) << button;
+    const player::Rect& r = e->rect;
+    // Where the transform places it, in the button's face: the style's amber.
+    const auto [x, y] = canvas(position(button + 1));
+    EXPECT_NEAR(r.centre_x(), x, 1) << button;
+    const Pixel inside = at(r.x + 0.12f * r.width, r.centre_y());
+    EXPECT_TRUE(inside.near({245, 158, 11}, 16)) << button << " shows " << inside;
     // Just beside it: the menu's background.
-    EXPECT_TRUE(at(x - 1.5f * kUnit, y).near(background)) << button;
+    EXPECT_TRUE(at(r.x - 0.3f * kUnit, y).near(background)) << button;
     // Its label: dark text pixels at its centre.
-    EXPECT_GT(count(x, y, 0.8f * kUnit, 0.15f * kUnit, [](Pixel p) { return p.luminance() < 100; }),
-              20)
+    EXPECT_GT(
+        count(x, y, 0.4f * r.width, 0.15f * kUnit, [](Pixel p) { return p.luminance() < 100; }), 20)
         << button;
   }
   const auto [tx, ty] = canvas(position("Title"));
@@ -143,6 +150,113 @@ TEST_F(Screenshots, MainMenuShowsItsThreeButtonsAndTitleWhereTheirTransformsPlac
                   [](Pixel p) { return p.luminance() > 200; }),
             0)
       << "nothing bright above the title";
+}
+
+// A picture of any size to draw into, beside the window's own.
+class Target {
+ public:
+  ~Target() { release(); }
+  void bind(int width, int height) {
+    release();
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(2, buffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              buffers_[1]);
+  }
+  void unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+ private:
+  void release() {
+    if (!framebuffer_) return;
+    unbind();
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(2, buffers_);
+    framebuffer_ = 0;
+  }
+  GLuint framebuffer_ = 0, buffers_[2] = {};
+};
+
+// The words an element shows are its own: its Text (which the game writes), its Look's label or
+// what was typed into it, never its object's name put in their place.
+bool authored(World& world, const player::Element& e) {
+  const Component* c = world.component(e.handle);
+  if (!c) return false;
+  const Object& o = c->object();
+  const Look* look = o.get<Look>();
+  const Text* text = o.get<Text>();
+  const InputField* field = o.get<InputField>();
+  return (look && look->label == e.text) || (text && text->text == e.text) ||
+         (field && field->text() == e.text);
+}
+
+// Every screen state a player meets (content/ui/screens.session) drawn at the four phone shapes
+// and in a portrait window: each control the player can press lies inside the window and the
+// landscape canvas and is drawn there (its box holds more than one colour: a face and its label
+// or icon); no element shows its object's name; and the interface is one draw call.
+TEST_F(Screenshots, EveryScreenStateShowsEachControlInsideTheWindowAtEveryPhoneShape) {
+  player::Painter painter;
+  Target target;
+  std::vector<app::PhoneShape> shapes(std::begin(app::kPhoneShapes), std::end(app::kPhoneShapes));
+  shapes.push_back({"portrait", 720, 1280});
+  int states = 0;
+  options_.on_screen = [&](World& world, const std::string& state) {
+    ++states;
+    for (const app::PhoneShape& shape : shapes) {
+      const player::Frame frame = player::build_frame(world, shape.width, shape.height);
+      target.bind(shape.width, shape.height);
+      painter.draw(frame, world);
+      EXPECT_EQ(painter.interface_draw_calls(), 1) << state << " at " << shape.name;
+      const std::vector<unsigned char> rgba = painter.read_pixels();
+      target.unbind();
+      const auto colour = [&](float x, float y) {
+        const int px = std::clamp(static_cast<int>(x), 0, shape.width - 1);
+        const int py = std::clamp(shape.height - 1 - static_cast<int>(y), 0, shape.height - 1);
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(py) * shape.width + px) * 4];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+      };
+      const player::Rect window{0, 0, static_cast<float>(shape.width),
+                                static_cast<float>(shape.height)};
+      int top = 0;  // a dialog's layer: the screen beneath it is dimmed, out of play
+      for (const player::Element& e : frame.elements)
+        if (e.shown() && !e.rect.outside(frame.canvas)) top = std::max(top, e.layer);
+      for (const player::Element& e : frame.elements) {
+        if (!e.text.empty()) EXPECT_TRUE(authored(world, e)) << state << ": " << e.path;
+        if (!e.interactive() || !e.shown() || e.layer < top || e.rect.outside(frame.canvas))
+          continue;
+        EXPECT_TRUE(e.rect.inside(window) && e.rect.inside(frame.canvas))
+            << state << ": " << e.path << " at " << shape.name;
+        std::set<int> seen;
+        for (float y = e.rect.y + 3; y < e.rect.top() - 3; y += 2)
+          for (float x = e.rect.x + 3; x < e.rect.right() - 3; x += 2) seen.insert(colour(x, y));
+        EXPECT_GT(seen.size(), 1u) << state << ": " << e.path << " is not drawn at " << shape.name;
+      }
+    }
+  };
+  app::Output quiet(true);
+  ASSERT_EQ(app::play_session(*world_, fs::path(RUSHLINE_CONTENT_DIR) / "ui" / "screens.session",
+                              *store_, options_, quiet, nullptr),
+            app::kPassed);
+  EXPECT_GE(states, 30);
+}
+
+// The style keeps every role's words readable on its own face.
+TEST(Style, EachRolesTextHasAContrastOfAtLeastFourAndAHalfOnItsFace) {
+  using platform::Role;
+  for (Role role : {Role::hud, Role::button, Role::control, Role::panel, Role::card, Role::badge}) {
+    const player::style::Face f = player::style::face(role);
+    EXPECT_GE(player::style::contrast(f.text, f.fill), player::style::kMinContrast)
+        << static_cast<int>(role) << ": " << player::style::contrast(f.text, f.fill);
+  }
+  // A colour the game gives a text is moved just far enough: the clock's red on a white card.
+  const platform::Color red = player::style::legible({1, 0, 0, 1}, {1, 1, 1, 1});
+  EXPECT_GE(player::style::contrast(red, {1, 1, 1, 1}), player::style::kMinContrast);
+  EXPECT_GT(red.r, 0.5f);
 }
 
 TEST_F(Screenshots, GameplayShowsTheTruckWhereTheCameraProjectsItAgainstTheSky) {
@@ -222,9 +336,10 @@ TEST_F(Screenshots, TheClockShowsItsTextInItsRegion) {
 
 TEST_F(Screenshots, ThePauseDialogCoversItsRectangleAfterPauseIsPressed) {
   play("level.session");
-  // The dialog's frame beside its buttons (they sit at x 0, one unit apart; 2.4 units wide).
+  // The dialog's face beside its buttons (they sit at x 0, one unit apart; 3.6 units wide, the
+  // panel 6.4).
   const Vec3 dialog = position("PauseDialog") - Vec3{position("PauseDialog").x, 0, 0};
-  const float margin_x = 1.4f;
+  const float margin_x = 2.5f;
   std::vector<std::pair<float, float>> places;
   for (float side : {-margin_x, margin_x})
     for (float dy : {-1.0f, 0.0f, 1.0f}) places.push_back(canvas(dialog + Vec3{side, dy, 0}));
@@ -238,7 +353,7 @@ TEST_F(Screenshots, ThePauseDialogCoversItsRectangleAfterPauseIsPressed) {
   shoot();
   for (std::size_t i = 0; i < places.size(); ++i) {
     const Pixel now = at(places[i].first, places[i].second);
-    EXPECT_TRUE(now.near({255, 255, 255})) << "dialog colour at place " << i << ": " << now;
+    EXPECT_TRUE(now.near({30, 41, 59}, 16)) << "dialog colour at place " << i << ": " << now;
     EXPECT_FALSE(now.near(before[i])) << "place " << i << " was the dialog's colour before";
   }
 }
