@@ -1,5 +1,6 @@
 // The car kit's truck on a flat ground at the game's fixed step: speed limit, brakes, steering
-// geometry, the speed write, reset, freeze and release, pedals and the following camera.
+// geometry, the speed write, reset, freeze and release, the sounds, pedals and the following
+// camera.
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,37 @@ TEST(CarKit, SoundFollowsSpeedBetweenTheLimits) {
   car.min_engine_sound_pitch = 0;
   g.run(0.1f);
   EXPECT_EQ(car.engine_sound_pitch, 0);
+}
+
+// Braking hard at speed squeals the tyres, and ramming another truck knocks, each within its
+// sound limit: the ship set's zero limits silence both.
+TEST(CarKit, SkidAndKnockStayWithinTheirSoundLimits) {
+  for (float limit : {0.2f, 0.0f}) {
+    Ground g;
+    CarController& car = g.truck();
+    CarController& other = g.truck({0, 1.2f, 40}, 0, "Other");
+    other.gas_pedal = other.brake_pedal = nullptr;  // parked ahead
+    car.max_brake_sound_volume = limit;
+    car.max_crash_sound_volume = limit;
+    car.top_speed = 60;
+    g.pedal("Gas").pressed = true;
+    g.run(3);
+    g.pedal("Gas").pressed = false;
+    g.pedal("Brake").pressed = true;
+    float skid = 0;
+    for (int i = 0; i < 30; ++i) {
+      g.world.step(kFrame);
+      skid = std::max(skid, car.skid_sound_volume);
+    }
+    EXPECT_LE(skid, limit);
+    EXPECT_EQ(skid > 0, limit > 0) << limit;
+    g.pedal("Brake").pressed = false;
+    g.pedal("Gas").pressed = true;
+    for (int i = 0; i < 600 && car.crashes == 0; ++i) g.world.step(kFrame);
+    EXPECT_GE(car.crashes, 1) << limit;
+    EXPECT_LE(car.crash_sound_volume, limit);
+    EXPECT_EQ(car.crash_sound_volume > 0, limit > 0) << limit;
+  }
 }
 
 TEST(CarKit, SameDrivingTwiceGivesTheSamePositionsByteForByte) {

@@ -1,10 +1,11 @@
 // The motorbike on a flat ground: upright through random steering, down when knocked over,
-// the speed limit and the boost, backing and pulling away again.
+// the speed limit and the boost, backing and pulling away again, the engine note.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "platform/audio.h"
 #include "vehicles/kit_fixture.h"
 
 using namespace kit_test;
@@ -86,4 +87,25 @@ TEST(Motorbike, HoldsItsSpeedLimitAndShiftBoostsIt) {
   g.run(2);
   EXPECT_GT(b.current_speed, 5);
   EXPECT_FALSE(b.fallen);
+}
+
+// The engine note idles at its lower limits, rises with the open throttle at once and with the
+// speed as it comes, and reaches the upper limits flat out; an AudioSource on the bike follows.
+TEST(Motorbike, EngineSoundFollowsThrottleAndSpeedWithinItsLimits) {
+  Ground g(3000);
+  MotorbikeController& b = bike(g);
+  AudioSource& engine = b.object().add<AudioSource>();
+  g.run(1);
+  EXPECT_NEAR(b.engine_sound_pitch, b.min_engine_sound_pitch, 0.02f);
+  EXPECT_NEAR(b.engine_sound_volume, b.min_engine_sound_volume, 0.02f);
+  b.throttle = 1;
+  g.run(0.05f);  // a physics step or two
+  const float opened = b.engine_sound_pitch;
+  EXPECT_GT(opened, b.min_engine_sound_pitch);
+  EXPECT_GT(b.engine_sound_volume, b.min_engine_sound_volume);
+  g.run(10);
+  EXPECT_NEAR(b.engine_sound_pitch, b.max_engine_sound_pitch, 0.05f);
+  EXPECT_NEAR(b.engine_sound_volume, b.max_engine_sound_volume, 0.05f);
+  EXPECT_EQ(engine.pitch, b.engine_sound_pitch);
+  EXPECT_EQ(engine.volume, b.engine_sound_volume);
 }
