@@ -1,6 +1,7 @@
 #include "menus/textfield.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -16,13 +17,24 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// The store's file in the test's scratch folder, removed with the files SQLite keeps beside it
+// once the store that holds it has closed.
+struct ScratchStoreFile {
+  std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) /
+      ("rushline-name-" + std::to_string(::getpid()) + "-" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+  ~ScratchStoreFile() {
+    std::error_code ec;
+    for (const char* side : {"", "-wal", "-shm", "-journal", ".pending"})
+      std::filesystem::remove(path.string() + side, ec);
+  }
+};
+
 // A name entry on a world whose saved progress is a real store file holding one other key.
 struct NameEntry {
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() /
-      ("rushline-name-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
-  Store store{file};
+  ScratchStoreFile file;  // declared first: removed after the store has closed
+  Store store{file.path};
   World world;
   InputField* field = nullptr;
   textfield* entry = nullptr;
@@ -39,7 +51,6 @@ struct NameEntry {
     entry->text1->add<Text>();
     world.step(kFrame);
   }
-  ~NameEntry() { std::filesystem::remove(file); }
 };
 
 }  // namespace
@@ -93,7 +104,7 @@ TEST(textfield, ANameIsSavedExactlyAndNothingElseChanges) {
     EXPECT_EQ(scene.store.all().size(), 2u);
     EXPECT_EQ(scene.store.get_int("LEVEL_2_LOCKED"), 1);
     // And the file holds it after a reopen.
-    Store reopened(scene.file);
+    Store reopened(scene.file.path);
     EXPECT_EQ(reopened.get_string("USER_NAME"), typed);
   }
 }
