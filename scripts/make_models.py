@@ -501,12 +501,12 @@ def prize():
 
 
 def barrier():
-    """A plain barrier for walls along a course (a box of any size, centred): a concrete block
-    with a red and white band."""
+    """A plain barrier (a unit box, stretched to each wall it stands for): a concrete block with a
+    red band and a white line along its top, the same whatever its length."""
     part = Part("barrier")
     part.box("mortar", (0, -0.1, 0), (1, 0.8, 1))
-    for i in range(6):
-        part.box("red_light" if i % 2 == 0 else "white", (-0.5 + (i + 0.5) / 6, 0.4, 0), (1 / 6, 0.2, 1.01))
+    part.box("red_light", (0, 0.38, 0), (1.005, 0.16, 1.005))
+    part.box("white", (0, 0.48, 0), (1.01, 0.04, 1.01))
     return [part]
 
 

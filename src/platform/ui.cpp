@@ -29,6 +29,7 @@ void Renderer::reflect(TypeBuilder<Renderer>& t) {
       .RL_FIELD(mesh)
       .RL_FIELD(materials)
       .RL_FIELD(model)
+      .RL_FIELD(fit_colliders)
       .RL_FIELD(road_width)
       .property("texture_offset", &Renderer::main_texture_offset,
                 &Renderer::set_main_texture_offset);

@@ -24,6 +24,7 @@ class Renderer : public Component {
   // or colliders (a file content/models/<model>.gltf), and, above 0, the width of a road drawn
   // through the object's children in order (a course's route).
   std::string model;
+  bool fit_colliders = false;  // the model, made at unit size, fills each of its box colliders
   float road_width = 0;
 
   // The renderer's own copy of its first material, made from the shared asset on first use, so

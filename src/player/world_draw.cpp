@@ -103,6 +103,7 @@ uniform int u_surface;  // 0 plain, 1 ground, 3 asphalt
 uniform int u_shadows;
 uniform sampler2DShadow u_shadow_map;
 uniform sampler2D u_grain;  // tiling noise: r broad, g fine
+uniform vec4 u_color;       // its alpha: see-through solids (a ghost)
 void main() {
   float lit = 1.0;
   if (u_shadows == 1 && all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0))))
@@ -122,7 +123,7 @@ void main() {
   float tone = mod(cell.x + cell.y, 2.0) < 1.0 ? 1.0 : 0.74;
   c *= tone * mix(0.6, 1.0, step(0.06, f.x) * step(0.06, f.y));
 #endif
-  o_color = vec4(fogged(c, v_world), 1.0);
+  o_color = vec4(fogged(c, v_world), u_color.a);
 }
 )";
 
@@ -768,6 +769,10 @@ const LightSource& sun_of(const Frame& frame) {
   return frame.lights.empty() ? kDefault : frame.lights.front();
 }
 
+bool see_through(const Solid& s) {
+  return s.color.a < 0.999f;
+}
+
 Vec3 eye_forward(const Frame& frame) {
   return frame.camera.rotation * Vec3::forward();
 }
@@ -791,6 +796,7 @@ void WorldPainter::draw(const Frame& frame, platform::World& world) {
   draw_opaque(frame, world);
   draw_sky(frame);
   draw_water(frame);
+  draw_see_through(frame, world);
   draw_particles(frame);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
@@ -819,7 +825,9 @@ void WorldPainter::draw_shadow_map(const Frame& frame) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2, 4);
   for (const Solid& s : frame.solids) {
-    if (!s.casts_shadow || distance(s.centre, focus) > kShadowHalf * 1.5f + s.radius) continue;
+    if (!s.casts_shadow || see_through(s) ||
+        distance(s.centre, focus) > kShadowHalf * 1.5f + s.radius)
+      continue;
     const auto draw_part = [&](const GpuMesh& mesh, const Mat4& model, GLint first, GLsizei n) {
       const Mat4 mvp = g.sun_view_projection * model;
       glUniformMatrix4fv(g.depth_mvp, 1, GL_FALSE, mvp.m.data());
@@ -947,13 +955,36 @@ void WorldPainter::draw_opaque(const Frame& frame, platform::World& world) {
   for (bool ground : {false, true}) {
     if (ground) draw_roads(frame);
     for (const Solid* s : order)
-      if (!s->textured && (s->surface == Surface::ground) == ground)
+      if (!s->textured && !see_through(*s) && (s->surface == Surface::ground) == ground)
         draw_solid(*s, frame, world, g.lit.u);
   }
   if (std::none_of(order.begin(), order.end(), [](const Solid* s) { return s->textured; })) return;
   bind_lit(g.patterned, frame, g.shadow_map, g.shadows, g.grain);
   for (const Solid* s : order)
-    if (s->textured) draw_solid(*s, frame, world, g.patterned.u);
+    if (s->textured && !see_through(*s)) draw_solid(*s, frame, world, g.patterned.u);
+}
+
+// See-through solids (a ghost) over what they cover, farthest first, hiding nothing behind.
+void WorldPainter::draw_see_through(const Frame& frame, platform::World& world) {
+  Gpu& g = *gpu_;
+  std::vector<const Solid*> order;
+  for (const Solid& s : frame.solids)
+    if (see_through(s)) order.push_back(&s);
+  if (order.empty()) return;
+  const Vec3 eye = frame.camera.position;
+  std::stable_sort(order.begin(), order.end(), [&](const Solid* a, const Solid* b) {
+    return distance(a->centre, eye) > distance(b->centre, eye);
+  });
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const LitProgram* p : {&g.lit, &g.patterned}) {
+    bind_lit(*p, frame, g.shadow_map, g.shadows, g.grain);
+    for (const Solid* s : order)
+      if (s->textured == (p == &g.patterned)) draw_solid(*s, frame, world, p->u);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 void WorldPainter::draw_roads(const Frame& frame) {

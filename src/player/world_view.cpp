@@ -137,7 +137,18 @@ void add_solid(const Object& o, const Renderer& r, std::vector<Solid>& out) {
   const std::size_t before = out.size();
   const Material* material = material_of(o, r);
   const Color color = material ? times(material->color, r.color) : r.color;
-  if (!r.model.empty()) {
+  if (!r.model.empty() && r.fit_colliders) {
+    for (const auto* c : o.get_all<Collider>()) {
+      const auto* box = dynamic_cast<const BoxCollider*>(c);
+      if (!box || !box->enabled() || box->is_trigger()) continue;
+      Solid s;
+      s.color = color;
+      s.model = model * Mat4::translation(box->center) * Mat4::scaling(box->size);
+      s.model_name = r.model;
+      place_bounds(s, kUnitReach);
+      out.push_back(s);
+    }
+  } else if (!r.model.empty()) {
     Solid s;
     s.color = color;
     s.model = model;

@@ -213,6 +213,35 @@ TEST_F(Ground, TriggersAndSensorsShowNothingUnlessTheirRendererNamesAModel) {
   EXPECT_NE(pixels_, plain);
 }
 
+TEST_F(Ground, AUnitModelFillsEachWallColliderAndASeeThroughSolidShowsWhatIsBehindIt) {
+  Object& walls = world_->create("Walls");
+  for (float x : {-4.0f, 4.0f}) {
+    auto& box = walls.add<BoxCollider>();
+    box.center = {x, 0, 14};
+    box.size = {1, 3, 1};
+  }
+  auto& look = walls.add<Renderer>();
+  look.color = {0, 0, 1, 1};
+  look.model = "barrier";
+  look.fit_colliders = true;
+  shoot();
+  for (float x : {-4.0f, 4.0f}) {
+    const Pixel wall = at(Vec3{x, -0.3f, 14});  // its concrete, below the band
+    EXPECT_LT(std::abs(wall.r - wall.b), 20) << "at x " << x << ": " << wall;
+    EXPECT_GT(wall.luminance(), 60) << "at x " << x << ": " << wall;
+  }
+  EXPECT_GT(at(Vec3{0, -0.3f, 14}).g, at(Vec3{0, -0.3f, 14}).b) << "the ground between them";
+
+  Object& ghost = world_->create("Ghost");
+  ghost.transform().set_position({2.9f, 0, 10});  // across the line of sight to the wall
+  ghost.transform().set_local_scale({2, 2, 0.2f});
+  ghost.add<Renderer>().color = {1, 1, 1, 0.3f};
+  shoot();
+  // Two places on it: the wall behind one, the sky behind the other; both show through.
+  const Pixel over_wall = at(Vec3{2.85f, 0, 10}), over_sky = at(Vec3{2.1f, 0.8f, 10});
+  EXPECT_GT(over_wall.distance(over_sky), 40) << over_wall << " over the wall, " << over_sky;
+}
+
 TEST_F(Ground, AThingsShadowDarkensTheGroundUnderItAndFarGroundFadesIntoTheSky) {
   Object& block = world_->create("Block");
   block.transform().set_position({0, 0, 12});
