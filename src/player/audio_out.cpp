@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/store.h"
 
 namespace player {
@@ -23,7 +24,10 @@ std::size_t samples_of(double seconds) {
 
 AudioOut::AudioOut(platform::World& world, const std::optional<std::filesystem::path>& wav,
                    platform::Store* settings)
-    : world_(world), frame_(world.frame()), settings_(settings) {
+    : world_(world),
+      sounds_(world.service<platform::Scenes>().content_dir() / "sounds"),
+      frame_(world.frame()),
+      settings_(settings) {
   if (settings_) {
     volume_ = std::clamp(settings_->get_float(kVolumeKey, 1), 0.0f, 1.0f);
     muted_ = settings_->get_int(kMutedKey, 0) == 1;

@@ -53,7 +53,7 @@ class AudioOut {
   void apply();
 
   platform::World& world_;
-  Sounds sounds_;
+  Sounds sounds_;  // from the content's sounds/ folder, or made
   Mixer mixer_{sounds_};
   std::optional<WavWriter> wav_;
   SDL_AudioDeviceID device_ = 0;

@@ -6,6 +6,9 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/log.h"
+#include "player/wav.h"
+
 namespace player {
 
 namespace {
@@ -346,8 +349,22 @@ constexpr Recipe kRecipes[] = {
 
 }  // namespace
 
-Sounds::Sounds() {
+Sounds::Sounds(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!folder.empty() && std::filesystem::is_directory(folder, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().extension() != ".wav") continue;
+      std::string error;
+      if (auto samples = read_wav(entry.path(), kSampleRate, error))
+        clips_.push_back({entry.path().stem().string(), std::move(*samples)});
+      else
+        platform::log::warning("sound " + entry.path().string() + ": " + error);
+    }
+  // A fixed order whatever the folder lists first: the mixer's sum is the same every run.
+  std::sort(clips_.begin(), clips_.end(),
+            [](const Clip& a, const Clip& b) { return a.name < b.name; });
   for (const Recipe& r : kRecipes) {
+    if (find(r.name)) continue;
     Clip clip{r.name, r.make()};
     normalise(clip.samples, r.peak);
     clips_.push_back(std::move(clip));

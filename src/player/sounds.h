@@ -1,9 +1,11 @@
 #pragma once
-// The game's sounds, made here when the player starts: no sound file is read or shipped. Each is
+// The game's sounds, made here when the player starts: no sound file is shipped. Each is
 // synthesised from a few lines of arithmetic (harmonics, filtered noise, envelopes) with a fixed
-// noise seed, so every run hears the same samples. An AudioSource names one by its `clip`;
-// docs/sound.md lists them and what each is made of.
+// noise seed, so every run hears the same samples. A designer replaces one, or adds another,
+// with a WAV file of its name in the content's sounds/ folder. An AudioSource names one by its
+// `clip`; docs/sound.md lists them and what each is made of.
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,8 +24,10 @@ struct Clip {
 
 class Sounds {
  public:
-  // Makes every sound (a few tens of milliseconds).
-  Sounds();
+  // Makes every sound (a few tens of milliseconds), or reads it from `folder`/NAME.wav when
+  // there is one; any other WAV file there is a sound by its name too. A file that cannot be
+  // read is told (a warning) and left out.
+  explicit Sounds(const std::filesystem::path& folder = {});
   // The sound of that name, or null.
   const Clip* find(std::string_view name) const;
   std::span<const Clip> all() const { return clips_; }

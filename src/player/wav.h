@@ -1,15 +1,24 @@
 #pragma once
-// WAV files of the mixed sound: 16-bit PCM, stereo, at the mixer's rate.
+// WAV files: the mixed sound written as 16-bit PCM, stereo, at the mixer's rate; a designer's
+// sound read (16-bit PCM, mono or stereo, any common rate) as mono at the mixer's rate.
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace player {
 
 // A sample in -1..1 as 16-bit PCM.
 std::int16_t pcm16(float sample);
+
+// The samples of a 16-bit PCM WAV file as mono (channels averaged) at `sample_rate`; nothing,
+// with `error` set, when it is not such a file.
+std::optional<std::vector<float>> read_wav(const std::filesystem::path& file, int sample_rate,
+                                           std::string& error);
 
 class WavWriter {
  public:

@@ -23,6 +23,7 @@
 #include "player/audio_out.h"
 #include "player/mixer.h"
 #include "player/sounds.h"
+#include "player/wav.h"
 
 namespace {
 
@@ -254,6 +255,31 @@ TEST_F(Mixing, TheAudioPauseHoldsAClipWhereItIs) {
   block(n);  // comes back over this block
   const std::vector<float> after = block(n);
   for (std::size_t i = 0; i < n; i += 97) EXPECT_NEAR(after[2 * i], clip[3 * n + i], 1e-6) << i;
+}
+
+// A WAV file in the sounds folder stands in for the sound of its name, or adds one; a file
+// that is no sound is told and left out, the made sound kept.
+TEST_F(Sound, ASoundFileReplacesTheMadeSoundOfItsName) {
+  const fs::path folder = dir_ / "sounds";
+  fs::create_directories(folder);
+  {
+    player::WavWriter engine(folder / "engine.wav", 24000);  // half the mixer's rate
+    const std::vector<float> ramp{0, 0, 0.5f, 0.5f, 1, 1};   // left, right
+    engine.write(ramp);
+    player::WavWriter horn(folder / "horn.wav", kSampleRate);
+    horn.write(ramp);
+  }
+  std::ofstream(folder / "beep.wav") << "not a sound";
+  const player::Sounds made, read(folder);
+  const player::Clip* engine = read.find("engine");
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(engine->samples.size(), 6u);  // read at twice its rate
+  EXPECT_NEAR(engine->samples[1], 0.25f, 1e-3f);
+  EXPECT_NEAR(engine->samples[4], 1.0f, 1e-3f);
+  ASSERT_NE(read.find("horn"), nullptr);
+  EXPECT_EQ(read.find("horn")->samples.size(), 3u);
+  EXPECT_EQ(read.find("beep")->samples, made.find("beep")->samples);
+  EXPECT_EQ(read.all().size(), made.all().size() + 1);
 }
 
 // The window, played live, sends the mix to the sound device: SDL's disk driver stands in for
