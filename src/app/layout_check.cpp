@@ -19,17 +19,6 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kRoles[] = {"",       "plain",   "title", "body", "hud",
-                                  "button", "control", "panel", "card", "badge"};
-constexpr const char* kAnchors[] = {
-    "",       "centre",   "left",      "right",       "top",
-    "bottom", "top_left", "top_right", "bottom_left", "bottom_right"};
-
-template <std::size_t N>
-bool among(const std::string& value, const char* const (&names)[N]) {
-  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return value == n; });
-}
-
 bool descends(const std::string& path, const std::string& ancestor) {
   return path.size() > ancestor.size() && path.starts_with(ancestor) &&
          path[ancestor.size()] == '/';
@@ -100,8 +89,8 @@ std::vector<ContractProblem> check_looks(const World& world, const SceneOrigins&
         out.push_back(
             {it != origins.end() ? it->second : "", o.path(), "Look", std::move(problem)});
       };
-      if (!among(look->role, kRoles)) tell("no role \"" + look->role + "\"");
-      if (!among(look->anchor, kAnchors)) tell("no anchor \"" + look->anchor + "\"");
+      if (!look->role.empty() && !role_named(look->role)) tell("no role \"" + look->role + "\"");
+      if (!is_anchor(look->anchor)) tell("no anchor \"" + look->anchor + "\"");
       if (!look->icon.empty() && !fs::is_regular_file(icons / (look->icon + ".svg"), ec))
         tell("no icon \"" + look->icon + "\" in " + icons.filename().string() + "/");
     }

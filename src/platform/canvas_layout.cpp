@@ -127,6 +127,7 @@ const std::pair<const char*, Role> kRoles[] = {
     {"plain", Role::plain}, {"title", Role::title},   {"body", Role::body},
     {"hud", Role::hud},     {"button", Role::button}, {"control", Role::control},
     {"panel", Role::panel}, {"card", Role::card},     {"badge", Role::badge},
+    {"bar", Role::bar},
 };
 
 // Where an anchor lies on a rectangle: -1, 0 or 1 across and up.
@@ -308,8 +309,7 @@ class Layout {
     }
     e.role = default_role(e);
     if (look)
-      for (const auto& [name, role] : kRoles)
-        if (look->role == name) e.role = role;
+      if (const auto role = role_named(look->role)) e.role = *role;
     // A sprite given a face by its Look is drawn in that face, tinted only by its own colour; the
     // colours of its collection's frames stand in for pictures on plain sprites.
     if (const Sprite* s = o.get<Sprite>(); s && e.role != Role::plain) e.color = s->color;
@@ -348,8 +348,10 @@ class Layout {
     self.rect = centred(x, y, {size.width * c.zoom, size.height * c.zoom});
     self.text_height *= c.zoom;
     const std::size_t first_child = index + 1;
+    // An element of a size of its own (a layout rectangle, a Look's size) keeps it.
     const Look* look = o.get<Look>();
-    if (out_.elements.size() == first_child || (look && look->width > 0)) return;
+    if (out_.elements.size() == first_child || o.get<RectLayout>() || (look && look->width > 0))
+      return;
     // A panel: the box around its children's elements.
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (std::size_t i = first_child; i < out_.elements.size(); ++i) {
@@ -375,6 +377,16 @@ class Layout {
 };
 
 }  // namespace
+
+std::optional<Role> role_named(std::string_view name) {
+  for (const auto& [n, role] : kRoles)
+    if (name == n) return role;
+  return std::nullopt;
+}
+
+bool is_anchor(std::string_view name) {
+  return anchor_named(name) != nullptr;
+}
 
 CanvasLayout lay_out_canvases(const World& world, int width, int height) {
   CanvasLayout out;

@@ -27,7 +27,9 @@
 // pointer does.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -61,7 +63,7 @@ struct ScreenRect {
 enum class ElementKind { panel, button, image, text, sprite, clipped_sprite, slider, renderer };
 
 // What a text or a face is drawn as; the window player's style gives each its colours and sizes.
-enum class Role { plain, title, body, hud, button, control, panel, card, badge };
+enum class Role { plain, title, body, hud, button, control, panel, card, badge, bar };
 
 struct CanvasElement {
   ElementKind kind = ElementKind::renderer;
@@ -115,6 +117,11 @@ ScreenRect safe_area(const ScreenRect& canvas);
 // Whether the scene shows a world: an enabled camera that is not a HUD camera, on an active
 // object. A scene that shows none (the menus) is all canvas.
 bool shows_world(const World& world);
+
+// The role a Look names ("button"), nothing for an unknown name; whether a Look's anchor is one
+// ("" and "centre" included).
+std::optional<Role> role_named(std::string_view name);
+bool is_anchor(std::string_view name);
 
 // Lays out every canvas of the world on a `width` x `height` window.
 CanvasLayout lay_out_canvases(const World& world, int width, int height);

@@ -285,11 +285,18 @@ void Painter::draw_element(const Element& e, bool held) {
       break;
     }
     case ElementKind::slider: {
-      box(r, faded(style::kNight, 0.75f), r.height / 2);
-      box({r.x, r.y, r.width * e.fill, r.height}, style::kAmber, r.height / 2);
-      const float knob = r.height * 1.8f;
-      const Rect k{r.x + r.width * e.fill - knob / 2, r.centre_y() - knob / 2, knob, knob};
-      box(k, held ? style::pressed(style::kPaper) : style::kPaper, knob / 2);
+      // Along its long side: a lever stands upright and fills from the bottom.
+      const bool upright = r.height > r.width;
+      const float thick = upright ? r.width : r.height;
+      box(r, faded(style::kNight, 0.75f), thick / 2);
+      box(upright ? Rect{r.x, r.y, r.width, r.height * e.fill}
+                  : Rect{r.x, r.y, r.width * e.fill, r.height},
+          style::kAmber, thick / 2);
+      const float knob = thick * 1.6f;
+      const float kx = upright ? r.centre_x() : r.x + r.width * e.fill;
+      const float ky = upright ? r.y + r.height * e.fill : r.centre_y();
+      box({kx - knob / 2, ky - knob / 2, knob, knob},
+          held ? style::pressed(style::kPaper) : style::kPaper, knob / 2);
       break;
     }
     default: {
@@ -298,7 +305,8 @@ void Painter::draw_element(const Element& e, bool held) {
         box(r, border, radius);
         r = inset(r, edge);
       }
-      if (e.fill < 1) box(r, faded(fill, 0.3f), radius);
+      // A part filled (a bar, a filled image): the rest is its track.
+      if (e.fill < 1 || e.role == Role::bar) box(r, faded(style::kNight, 0.6f * e.color.a), radius);
       box({r.x, r.y, r.width * e.fill, r.height}, fill, std::max(0.0f, radius - edge));
     }
   }
@@ -316,8 +324,10 @@ void Painter::draw_content(const Element& e, const Rect& r, Color ink,
   if (backdrop) ink = style::legible(ink, {backdrop->r, backdrop->g, backdrop->b, 1});
   float icon_size = 0;
   if (has_icon)
-    icon_size = std::round(has_text ? std::min(r.height * 0.62f, r.width * 0.4f)
-                                    : std::min(r.width, r.height) * 0.64f);
+    // Beside words an icon stands a little taller than their letters.
+    icon_size =
+        std::round(has_text ? std::min({r.height * 0.62f, r.width * 0.4f, e.text_height * 1.5f})
+                            : std::min(r.width, r.height) * 0.64f);
   const float gap = has_icon && has_text ? icon_size * 0.3f : 0;
   float height = e.text_height;
   Region words;

@@ -88,7 +88,7 @@ bool no_display() {
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
-// The gallery's pictures, and a contact sheet of them a quarter of their size, kColumns a row.
+// The gallery's pictures, and a contact sheet of them a sixth of their size, kColumns a row.
 class Gallery {
  public:
   explicit Gallery(std::filesystem::path dir) : dir_(std::move(dir)) {}
@@ -116,7 +116,7 @@ class Gallery {
   }
 
  private:
-  static constexpr int kColumns = 6, kShrink = 4;
+  static constexpr int kColumns = 8, kShrink = 6;
   struct Thumb {
     int width, height;
     std::vector<unsigned char> rgba;

@@ -44,6 +44,8 @@ Face face(Role role) {
       return {with_alpha(kSlate, 0.97f), kSlateEdge, kPaper, 0.3f, 0.05f};
     case Role::card:
       return {kCloud, kCloudEdge, kInk, 0.25f, 0.05f};
+    case Role::bar:
+      return {kGreen, kClear, kPaper, 0.1f};
     case Role::badge:
       return {with_alpha(kInk, 0.92f), with_alpha(kGold, 0.9f), kGold, -1, 0.04f};
   }

@@ -28,6 +28,7 @@ inline constexpr Color kAmberEdge{0.706f, 0.325f, 0.035f, 1};  // #B45309
 inline constexpr Color kGold{0.984f, 0.749f, 0.141f, 1};       // #FBBF24, badges' marks
 inline constexpr Color kCloud{0.945f, 0.961f, 0.976f, 1};      // #F1F5F9, cards
 inline constexpr Color kCloudEdge{0.796f, 0.835f, 0.882f, 1};  // #CBD5E1
+inline constexpr Color kGreen{0.133f, 0.773f, 0.369f, 1};      // #22C55E, bars
 inline constexpr Color kLetterbox{0, 0, 0, 1};
 inline constexpr Color kScrim{0.02f, 0.03f, 0.06f, 0.55f};  // over the screen beneath a dialog
 
