@@ -33,6 +33,9 @@ constexpr float kModelReach = 5;
 // A static box at least this wide and long (m^2), and this thin, is a course's ground.
 constexpr float kGroundArea = 400;
 constexpr float kGroundHeight = 4;
+// Metres a road runs on behind its route's first point and past its last.
+constexpr float kRoadLeadIn = 30;
+constexpr float kRoadRunOut = 10;
 
 float column_length(const Mat4& m, int c) {
   return std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] +
@@ -244,7 +247,17 @@ void add_road(const Object& o, const Renderer& r, Frame& frame) {
   road.width = r.road_width;
   for (std::size_t i = 0; i < o.child_count(); ++i)
     road.points.push_back(o.child(i)->transform().position());
-  if (road.points.size() >= 2) frame.roads.push_back(std::move(road));
+  if (road.points.size() < 2) return;
+  // A route starts ahead of the vehicle and ends on the finish: the road runs on past both.
+  const auto beyond = [](Vec3 end, Vec3 before, float length) {
+    const Vec3 way = end - before;
+    return way.magnitude() > 1e-3f ? end + way.normalized() * length : end;
+  };
+  const std::size_t n = road.points.size();
+  const Vec3 start = beyond(road.points[0], road.points[1], kRoadLeadIn);
+  road.points.push_back(beyond(road.points[n - 1], road.points[n - 2], kRoadRunOut));
+  road.points.insert(road.points.begin(), start);
+  frame.roads.push_back(std::move(road));
 }
 
 // A water plane: a surface at its object's height over its size (a size of 0 is water
