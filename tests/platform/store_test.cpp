@@ -376,8 +376,31 @@ TEST(Store, TwoProcessesWritingOneStoreBothSucceed) {
   EXPECT_EQ(store.get_int("w1_99", -1), 99);
 }
 
+// A folder another user can reach for root's run: the scratch folder may lie in a checkout under
+// a private home (root's own is closed to others), where the child of the read-only test could
+// not even find the file.
+struct ReachableDir {
+  fs::path path;
+  ReachableDir() {
+    if (geteuid() != 0) {
+      path = fresh_dir("read_only");
+      return;
+    }
+    std::string pattern = "/tmp/rushline-store-read-only-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    path = pattern;
+    fs::permissions(path, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  }
+  ~ReachableDir() {
+    std::error_code ec;
+    if (geteuid() == 0 && !path.empty()) fs::remove_all(path, ec);
+  }
+};
+
 TEST(Store, AReadOnlyStoreIsReadAndSaysSoOnWrite) {
-  const fs::path file = fresh_dir("read_only") / "progress.db";
+  const ReachableDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const fs::path file = dir.path / "progress.db";
   Store(file).set_int("LEVEL_2_LOCKED", 0);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // In a child process, as a user the file's permissions apply to (root writes any file).
