@@ -33,7 +33,8 @@ bool state_flag(World& world, const char* field) {
 }  // namespace
 
 bool Mixer::Voice::ended() const {
-  return !clip || (!loop && position >= static_cast<double>(clip->samples.size()));
+  return !clip || clip->samples.empty() ||
+         (!loop && position >= static_cast<double>(clip->samples.size()));
 }
 
 Mixer::Voice Mixer::start(const char* clip, bool loop, float gain) const {

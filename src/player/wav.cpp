@@ -69,6 +69,10 @@ std::optional<std::vector<float>> read_wav(const std::filesystem::path& file, in
     return std::nullopt;
   }
   const std::size_t frames = data_size / (2 * channels);
+  if (frames < 2) {
+    error = "holds no sound";
+    return std::nullopt;
+  }
   std::vector<float> mono(frames);
   for (std::size_t i = 0; i < frames; ++i) {
     float sum = 0;

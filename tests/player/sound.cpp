@@ -270,6 +270,7 @@ TEST_F(Sound, ASoundFileReplacesTheMadeSoundOfItsName) {
     horn.write(ramp);
   }
   std::ofstream(folder / "beep.wav") << "not a sound";
+  player::WavWriter(folder / "click.wav", kSampleRate).finish();  // no samples
   const player::Sounds made, read(folder);
   const player::Clip* engine = read.find("engine");
   ASSERT_NE(engine, nullptr);
@@ -279,6 +280,7 @@ TEST_F(Sound, ASoundFileReplacesTheMadeSoundOfItsName) {
   ASSERT_NE(read.find("horn"), nullptr);
   EXPECT_EQ(read.find("horn")->samples.size(), 3u);
   EXPECT_EQ(read.find("beep")->samples, made.find("beep")->samples);
+  EXPECT_EQ(read.find("click")->samples, made.find("click")->samples);
   EXPECT_EQ(read.all().size(), made.all().size() + 1);
 }
 
