@@ -54,7 +54,7 @@ void GhostRun::place() {
   object().transform().set_rotation(pose.rotation);
 }
 
-// The ghost takes the vehicle's renderer as it is set in the scene, see-through.
+// The ghost takes the vehicle's renderer as it is set in the scene, tinted and see-through.
 void GhostRun::look_like_the_vehicle() {
   auto* camera = platform::require_component<platform::CarCamera>(
       platform::require(follow, *this, "follow"), "CarCamera");
@@ -64,12 +64,12 @@ void GhostRun::look_like_the_vehicle() {
   if (!look || !own) return;
   for (const platform::FieldInfo& f : look->type()->fields)
     if (f.scene && f.name != "enabled") f.set(*own, f.get(*look));
-  own->color.a = alpha;
+  own->color = {own->color.r * tint.r, own->color.g * tint.g, own->color.b * tint.b, tint.a};
 }
 
 void GhostRun::reflect(platform::TypeBuilder<GhostRun>& t) {
   t.RL_FIELD(follow)
-      .RL_FIELD(alpha)
+      .RL_FIELD(tint)
       .state("elapsed", &GhostRun::elapsed_)
       .state("samples", &GhostRun::samples_);
 }

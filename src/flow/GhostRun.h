@@ -13,7 +13,8 @@ namespace game {
 class GhostRun : public platform::Behaviour {
  public:
   platform::ObjRef follow;  // the following camera, whose target is the player's vehicle
-  float alpha = 0.35f;      // how opaque the ghost is drawn
+  // The ghost's colour over the vehicle's: a pale blue, and how opaque it is drawn.
+  platform::Color tint{0.6f, 0.8f, 1.0f, 0.45f};
 
   void start() override;
   void update() override;

@@ -408,6 +408,30 @@ TEST_F(Screenshots, ARendererWithoutCollidersShowsTheShapeItsMeshFieldNames) {
   }
 }
 
+TEST_F(Screenshots, TheGhostOfTheBestRunShowsSeeThroughWhereTheBestRunWasAndTouchesNothing) {
+  play("ghost.session");
+  const auto ghost = player_->frame().project(position("Ghost"));
+  ASSERT_TRUE(ghost);
+  const Vec3 truck = position("Model_Truck");
+  const std::vector<unsigned char> with_ghost = pixels_;
+  play("ghost_off.session");
+  EXPECT_EQ(position("Model_Truck"), truck) << "the truck stands where it stood beside the ghost";
+  // Around the ghost's place: pixels turned the ghost's pale blue over what lies behind it.
+  const auto bluer = [&](int px, int py) {
+    const auto* a = &with_ghost[(static_cast<std::size_t>(kHeight - 1 - py) * kWidth + px) * 4];
+    const auto* b = &pixels_[(static_cast<std::size_t>(kHeight - 1 - py) * kWidth + px) * 4];
+    return (a[2] - a[0]) - (b[2] - b[0]) > 20;
+  };
+  int tinted = 0;
+  const int gx = static_cast<int>((*ghost)[0]), gy = static_cast<int>((*ghost)[1]);
+  for (int py = std::max(gy - 60, 0); py < std::min(gy + 60, kHeight); ++py)
+    for (int px = std::max(gx - 80, 0); px < std::min(gx + 80, kWidth); ++px)
+      tinted += bluer(px, py) ? 1 : 0;
+  EXPECT_GT(tinted, 200) << "pixels tinted by the ghost around (" << gx << ", " << gy << ")";
+  // Far from it, nothing changed.
+  EXPECT_FALSE(bluer(40, 300));
+}
+
 // A white box 6 m ahead of a camera at the origin; its face toward the camera fills the middle.
 class Lit : public Screenshots {
  protected:
