@@ -99,7 +99,6 @@ in vec3 v_normal;
 uniform vec2 u_offset;
 #endif
 out vec4 o_color;
-uniform vec4 u_color;   // its alpha: how opaque a see-through solid is drawn
 uniform int u_surface;  // 0 plain, 1 ground, 3 asphalt
 uniform int u_shadows;
 uniform sampler2DShadow u_shadow_map;
@@ -893,11 +892,6 @@ int surface_code(const Solid& s) {
   return s.surface == Surface::ground ? 1 : 0;
 }
 
-// Drawn over the rest, blended by its colour's alpha.
-bool see_through(const Solid& s) {
-  return s.color.a < 1;
-}
-
 }  // namespace
 
 void WorldPainter::draw_solid(const Solid& s, const Frame& frame, platform::World& world,
@@ -950,8 +944,7 @@ void WorldPainter::draw_opaque(const Frame& frame, platform::World& world) {
   Gpu& g = *gpu_;
   std::vector<const Solid*> order;
   order.reserve(frame.solids.size());
-  for (const Solid& s : frame.solids)
-    if (!see_through(s)) order.push_back(&s);
+  for (const Solid& s : frame.solids) order.push_back(&s);
   const Vec3 eye = frame.camera.position;
   const auto key = [&](const Solid* s) {
     return std::max(distance(s->centre, eye) - s->radius, 0.0f);
@@ -990,27 +983,6 @@ void WorldPainter::draw_see_through(const Frame& frame, platform::World& world) 
     for (const Solid* s : order)
       if (s->textured == (p == &g.patterned)) draw_solid(*s, frame, world, p->u);
   }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-}
-
-// The see-through solids (the ghost of the best run) after everything opaque, the roads and the
-// water, which would otherwise paint over them: farthest first, blended, hiding nothing.
-void WorldPainter::draw_see_through(const Frame& frame, platform::World& world) {
-  std::vector<const Solid*> order;
-  for (const Solid& s : frame.solids)
-    if (see_through(s)) order.push_back(&s);
-  if (order.empty()) return;
-  const Vec3 eye = frame.camera.position;
-  std::stable_sort(order.begin(), order.end(), [&](const Solid* a, const Solid* b) {
-    return distance(a->centre, eye) > distance(b->centre, eye);
-  });
-  Gpu& g = *gpu_;
-  bind_lit(g.lit, frame, g.shadow_map, g.shadows, g.grain);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  for (const Solid* s : order) draw_solid(*s, frame, world, g.lit.u);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

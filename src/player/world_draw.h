@@ -56,7 +56,6 @@ class WorldPainter {
 
   void draw_shadow_map(const Frame& frame);
   void draw_opaque(const Frame& frame, platform::World& world);
-  void draw_see_through(const Frame& frame, platform::World& world);
   void draw_solid(const Solid& s, const Frame& frame, platform::World& world, const Uniforms& u);
   void draw_roads(const Frame& frame);
   void draw_see_through(const Frame& frame, platform::World& world);
