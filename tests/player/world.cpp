@@ -11,6 +11,7 @@
 
 #include "app/runner.h"
 #include "platform/camera.h"
+#include "platform/lighting.h"
 #include "platform/physics.h"
 #include "platform/store.h"
 #include "platform/ui.h"
@@ -240,6 +241,33 @@ TEST_F(Ground, AUnitModelFillsEachWallColliderAndASeeThroughSolidShowsWhatIsBehi
   // Two places on it: the wall behind one, the sky behind the other; both show through.
   const Pixel over_wall = at(Vec3{2.85f, 0, 10}), over_sky = at(Vec3{2.1f, 0.8f, 10});
   EXPECT_GT(over_wall.distance(over_sky), 40) << over_wall << " over the wall, " << over_sky;
+}
+
+TEST_F(Ground, AParticleSystemShowsWhilePlayingAndItsParticlesFadeWithinTheirLifeTime) {
+  shoot();
+  const std::vector<unsigned char> plain = pixels_;
+  Object& smoke = world_->create("StartSmoke");
+  smoke.transform().set_position({0, -1, 12});
+  smoke.transform().set_euler_angles({-90, 0, 0});  // emitting upwards
+  auto& system = smoke.add<ParticleSystem>();
+  system.start_speed = 1;
+  system.start_lifetime = 1;
+  const auto play_for = [&](float seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+      world_->step(1.0f / 60);
+      shoot();
+    }
+  };
+  play_for(0.5f);
+  EXPECT_EQ(pixels_, plain) << "nothing shows before it plays";
+  system.play();
+  play_for(0.5f);
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < plain.size(); i += 4) changed += plain[i] != pixels_[i] ? 1 : 0;
+  EXPECT_GT(changed, 500u) << "smoke in the picture";
+  system.stop();
+  play_for(1.5f);  // longer than the particles live
+  EXPECT_EQ(pixels_, plain) << "the last particles have faded";
 }
 
 TEST_F(Ground, AThingsShadowDarkensTheGroundUnderItAndFarGroundFadesIntoTheSky) {
