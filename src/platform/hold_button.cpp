@@ -15,6 +15,8 @@ void HoldButton::on_pointer_up() {
 }
 
 void HoldButton::send_edge(const std::string& operation) {
+  // A target that is gone (its level ended while the button was held) hears nothing.
+  if (target.gone()) return;
   Object* receiver = target ? target.get() : &object();
   if (operation.empty()) {
     log::debug("hold button " + object().path() + " has no operation for this edge");

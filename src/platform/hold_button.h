@@ -10,7 +10,7 @@ namespace platform {
 
 class HoldButton : public Behaviour {
  public:
-  ObjRef target;  // null: this object
+  ObjRef target;  // none: this object
   std::string down;
   std::string up;
   bool pressed = false;

@@ -34,6 +34,8 @@ class ObjRef {
   Object* operator->() const { return get(); }
   Object& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
+  // It named an object that is gone (an empty reference never did).
+  bool gone() const { return object_ != nullptr && get() == nullptr; }
   bool operator==(const ObjRef& o) const { return get() == o.get(); }
   bool operator==(const Object* o) const { return get() == o; }
 
