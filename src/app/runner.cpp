@@ -210,6 +210,7 @@ class Session {
         {"unset", 1, 1, &Session::unset},         {"expect", 3, 3, &Session::expect},
         {"dump", 0, 1, &Session::dump},           {"echo", 0, 64, &Session::echo},
         {"autopilot", 1, 1, &Session::autopilot}, {"screen", 1, 1, &Session::screen},
+        {"touch", 2, 4, &Session::touch},         {"pad", 1, 2, &Session::pad},
     };
     return table;
   }
@@ -521,6 +522,52 @@ class Session {
     if ((edge != "down" && edge != "up") || !b)
       return malformed_because("'mouse' takes down or up and a button number");
     input_.feed_mouse_button(*b, edge == "down");
+    return kPassed;
+  }
+
+  // `touch down ID X Y`, `touch move ID X Y`, `touch up ID`: a finger on the screen, at pixels
+  // from its bottom-left corner, as the pointer's.
+  Status touch(const Line& line) {
+    const std::string& edge = line.tokens[1].text;
+    const auto finger = line.tokens.size() > 2 ? parse_count(line.tokens[2].text) : std::nullopt;
+    const bool lifts = edge == "up";
+    if ((edge != "down" && edge != "move" && !lifts) || !finger ||
+        line.tokens.size() != (lifts ? 3u : 5u))
+      return malformed_because(
+          "'touch' takes down ID X Y, move ID X Y or up ID (ID a whole number, X Y pixels)");
+    if (lifts) {
+      input_.lift_finger(*finger);
+      return kPassed;
+    }
+    auto x = parse_number(line.tokens[3].text);
+    auto y = parse_number(line.tokens[4].text);
+    if (!x || !y) return malformed_because("'touch " + edge + "' takes two numbers (pixels)");
+    input_.feed_touch(*finger, edge == "down" ? Input::Touch::down : Input::Touch::move, *x, *y);
+    return kPassed;
+  }
+
+  // `pad BUTTON down|up`, `pad AXIS VALUE` (sticks -1 to 1, triggers 0 to 1), `pad unplug`.
+  Status pad(const Line& line) {
+    const std::string& name = line.tokens[1].text;
+    if (line.tokens.size() == 2) {
+      if (name != "unplug")
+        return malformed_because("'pad' takes unplug, BUTTON down|up or AXIS VALUE");
+      input_.release_pad();
+      return kPassed;
+    }
+    const std::string& value = line.tokens[2].text;
+    if (Input::is_pad_button(name)) {
+      if (value != "down" && value != "up")
+        return malformed_because("'pad " + name + "' takes down or up");
+      input_.feed_pad_button(name, value == "down");
+      return kPassed;
+    }
+    if (!Input::is_pad_axis(name))
+      return malformed_because("unknown gamepad button or axis '" + name + "'");
+    const auto v = parse_number(value);
+    if (!v || *v < -1 || *v > 1)
+      return malformed_because("'pad " + name + "' takes a number from -1 to 1");
+    input_.feed_pad_axis(name, *v);
     return kPassed;
   }
 

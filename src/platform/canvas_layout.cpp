@@ -167,8 +167,9 @@ bool uses_layout_rects(const Object& o) {
 }
 
 ElementKind kind_of(const Object& o) {
-  if (o.get<Button>()) return ElementKind::button;
+  // A slider's button is its change event (ui.h): it is still a slider.
   if (o.get<Slider>()) return ElementKind::slider;
+  if (o.get<Button>()) return ElementKind::button;
   if (o.get<ClippedSprite>()) return ElementKind::clipped_sprite;
   if (o.get<Sprite>()) return ElementKind::sprite;
   if (o.get<Image>()) return ElementKind::image;

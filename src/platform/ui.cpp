@@ -53,8 +53,32 @@ void Image::reflect(TypeBuilder<Image>& t) {
 }
 RUSHLINE_REGISTER(Image)
 
+bool Slider::move_to(float v) {
+  const float moved = std::clamp(v, std::min(min, max), std::max(min, max));
+  if (moved == value) return false;
+  value = moved;
+  if (Button* change = object().get<Button>()) change->click();
+  return true;
+}
+
+bool Slider::step(int direction) {
+  std::vector<float> stops = notches;
+  if (stops.empty())
+    for (int k = 0; k <= 10; ++k) stops.push_back(min + (max - min) * static_cast<float>(k) / 10);
+  // The nearest stop beyond the value, so a value between two notches goes to the next one.
+  constexpr float kSame = 1e-4f;
+  if (direction > 0) {
+    for (float stop : stops)
+      if (stop > value + kSame) return move_to(stop);
+  } else {
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+      if (*it < value - kSame) return move_to(*it);
+  }
+  return false;
+}
+
 void Slider::reflect(TypeBuilder<Slider>& t) {
-  t.RL_FIELD(value).RL_FIELD(min).RL_FIELD(max);
+  t.RL_FIELD(value).RL_FIELD(min).RL_FIELD(max).RL_FIELD(notches);
 }
 RUSHLINE_REGISTER(Slider)
 

@@ -68,11 +68,21 @@ class Image : public Component {
   float fill_amount_ = 1;
 };
 
+// A value the player sets by dragging along the slider (left is `min`, right `max`) or a notch
+// at a time from the keys and a gamepad. A Button on the same object is its change event: each
+// move the player makes that changes the value clicks it.
 class Slider : public Component {
  public:
   float value = 0;
   float min = 0;
   float max = 1;
+  // The values a step stops at, in rising order; none: tenths of the range.
+  std::vector<float> notches;
+
+  // The player moves the slider to `v` (kept within min..max). True when the value changed.
+  bool move_to(float v);
+  // The player moves it one notch up (+1) or down (-1).
+  bool step(int direction);
   static void reflect(TypeBuilder<Slider>& t);
 };
 

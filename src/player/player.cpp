@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/paths.h"
+#include "app/script.h"
 #include "platform/input.h"
 #include "platform/record.h"
 #include "platform/scene.h"
@@ -22,19 +23,6 @@ namespace player {
 using namespace platform;
 
 namespace {
-
-// Driving keys press the on-screen controls of these names: the first active one found.
-struct KeyPedal {
-  const char* key;
-  std::array<const char*, 2> names;
-};
-constexpr KeyPedal kKeyPedals[] = {
-    {"w", {"Gas", "Accelerator"}},     {"s", {"Brake", nullptr}},
-    {"a", {"Left", "SteerLeft"}},      {"d", {"Right", "SteerRight"}},
-    {"space", {"Handbrake", nullptr}}, {"left shift", {"Shift", nullptr}},
-    {"up", {"CannonUp", nullptr}},     {"down", {"CannonDown", nullptr}},
-    {"left", {"CannonLeft", nullptr}}, {"right", {"CannonRight", nullptr}},
-};
 
 // The state record's fields the F1 view shows first.
 constexpr const char* kMainStateFields[] = {"i_CurrentLevel", "timer", "f_Seconds", "gamewin",
@@ -88,11 +76,24 @@ void Recorder::finish() {
 
 // ---- Player ----
 
+namespace {
+// A number as the recording writes it, so that the replay feeds exactly what the play did.
+float as_recorded(float v) {
+  return app::parse_number(app::format_value(v)).value_or(v);
+}
+std::array<float, 2> as_recorded(std::array<float, 2> p) {
+  return {as_recorded(p[0]), as_recorded(p[1])};
+}
+}  // namespace
+
 Player::Player(World& world, WindowOptions options) : world_(world) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("cannot start SDL video: ") + SDL_GetError();
     return;
   }
+  // A gamepad is welcome but not needed: without one the game is played with keys and pointer.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    tell_(std::string("no gamepads: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -122,6 +123,7 @@ Player::Player(World& world, WindowOptions options) : world_(world) {
 }
 
 Player::~Player() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
   painter_.reset();
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
@@ -129,22 +131,15 @@ Player::~Player() {
 }
 
 void Player::send(const std::string& line) {
+  // Moves wait until something else happens or the frame ends: only the last one counts.
+  const auto moves = std::exchange(pending_moves_, {});
   if (!recorder_) return;
-  if (pointer_to_record_) {
-    const auto [x, y] = *pointer_to_record_;
-    pointer_to_record_.reset();
-    recorder_->command("pointer " + app::format_value(x) + " " + app::format_value(y));
-  }
+  for (const auto& [pointer, move] : moves) recorder_->command(move);
   if (!line.empty()) recorder_->command(line);
 }
 
 void Player::stepped() {
   if (recorder_) recorder_->frame();
-}
-
-Object* Player::object_of(const Element& e) const {
-  Component* c = world_.component(e.handle);
-  return c && c->object().id() == e.object ? &c->object() : nullptr;
 }
 
 bool Player::handle_events() {
@@ -176,19 +171,23 @@ bool Player::handle(const SDL_Event& event) {
       key(lower(SDL_GetKeyName(event.key.keysym.sym)), down);
       break;
     }
-    case SDL_MOUSEMOTION: {
-      const auto [x, y] = drawn_pixel(event.motion.x, event.motion.y);
-      pointer_moved(x, y);
+    // A finger also makes SDL move and click the mouse: the finger alone counts.
+    case SDL_MOUSEMOTION:
+      if (event.motion.which != SDL_TOUCH_MOUSEID) pointer_moved(event.motion.x, event.motion.y);
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const auto [x, y] = drawn_pixel(event.button.x, event.button.y);
-      mouse_button(mouse_button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN, x,
-                   y);
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which != SDL_TOUCH_MOUSEID)
+        mouse_button(mouse_button_number(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+                     event.button.x, event.button.y);
       break;
-    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      finger(event.tfinger);
+      break;
     default:
+      pad_event(event);
       break;
   }
   return true;
@@ -206,77 +205,108 @@ std::array<float, 2> Player::drawn_pixel(int x, int y) const {
   return {static_cast<float>(x) * sx, static_cast<float>(window_height_ - y) * sy};
 }
 
+// A point of the window (0..1 of its width and height from the top-left) as a pixel of the
+// game's screen, from the bottom-left, where the engine lays out the controls.
+std::array<float, 2> Player::screen_pixel(float x, float y) const {
+  const Resolution size = world_.service<Screen>().size();
+  return {x * static_cast<float>(size.width), (1 - y) * static_cast<float>(size.height)};
+}
+
+std::array<float, 2> Player::window_point_on_screen(int x, int y) const {
+  return screen_pixel(
+      window_width_ > 0 ? static_cast<float>(x) / static_cast<float>(window_width_) : 0,
+      window_height_ > 0 ? static_cast<float>(y) / static_cast<float>(window_height_) : 0);
+}
+
+void Player::pad_event(const SDL_Event& event) {
+  Input& input = world_.service<Input>();
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
+        pads_.push_back(pad);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      for (auto it = pads_.begin(); it != pads_.end();)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == event.cdevice.which) {
+          SDL_GameControllerClose(*it);
+          it = pads_.erase(it);
+        } else {
+          ++it;
+        }
+      // Whatever the gamepad held lets go.
+      input.release_pad();
+      send("pad unplug");
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const char* name = SDL_GameControllerGetStringForButton(
+          static_cast<SDL_GameControllerButton>(event.cbutton.button));
+      if (!name || !Input::is_pad_button(name)) break;
+      const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+      input.feed_pad_button(name, down);
+      send(std::string("pad ") + name + (down ? " down" : " up"));
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const char* name =
+          SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(event.caxis.axis));
+      if (!name || !Input::is_pad_axis(name)) break;
+      const float value =
+          as_recorded(std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f));
+      input.feed_pad_axis(name, value);
+      pending_moves_[std::string("pad ") + name] =
+          std::string("pad ") + name + " " + app::format_value(value);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void Player::key(const std::string& name, bool down) {
   // Keys without a name the game knows (the system keys) stay out of the game and the recording.
   if (!Input::is_key_name(name)) return;
   world_.service<Input>().feed_key(name, down);
   send(std::string("key ") + (down ? "down " : "up ") + Recorder::token(name));
-  if (!down) {
-    for (auto it = pedals_down_.begin(); it != pedals_down_.end();)
-      if (it->first == name) {
-        if (Object* o = world_.find(it->second)) app::pointer(*o, false, it->second, tell_);
-        send("up " + Recorder::token(it->second));
-        it = pedals_down_.erase(it);
-      } else {
-        ++it;
-      }
+}
+
+void Player::pointer_moved(int x, int y) {
+  const auto [sx, sy] = as_recorded(window_point_on_screen(x, y));
+  world_.service<Input>().feed_pointer(sx, sy);
+  pending_moves_["pointer"] = "pointer " + app::format_value(sx) + " " + app::format_value(sy);
+}
+
+void Player::mouse_button(int button, bool down, int x, int y) {
+  // The inspector takes the presses on its panel, down and up alike.
+  if (down && overlay_) {
+    const auto [px, py] = drawn_pixel(x, y);
+    overlay_press_ = overlay_click(px, py);
+  }
+  if (overlay_press_) {
+    if (!down) overlay_press_ = false;
     return;
   }
-  for (const KeyPedal& p : kKeyPedals) {
-    if (name != p.key) continue;
-    for (const char* pedal : p.names) {
-      Object* o = pedal ? world_.find(pedal) : nullptr;
-      if (!o) continue;
-      app::pointer(*o, true, pedal, tell_);
-      send("down " + Recorder::token(pedal));
-      pedals_down_.emplace_back(name, pedal);
-      break;
-    }
-  }
-}
-
-void Player::pointer_moved(float x, float y) {
-  world_.service<Input>().feed_pointer(x, y);
-  pointer_to_record_ = std::array<float, 2>{x, y};
-}
-
-void Player::mouse_button(int button, bool down, float x, float y) {
   pointer_moved(x, y);
-  if (down && overlay_ && overlay_click(x, y)) return;
   world_.service<Input>().feed_mouse_button(button, down);
   send(std::string("mouse ") + (down ? "down " : "up ") + std::to_string(button));
-  if (button != 0) return;
-  if (down) {
-    const Element* e = frame_.hit(x, y);
-    pressed_element_ = 0;
-    if (!e || (!e->has_button && !e->has_behaviours)) return;
-    Object* o = object_of(*e);
-    if (!o) return;
-    pressed_element_ = e->handle;
-    pressed_path_ = e->path;
-    if (e->has_behaviours) {
-      app::pointer(*o, true, e->path, tell_);
-      send("down " + Recorder::token(e->path));
-    }
-    return;
-  }
-  if (!pressed_element_) return;
-  const std::uint64_t pressed = std::exchange(pressed_element_, 0);
-  Component* c = world_.component(pressed);
-  if (!c) return;
-  Object& o = c->object();
-  const bool listens = std::any_of(o.components().begin(), o.components().end(), [](const auto& k) {
-    return dynamic_cast<const Behaviour*>(k.get()) && k->enabled();
-  });
-  if (listens) {
-    app::pointer(o, false, pressed_path_, tell_);
-    send("up " + Recorder::token(pressed_path_));
-  }
-  // A click: released over the element it went down on.
-  const Element* over = frame_.hit(x, y);
-  if (over && over->handle == pressed && over->has_button) {
-    app::press(o, pressed_path_, tell_);
-    send("press " + Recorder::token(pressed_path_));
+}
+
+void Player::finger(const SDL_TouchFingerEvent& f) {
+  const auto [x, y] = as_recorded(screen_pixel(f.x, f.y));
+  const std::string id = std::to_string(f.fingerId);
+  const std::string at = " " + app::format_value(x) + " " + app::format_value(y);
+  Input& input = world_.service<Input>();
+  if (f.type == SDL_FINGERMOTION) {
+    input.feed_touch(f.fingerId, Input::Touch::move, x, y);
+    pending_moves_["touch " + id] = "touch move " + id + at;
+  } else if (f.type == SDL_FINGERDOWN) {
+    input.feed_touch(f.fingerId, Input::Touch::down, x, y);
+    send("touch down " + id + at);
+  } else {
+    input.feed_touch(f.fingerId, Input::Touch::move, x, y);
+    pending_moves_["touch " + id] = "touch move " + id + at;
+    input.lift_finger(f.fingerId);
+    send("touch up " + id);
   }
 }
 
@@ -304,7 +334,6 @@ void Player::follow_screen() {
     window_height_ = size.height;
   }
   SDL_ShowCursor(screen.cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
-  SDL_SetRelativeMouseMode(screen.cursor_locked() ? SDL_TRUE : SDL_FALSE);
 }
 
 void Player::draw() {

@@ -3,16 +3,19 @@
 // mouse and keys into the same engine the headless runner drives, optionally recording them as
 // a session script that `rushline run` replays to the same state.
 //
-// Input. Keys reach the input service by their lower-case names ("escape" is the back key, "f5"
-// the full-screen key). A mouse button reaches it as "mouseN"; on an on-screen element the
-// press also goes down/up to its behaviours, and a release over the same element clicks its
-// button, exactly as the session commands `down`, `up` and `press` do. Driving keys press the
-// on-screen pedals by their object names (kKeyPedals). F1 shows the frame, the state record's
-// main fields and an inspector of the object tree (click a line to pick an object).
+// Input. Everything a person does reaches the game only through the input service, as the
+// session commands `key`, `pointer`, `mouse`, `touch` and `pad` feed it headless, and is
+// recorded as those commands: keys by their lower-case names ("escape" is the back key, "f5" the
+// full-screen key), the mouse and each finger at pixels of the game's screen, a gamepad through
+// SDL's game controller API (plugged in or out while playing). The input service presses the
+// on-screen controls from there (platform/input.h, platform/bindings.h). F1 shows the frame,
+// the state record's main fields, the key and gamepad bindings and an inspector of the object
+// tree (click a line to pick an object).
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +26,8 @@
 #include "player/view.h"
 
 struct SDL_Window;
+struct _SDL_GameController;
+struct SDL_TouchFingerEvent;
 union SDL_Event;
 
 namespace player {
@@ -94,14 +99,17 @@ class Player {
 
  private:
   void key(const std::string& name, bool down);
-  void mouse_button(int button, bool down, float x, float y);
-  void pointer_moved(float x, float y);
+  void mouse_button(int button, bool down, int x, int y);
+  void pointer_moved(int x, int y);
+  void finger(const SDL_TouchFingerEvent& f);
+  void pad_event(const SDL_Event& event);
   std::array<float, 2> drawn_pixel(int x, int y) const;
+  std::array<float, 2> screen_pixel(float x, float y) const;
+  std::array<float, 2> window_point_on_screen(int x, int y) const;
   void resized(int width, int height);
   void draw_overlay();
   bool overlay_click(float x, float y);
   void send(const std::string& line);
-  platform::Object* object_of(const Element& e) const;
 
   platform::World& world_;
   SDL_Window* window_ = nullptr;
@@ -115,10 +123,11 @@ class Player {
   Recorder* recorder_ = nullptr;
   app::Tell tell_ = [](std::string_view) {};
   std::function<bool(int, bool)> own_keys_;
-  std::optional<std::array<float, 2>> pointer_to_record_;
-  std::uint64_t pressed_element_ = 0;  // object id of the element a mouse press went down on
-  std::string pressed_path_;
-  std::vector<std::pair<std::string, std::string>> pedals_down_;  // key, object name
+  // The last move of each pointer, finger and gamepad axis, recorded once something else
+  // happens or the frame ends.
+  std::map<std::string, std::string> pending_moves_;
+  std::vector<_SDL_GameController*> pads_;
+  bool overlay_press_ = false;  // the mouse press went down on the inspector
   // The inspector.
   bool overlay_ = false;
   std::uint64_t picked_ = 0;

@@ -603,8 +603,7 @@ TEST_F(Recording, TwentySecondsOfPlayReplayHeadlessToTheSameState) {
   EXPECT_LT(distance(played, replayed), 0.001f);
   std::ifstream text(script);
   const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
-  for (const char* command :
-       {"press /BtnPlay", "key down w", "pointer ", "mouse down 0", "frames "})
+  for (const char* command : {"key down w", "pointer ", "mouse down 0", "mouse up 0", "frames "})
     EXPECT_NE(all.find(command), std::string::npos) << command;
 }
 
