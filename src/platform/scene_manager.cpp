@@ -2,6 +2,7 @@
 // put in place.
 #include "platform/log.h"
 #include "platform/scene_impl.h"
+#include "platform/screen.h"
 
 #ifndef RUSHLINE_CONTENT_DIR
 #define RUSHLINE_CONTENT_DIR "content"
@@ -91,6 +92,7 @@ std::shared_ptr<const SceneData> Scenes::read(const std::string& name) {
 
 bool Scenes::replace(int index, const std::string& label, const SceneData& data) {
   world_.clear_scene();
+  world_.service<Screen>().give_back_cursor();
   SceneLoadResult result = build_scene(world_, data);
   if (!result.ok()) {
     last_errors_ = std::move(result.errors);

@@ -34,6 +34,11 @@ class Screen : public Service {
   // Locked: the pointer is held at the centre of the window.
   bool cursor_locked() const { return cursor_locked_; }
   void set_cursor_locked(bool on) { cursor_locked_ = on; }
+  // A new scene finds the pointer shown and free; a scene that wants it hidden or locked asks.
+  void give_back_cursor() {
+    cursor_visible_ = true;
+    cursor_locked_ = false;
+  }
 
  private:
   friend struct ScreenRecord;
