@@ -12,6 +12,7 @@
 
 #include "app/paths.h"
 #include "app/script.h"
+#include "platform/bindings.h"
 #include "platform/input.h"
 #include "platform/record.h"
 #include "platform/scene.h"
@@ -271,6 +272,7 @@ void Player::key(const std::string& name, bool down) {
 }
 
 void Player::pointer_moved(int x, int y) {
+  mouse_at_ = drawn_pixel(x, y);
   const auto [sx, sy] = as_recorded(window_point_on_screen(x, y));
   world_.service<Input>().feed_pointer(sx, sy);
   pending_moves_["pointer"] = "pointer " + app::format_value(sx) + " " + app::format_value(sy);
@@ -333,7 +335,21 @@ void Player::follow_screen() {
     window_width_ = size.width;
     window_height_ = size.height;
   }
-  SDL_ShowCursor(screen.cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
+  const PointerMode mode = pointer_mode();
+  SDL_ShowCursor(mode.shown ? SDL_ENABLE : SDL_DISABLE);
+  SDL_SetWindowGrab(window_, mode.confined ? SDL_TRUE : SDL_FALSE);
+}
+
+// The pointer hider asks for the pointer hidden and locked; a desktop game honours that without
+// losing its HUD: locked is kept inside the window (never captured, so it still clicks where it
+// is), hidden only over the 3D view, and shown and free while play is frozen (the pause panel,
+// an outcome dialog) or the inspector is open. Each new scene gives it back (Screen).
+Player::PointerMode Player::pointer_mode() const {
+  const Screen& screen = world_.service<Screen>();
+  if (overlay_ || world_.time().scale() == 0) return {};
+  const Element* over = mouse_at_ ? frame_.hit((*mouse_at_)[0], (*mouse_at_)[1]) : nullptr;
+  const bool over_control = over && over->interactive();
+  return {screen.cursor_visible() || over_control, screen.cursor_locked()};
 }
 
 void Player::draw() {
@@ -379,6 +395,7 @@ void Player::draw_overlay() {
       state += std::string(field) + "=" + app::format_value(f->get(world_)) + "  ";
   painter_->text(8, y, state, 13, text);
   y -= line * 1.5f;
+  draw_bindings(top);
 
   // The object tree, opened along the picked object's ancestors.
   Object* picked_object = nullptr;
@@ -421,6 +438,25 @@ void Player::draw_overlay() {
         painter_->text(fx + 12, fy, f.name + " = " + app::format_value(f.get(*c)), 13, text);
         fy -= line;
       }
+  }
+}
+
+// The binding table beside the inspector: each row's keys and gamepad inputs, and what they do.
+void Player::draw_bindings(float top) {
+  const float line = 15, left = static_cast<float>(frame_.width) * 0.63f;
+  const auto rows = bindings();
+  const float lines = static_cast<float>(2 * rows.size() + 2);
+  painter_->rect({left - 6, top - line * lines, static_cast<float>(frame_.width) - left + 6,
+                  line * (lines + 0.5f)},
+                 {0, 0, 0, 0.72f});
+  float y = top - line;
+  painter_->text(left, y, "Keys and gamepad (docs/playing.md)", 13, {1, 0.85f, 0.3f, 1});
+  for (const Binding& b : rows) {
+    std::string inputs;
+    for (std::string_view input : b.inputs)
+      if (!input.empty()) inputs += (inputs.empty() ? "" : ", ") + std::string(input);
+    painter_->text(left, y -= line, inputs, 12, {1, 1, 1, 1});
+    painter_->text(left + 16, y -= line, std::string(b.does), 12, {0.65f, 0.65f, 0.7f, 1});
   }
 }
 

@@ -94,6 +94,14 @@ class Player {
     own_keys_ = std::move(keys);
   }
 
+  // How the window shows the mouse pointer now (docs/playing.md, "The pointer"): shown or
+  // hidden, and kept inside the window or free. It is never captured.
+  struct PointerMode {
+    bool shown = true;
+    bool confined = false;
+  };
+  PointerMode pointer_mode() const;
+
   // Feeds one SDL event (the tests make synthetic ones). False for a close request.
   bool handle(const SDL_Event& event);
 
@@ -108,6 +116,7 @@ class Player {
   std::array<float, 2> window_point_on_screen(int x, int y) const;
   void resized(int width, int height);
   void draw_overlay();
+  void draw_bindings(float top);
   bool overlay_click(float x, float y);
   void send(const std::string& line);
 
@@ -127,7 +136,8 @@ class Player {
   // happens or the frame ends.
   std::map<std::string, std::string> pending_moves_;
   std::vector<_SDL_GameController*> pads_;
-  bool overlay_press_ = false;  // the mouse press went down on the inspector
+  bool overlay_press_ = false;                    // the mouse press went down on the inspector
+  std::optional<std::array<float, 2>> mouse_at_;  // the mouse, in pixels of the drawn picture
   // The inspector.
   bool overlay_ = false;
   std::uint64_t picked_ = 0;
