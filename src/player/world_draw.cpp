@@ -7,6 +7,8 @@
 
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "player/world_meshes.h"
+#include "player/world_shaders.h"
 
 namespace player {
 
@@ -15,252 +17,7 @@ using platform::Vec3;
 
 namespace {
 
-// ---- Shaders ----
-
-// Shared by every lit surface: hashing noise, the sky's colours and fog.
-constexpr const char* kCommon = R"(
-uniform vec3 u_eye;
-uniform vec3 u_sun;  // the direction the sun shines to
-const vec3 kHorizon = vec3(0.78, 0.86, 0.93);
-const vec3 kZenith = vec3(0.27, 0.5, 0.86);
-const float kFogStart = 40.0;
-const float kFogDensity = 0.006;
-float hash(vec2 p) {
-  vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-  p3 += dot(p3, p3.yzx + 33.33);
-  return fract((p3.x + p3.y) * p3.z);
-}
-float noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x),
-             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
-vec3 fogged(vec3 colour, vec3 world) {
-  float d = max(distance(world, u_eye) - kFogStart, 0.0);
-  return mix(kHorizon, colour, exp(-d * kFogDensity));
-}
-)";
-
-// Lit surfaces are lit at their vertices (directional lights only, so flat faces lose nothing);
-// the pixel adds the sun's shadow, the ground's pattern and the fog. Software OpenGL pays for
-// every value handed from vertex to pixel, so they are few; the patterned surface of a main
-// texture (PATTERNED) is a program of its own.
-constexpr const char* kLitVertex = R"(
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_colour;  // rgb, and 1 where the renderer's colour paints it
-uniform mat4 u_mvp;
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
-uniform mat4 u_shadow;  // the sun's view of the model (orthographic)
-uniform vec4 u_color;
-uniform vec3 u_ambient;
-uniform vec3 u_sun_colour;
-uniform int u_light_count;  // further lights, besides the sun
-uniform vec3 u_light_dir[3];
-uniform vec3 u_light_colour[3];
-out vec3 v_world;
-out vec3 v_shadow;
-out vec3 v_ambient;  // the colour as the light that shadows leave shows it
-out vec3 v_sun;      // and as the sun adds to it where it is not in shadow
-#ifdef PATTERNED
-out vec3 v_local;
-out vec3 v_normal;
-#endif
-void main() {
-  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
-  vec3 n = normalize(u_normal_matrix * a_normal);
-  // Shapes are drawn from both sides: light the side that faces the eye.
-  if (dot(n, u_eye - v_world) < 0.0) n = -n;
-  v_shadow = (u_shadow * vec4(a_pos, 1.0)).xyz * 0.5 + 0.5;
-  vec3 colour = mix(a_colour.rgb, a_colour.rgb * u_color.rgb, a_colour.a);
-  vec3 light = u_ambient * (0.8 + 0.2 * n.y);
-  for (int i = 0; i < u_light_count; ++i)
-    light += u_light_colour[i] * max(dot(n, -u_light_dir[i]), 0.0);
-  v_ambient = colour * light;
-  v_sun = colour * u_sun_colour * max(dot(n, -u_sun), 0.0);
-#ifdef PATTERNED
-  v_local = a_pos;
-  v_normal = n;
-#endif
-  gl_Position = u_mvp * vec4(a_pos, 1.0);
-}
-)";
-
-constexpr const char* kLitFragment = R"(
-in vec3 v_world;
-in vec3 v_shadow;
-in vec3 v_ambient;
-in vec3 v_sun;
-#ifdef PATTERNED
-in vec3 v_local;
-in vec3 v_normal;
-uniform vec2 u_offset;
-#endif
-out vec4 o_color;
-uniform int u_surface;  // 0 plain, 1 ground, 3 asphalt
-uniform int u_shadows;
-uniform sampler2DShadow u_shadow_map;
-uniform sampler2D u_grain;  // tiling noise: r broad, g fine
-uniform vec4 u_color;       // its alpha: see-through solids (a ghost)
-void main() {
-  float lit = 1.0;
-  if (u_shadows == 1 && all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0))))
-    lit = texture(u_shadow_map, v_shadow);
-  vec3 c = v_ambient + v_sun * lit;
-  if (u_surface == 1) {
-    vec4 g = texture(u_grain, v_world.xz * (1.0 / 24.0));
-    c *= 0.72 + 0.34 * g.r + 0.16 * g.g;
-  } else if (u_surface == 3) {
-    c *= 0.86 + 0.2 * texture(u_grain, v_world.xz * 0.25).g;
-  }
-#ifdef PATTERNED
-  vec3 n = abs(v_normal);
-  vec2 uv = (n.y > 0.5 ? v_local.xz : (n.x > 0.5 ? v_local.zy : v_local.xy)) * 4.0;
-  uv += u_offset * 4.0;
-  vec2 cell = floor(uv), f = fract(uv);
-  float tone = mod(cell.x + cell.y, 2.0) < 1.0 ? 1.0 : 0.74;
-  c *= tone * mix(0.6, 1.0, step(0.06, f.x) * step(0.06, f.y));
-#endif
-  o_color = vec4(fogged(c, v_world), u_color.a);
-}
-)";
-
-constexpr const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-uniform mat4 u_mvp;
-void main() { gl_Position = u_mvp * vec4(a_pos, 1.0); }
-)";
-constexpr const char* kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
-// The sky: one triangle over the screen at the far plane, shaded only where nothing was drawn.
-constexpr const char* kSkyVertex = R"(
-out vec3 v_direction;
-uniform mat4 u_inverse_view_projection;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vec4 near = u_inverse_view_projection * vec4(p, -1.0, 1.0);
-  vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
-  v_direction = far.xyz / far.w - near.xyz / near.w;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-constexpr const char* kSkyFragment = R"(
-in vec3 v_direction;
-out vec4 o_color;
-void main() {
-  vec3 d = normalize(v_direction);
-  vec3 c = d.y > 0.0 ? mix(kHorizon, kZenith, sqrt(d.y)) : kHorizon * (1.0 - 0.18 * min(-d.y * 3.0, 1.0));
-  float s = max(dot(d, -u_sun), 0.0);
-  float glow = s * s;
-  glow *= glow;
-  glow *= glow;
-  c += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9994, 0.9997, s) * 1.5 + glow * 0.2);
-  o_color = vec4(c, 1.0);
-}
-)";
-
-// Water: long swells move the grid, short waves the light; foam rings the hulls and trails
-// behind them as a wake; the sky shows in it at grazing angles.
-constexpr const char* kWaterVertex = R"(#version 330 core
-layout(location = 0) in vec2 a_xz;  // on the grid's unit square
-uniform mat4 u_view_projection;
-uniform vec2 u_origin;
-uniform vec2 u_extent;
-uniform float u_height;
-uniform float u_time;
-out vec3 v_world;
-float swell(vec2 p, float t) {
-  return 0.18 * sin(dot(p, vec2(0.11, 0.05)) + t * 0.9) + 0.1 * sin(dot(p, vec2(-0.04, 0.13)) + t * 1.3);
-}
-void main() {
-  vec2 xz = u_origin + a_xz * u_extent;
-  vec3 w = vec3(xz.x, u_height + swell(xz, u_time), xz.y);
-  v_world = w;
-  gl_Position = u_view_projection * vec4(w, 1.0);
-}
-)";
-constexpr const char* kWaterFragment = R"(
-in vec3 v_world;
-out vec4 o_color;
-uniform float u_time;
-uniform vec3 u_sun_colour;
-uniform int u_wake_count;
-uniform vec4 u_wake_place[4];  // x, z, heading (radians), speed (m/s)
-uniform float u_wake_length[4];
-float foam_of(vec2 p) {
-  float foam = 0.0;
-  for (int i = 0; i < u_wake_count; ++i) {
-    vec2 d = p - u_wake_place[i].xy;
-    float h = u_wake_place[i].z;
-    vec2 fwd = vec2(sin(h), cos(h));
-    float along = dot(d, fwd), across = abs(d.x * fwd.y - d.y * fwd.x);
-    float half_length = u_wake_length[i] * 0.5;
-    float hull = length(vec2(across / (half_length * 0.45), along / half_length));
-    foam = max(foam, smoothstep(1.3, 1.0, hull) * 0.6);
-    float speed = u_wake_place[i].w;
-    float trail = clamp(speed * 2.5, 0.0, 40.0);
-    float behind = -along - half_length;
-    if (behind > 0.0 && trail > 0.0) {
-      float spread = half_length * 0.25 + behind * 0.12;
-      float edge = smoothstep(spread, spread * 0.5, across);
-      foam = max(foam, edge * (1.0 - behind / trail) * clamp(speed * 0.1, 0.0, 0.6));
-    }
-  }
-  return foam * (0.55 + 0.45 * noise(p * 1.7 + u_time));
-}
-void main() {
-  vec2 p = v_world.xz;
-  float t = u_time;
-  vec3 n = normalize(vec3(0.08 * sin(p.x * 0.9 + t * 2.1) + 0.05 * sin(p.y * 1.7 - t * 1.6),
-                          1.0,
-                          0.08 * cos(p.y * 0.8 + t * 1.9) + 0.05 * cos(p.x * 1.4 + t * 1.2)));
-  vec3 eye = normalize(u_eye - v_world);
-  float fresnel = pow(1.0 - max(dot(n, eye), 0.0), 3.0);
-  vec3 deep = vec3(0.05, 0.25, 0.38), sky = kHorizon;
-  vec3 c = mix(deep * (0.7 + 0.5 * max(dot(n, -u_sun), 0.0)), sky, 0.25 + 0.6 * fresnel);
-  vec3 h = normalize(eye - u_sun);
-  c += u_sun_colour * pow(max(dot(n, h), 0.0), 180.0) * 0.8;
-  c = mix(c, vec3(0.92, 0.95, 0.97), foam_of(p));
-  o_color = vec4(fogged(c, v_world), 0.88);
-}
-)";
-
-// Particles: camera-facing quads, round and soft, lit by the sun and the ambient light.
-constexpr const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_corner;  // x, y: -1 or 1; z: the particle's size
-layout(location = 2) in vec4 a_colour;
-uniform mat4 u_view_projection;
-uniform vec3 u_right;
-uniform vec3 u_up;
-out vec2 v_corner;
-out vec4 v_colour;
-out vec3 v_world;
-void main() {
-  v_corner = a_corner.xy;
-  v_colour = a_colour;
-  v_world = a_pos;
-  vec3 offset = (u_right * a_corner.x + u_up * a_corner.y) * a_corner.z;
-  gl_Position = u_view_projection * vec4(a_pos + offset, 1.0);
-}
-)";
-constexpr const char* kParticleFragment = R"(
-in vec2 v_corner;
-in vec4 v_colour;
-in vec3 v_world;
-out vec4 o_color;
-uniform vec3 u_ambient;
-uniform vec3 u_sun_colour;
-void main() {
-  float alpha = v_colour.a * smoothstep(1.0, 0.3, length(v_corner));
-  vec3 lit = v_colour.rgb * (u_ambient + u_sun_colour * 0.6);
-  o_color = vec4(fogged(lit, v_world), alpha);
-}
-)";
+using namespace world_shaders;
 
 GLuint compile(GLenum kind, const std::string& source) {
   GLuint s = glCreateShader(kind);
@@ -293,160 +50,6 @@ GLuint program(const char* vertex, const char* fragment, const char* defines = "
   glDeleteShader(v);
   glDeleteShader(f);
   return p;
-}
-
-// ---- Meshes ----
-
-struct MeshData {
-  std::vector<ModelVertex> vertices;
-  void add(Vec3 p, Vec3 n, Color c = Color::white(), float paint = 1) {
-    vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, paint});
-  }
-  void triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
-    add(a, n);
-    add(b, n);
-    add(c, n);
-  }
-  void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, Color colour = Color::white(),
-            float paint = 1) {
-    for (Vec3 p : {a, b, c, a, c, d}) add(p, n, colour, paint);
-  }
-};
-
-MeshData box_mesh() {
-  MeshData m;
-  for (int axis = 0; axis < 3; ++axis)
-    for (float sign : {-1.0f, 1.0f}) {
-      Vec3 n, u, v;
-      n[axis] = sign;
-      u[(axis + 1) % 3] = 0.5f;
-      v[(axis + 2) % 3] = 0.5f;
-      const Vec3 c = n * 0.5f;
-      m.quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
-    }
-  return m;
-}
-
-MeshData sphere_mesh() {
-  MeshData m;
-  constexpr int kRings = 10, kSegments = 16;
-  auto at = [](int ring, int seg) {
-    const float theta = platform::kPi * static_cast<float>(ring) / kRings;
-    const float phi = 2 * platform::kPi * static_cast<float>(seg) / kSegments;
-    return Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-  };
-  for (int r = 0; r < kRings; ++r)
-    for (int s = 0; s < kSegments; ++s) {
-      const Vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
-      for (Vec3 p : {a, b, c, a, c, d}) m.add(p * 0.5f, p);
-    }
-  return m;
-}
-
-MeshData cylinder_mesh() {
-  MeshData m;
-  constexpr int kSegments = 16;
-  for (int s = 0; s < kSegments; ++s) {
-    const float a0 = 2 * platform::kPi * static_cast<float>(s) / kSegments;
-    const float a1 = 2 * platform::kPi * static_cast<float>(s + 1) / kSegments;
-    const Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-    const Vec3 up{0, 0.5f, 0};
-    const Vec3 p0 = n0 * 0.5f, p1 = n1 * 0.5f;
-    m.add(p0 - up, n0);
-    m.add(p1 - up, n1);
-    m.add(p1 + up, n1);
-    m.add(p0 - up, n0);
-    m.add(p1 + up, n1);
-    m.add(p0 + up, n0);
-    m.triangle(up, p1 + up, p0 + up, Vec3::up());
-    m.triangle(-up, p0 - up, p1 - up, -Vec3::up());
-  }
-  return m;
-}
-
-MeshData plane_mesh() {
-  MeshData m;
-  m.quad({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, Vec3::up());
-  return m;
-}
-
-MeshData triangle_mesh(const platform::Mesh& mesh) {
-  MeshData m;
-  const auto& v = mesh.vertices;
-  const auto& t = mesh.triangles;
-  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-    const auto in = [&](int k) { return k >= 0 && static_cast<std::size_t>(k) < v.size(); };
-    if (!in(t[i]) || !in(t[i + 1]) || !in(t[i + 2])) continue;
-    const Vec3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
-    m.triangle(a, b, c, cross(b - a, c - a).normalized());
-  }
-  return m;
-}
-
-// ---- Roads ----
-
-constexpr Color kAsphalt{0.27f, 0.27f, 0.29f, 1};
-constexpr Color kMarking{0.93f, 0.93f, 0.88f, 1};
-constexpr Color kKerbRed{0.78f, 0.12f, 0.1f, 1};
-constexpr float kRoadStep = 2;  // metres between the ribbon's cross sections
-constexpr float kKerbWidth = 0.6f;
-constexpr float kDash = 3;  // the centre line: 3 m painted, 3 m not
-
-Vec3 catmull_rom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
-  const float t2 = t * t, t3 = t2 * t;
-  return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
-          (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
-         0.5f;
-}
-
-// The road's centre line, smoothed through its points, a cross section every kRoadStep.
-std::vector<Vec3> centre_line(const std::vector<Vec3>& points) {
-  std::vector<Vec3> line;
-  const std::size_t n = points.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const Vec3 p0 = points[i ? i - 1 : 0], p1 = points[i], p2 = points[i + 1],
-               p3 = points[std::min(i + 2, n - 1)];
-    const int steps = std::max(1, static_cast<int>(std::ceil(distance(p1, p2) / kRoadStep)));
-    for (int s = 0; s < steps; ++s)
-      line.push_back(catmull_rom(p0, p1, p2, p3, static_cast<float>(s) / steps));
-  }
-  line.push_back(points.back());
-  return line;
-}
-
-MeshData road_mesh(const Road& road) {
-  MeshData m;
-  const std::vector<Vec3> line = centre_line(road.points);
-  const float half = road.width / 2;
-  std::vector<Vec3> sides;  // the unit vector to the right at each cross section
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const Vec3 a = line[i ? i - 1 : 0], b = line[std::min(i + 1, line.size() - 1)];
-    Vec3 along = b - a;
-    along.y = 0;
-    const Vec3 right =
-        along.magnitude() > 1e-4f ? Vec3{along.z, 0, -along.x}.normalized() : Vec3{1, 0, 0};
-    sides.push_back(right);
-  }
-  const Vec3 up = Vec3::up();
-  // A strip from `from` to `to` metres right of the centre, `lift` above the road's ground.
-  auto strip = [&](std::size_t i, float from, float to, float lift, Color c) {
-    const Vec3 l = Vec3{0, lift, 0};
-    m.quad(line[i] + sides[i] * from + l, line[i + 1] + sides[i + 1] * from + l,
-           line[i + 1] + sides[i + 1] * to + l, line[i] + sides[i] * to + l, up, c, 0);
-  };
-  float travelled = 0;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-    strip(i, -half, half, 0.03f, kAsphalt);
-    const bool painted = std::fmod(travelled, 2 * kDash) < kDash;
-    if (painted) strip(i, -0.12f, 0.12f, 0.05f, kMarking);
-    strip(i, -half + 0.3f, -half + 0.45f, 0.05f, kMarking);
-    strip(i, half - 0.45f, half - 0.3f, 0.05f, kMarking);
-    const Color kerb = static_cast<int>(travelled / kRoadStep) % 2 ? kKerbRed : kMarking;
-    strip(i, -half - kKerbWidth, -half, 0.09f, kerb);
-    strip(i, half, half + kKerbWidth, 0.09f, kerb);
-    travelled += distance(line[i], line[i + 1]);
-  }
-  return m;
 }
 
 // ---- Buffers ----
@@ -570,47 +173,9 @@ constexpr int kWaterCells = 48;
 constexpr std::size_t kMaxParticles = 160;  // per system
 constexpr int kParticleFloats = 10;         // position, corner and size, colour
 
-// Value noise that tiles over kGrainSize texels: broad blotches (red) and fine grain (green),
-// made once, so that a ground's pattern costs one texture read a pixel.
-constexpr int kGrainSize = 256;
-
-float lattice(int x, int y, int period, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>((x % period + period) % period) * 73856093u ^
-                    static_cast<std::uint32_t>((y % period + period) % period) * 19349663u ^ seed;
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
-  return static_cast<float>(h & 0xffff) / 65535.0f;
-}
-
-float value_noise(float x, float y, int period, std::uint32_t seed) {
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-  const float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
-  const float a = lattice(x0, y0, period, seed), b = lattice(x0 + 1, y0, period, seed),
-              c = lattice(x0, y0 + 1, period, seed), d = lattice(x0 + 1, y0 + 1, period, seed);
-  return (a + (b - a) * ux) * (1 - uy) + (c + (d - c) * ux) * uy;
-}
-
+// The ground's grain, made once, so that its pattern costs one texture read a pixel.
 GLuint grain_texture() {
-  std::vector<unsigned char> texels(static_cast<std::size_t>(kGrainSize) * kGrainSize * 4);
-  for (int y = 0; y < kGrainSize; ++y)
-    for (int x = 0; x < kGrainSize; ++x) {
-      float broad = 0, fine = 0, weight = 0.5f;
-      for (int octave = 0, period = 4; octave < 4; ++octave, period *= 2, weight *= 0.5f) {
-        const float k = static_cast<float>(period) / kGrainSize;
-        broad += weight * value_noise(x * k, y * k, period, 1);
-      }
-      for (int octave = 0, period = 32; octave < 3; ++octave, period *= 2)
-        fine +=
-            value_noise(x * period / float(kGrainSize), y * period / float(kGrainSize), period, 7) /
-            3;
-      unsigned char* t = &texels[(static_cast<std::size_t>(y) * kGrainSize + x) * 4];
-      t[0] = static_cast<unsigned char>(std::clamp(broad / 0.9375f, 0.0f, 1.0f) * 255);
-      t[1] = static_cast<unsigned char>(std::clamp(fine, 0.0f, 1.0f) * 255);
-      t[2] = 0;
-      t[3] = 255;
-    }
+  const std::vector<unsigned char> texels = grain_texels();
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -679,10 +244,10 @@ WorldPainter::WorldPainter(std::filesystem::path models_folder)
   g.water = program(kWaterVertex, kWaterFragment);
   g.particles = program(kParticleVertex, kParticleFragment);
   g.depth_mvp = g.at(g.depth, "u_mvp");
-  g.shapes[0] = upload(box_mesh().vertices);
-  g.shapes[1] = upload(sphere_mesh().vertices);
-  g.shapes[2] = upload(cylinder_mesh().vertices);
-  g.shapes[3] = upload(plane_mesh().vertices);
+  g.shapes[0] = upload(box_mesh());
+  g.shapes[1] = upload(sphere_mesh());
+  g.shapes[2] = upload(cylinder_mesh());
+  g.shapes[3] = upload(plane_mesh());
   glGenVertexArrays(1, &g.empty_vao);
   g.grain = grain_texture();
 
@@ -930,7 +495,7 @@ void WorldPainter::draw_solid(const Solid& s, const Frame& frame, platform::Worl
     const std::size_t size = source->vertices.size() + source->triangles.size();
     if (!cached.vao || cached.source_size != size) {
       if (cached.vao) release(cached);
-      cached = upload(triangle_mesh(*source).vertices);
+      cached = upload(triangle_mesh(*source));
       cached.source_size = size;
     }
     mesh = &cached;
@@ -1009,7 +574,7 @@ void WorldPainter::draw_roads(const Frame& frame) {
       print = print * 31 + static_cast<std::size_t>(std::lround((p.x + 3 * p.y + 7 * p.z) * 10));
     if (!mesh.vao || mesh.source_size != print) {
       if (mesh.vao) release(mesh);
-      mesh = upload(road_mesh(road).vertices);
+      mesh = upload(road_mesh(road));
       mesh.source_size = print;
     }
     glBindVertexArray(mesh.vao);
