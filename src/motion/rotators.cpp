@@ -43,8 +43,7 @@ void LoopRotate_X::rotate_round() {
     tweens.resume(object());
     turning = true;
   }
-  for (const platform::MotionInfo& m : tweens.motions_of(object()))
-    if (m.kind == platform::TweenKind::rotate) pass_time = m.pass_time;
+  if (auto m = tweens.motion_of(object(), platform::TweenKind::rotate)) pass_time = m->pass_time;
   invoke(&LoopRotate_X::rotate_round, kRoundSeconds);
 }
 

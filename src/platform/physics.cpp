@@ -17,6 +17,14 @@ double seconds_since(Clock::time_point t) {
 
 Physics::Impl::Impl(Physics& p, World& w) : owner(p), world(w) {
   dynamics.setGravity(to_bt(p.gravity_));
+  // Room for the contacts of a busy level (the game's reach some 40 pairs at once), so that
+  // contacts coming and going in play never grow a list.
+  for (auto* list : {&free_pairs, &order, &fresh, &next_order}) list->reserve(kPairsAhead);
+  pool.reserve(kPairsAhead);
+  events.reserve(kPairsAhead);
+  pair_index.reserve(kPairsAhead);
+  touches.reserve(kPointsAhead);
+  contacts.reserve(kPointsAhead);
   dynamics.getPairCache()->setOverlapFilterCallback(&nested_bodies);
 }
 

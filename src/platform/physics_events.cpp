@@ -131,8 +131,8 @@ Vec3 Physics::Impl::velocity_of(const ColliderSlot& c) {
 void Physics::Impl::deliver_side(EventType type, const Pair& p, ColliderSlot& self,
                                  ColliderSlot& other) {
   const std::uint8_t hook = hook_bit(type, p.trigger);
-  if (receiver_lists.size() <= depth) receiver_lists.emplace_back();
-  if (collisions.size() <= depth) collisions.emplace_back();
+  if (receiver_lists.size() <= depth) receiver_lists.emplace_back().reserve(kReceiversAhead);
+  if (collisions.size() <= depth) collisions.emplace_back().contacts.reserve(kPointsPerPair);
   std::vector<std::uint64_t>& receivers = receiver_lists[depth];
   receivers.clear();
   const Object& own = self.collider->object();

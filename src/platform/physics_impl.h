@@ -105,6 +105,8 @@ struct BodySlot {
   Vec3 pre_step_velocity;
 };
 
+inline constexpr std::size_t kPairsPerCollider = 8;
+
 struct ColliderSlot {
   Collider* collider = nullptr;
   std::uint64_t id = 0;
@@ -122,7 +124,7 @@ struct ColliderSlot {
   bool moved = false;                      // a static collider that has moved: kinematic-static
   int child_index = -1;
   bool dirty = false;                // queued to be synced: joined, moved or changed
-  std::vector<std::uint32_t> pairs;  // the contact pairs it is in
+  std::vector<std::uint32_t> pairs;  // the contact pairs it is in (room for kPairsPerCollider)
   // The contact hooks its side has (ContactHook bits), as of a world component version.
   std::uint8_t hooks = 0;
   std::uint64_t hooks_version = ~std::uint64_t{0};
@@ -155,6 +157,13 @@ class PairMap {
     return entries_[i].value;
   }
 
+  // Room for `count` keys without growing.
+  void reserve(std::size_t count) {
+    std::size_t size = 64;
+    while (count * 4 > size * 3) size *= 2;
+    if (size > entries_.size()) rehash(size);
+  }
+
   void erase(std::uint64_t key) {
     if (entries_.empty()) return;
     std::size_t i = home(key);
@@ -185,9 +194,10 @@ class PairMap {
     k ^= k >> 33;
     return static_cast<std::size_t>(k) & mask_;
   }
-  void grow() {
+  void grow() { rehash(std::max<std::size_t>(64, entries_.size() * 2)); }
+  void rehash(std::size_t size) {
     std::vector<Entry> old = std::move(entries_);
-    entries_.assign(std::max<std::size_t>(64, old.size() * 2), Entry{});
+    entries_.assign(size, Entry{});
     mask_ = entries_.size() - 1;
     used_ = 0;
     for (const Entry& e : old)
@@ -260,6 +270,8 @@ struct Physics::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
+  static constexpr std::size_t kPairsAhead = 256;
+  static constexpr std::size_t kPointsAhead = 1024;
   std::vector<Pair> pool;
   std::vector<std::uint32_t> free_pairs;
   PairMap pair_index;
@@ -274,6 +286,8 @@ struct Physics::Impl {
   std::size_t cursor = 0;
   bool delivering = false;
   // One scratch buffer per nesting level (a handler may end contacts and so deliver more).
+  static constexpr std::size_t kReceiversAhead = 16;
+  static constexpr std::size_t kPointsPerPair = 16;
   std::deque<std::vector<std::uint64_t>> receiver_lists;
   std::deque<Collision> collisions;
   std::size_t depth = 0;

@@ -67,6 +67,7 @@ void Physics::Impl::add_collider(Collider& c) {
   auto slot = std::make_unique<ColliderSlot>();
   slot->collider = &c;
   slot->id = c.id();
+  slot->pairs.reserve(detail::kPairsPerCollider);
   c.slot_.value = slot.get();
   joined = true;
   ++collider_total;

@@ -103,8 +103,8 @@ void Rendering::remove(Component& effect) {
 
 void Rendering::late_phase(float) {
   std::erase_if(effects_, [this](std::uint64_t id) { return world_.component(id) == nullptr; });
-  const std::vector<std::uint64_t> live = effects_;  // an effect may switch itself off
-  for (std::uint64_t id : live) {
+  live_.assign(effects_.begin(), effects_.end());  // an effect may switch itself off
+  for (std::uint64_t id : live_) {
     Component* c = world_.component(id);
     auto* effect = dynamic_cast<ImageEffect*>(c);
     if (!effect || !c->enabled() || !c->object().active_in_hierarchy()) continue;

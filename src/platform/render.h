@@ -114,6 +114,7 @@ class Rendering : public Service {
   World& world_;
   bool supports_image_effects_ = true;
   std::vector<std::uint64_t> effects_;  // component ids, in the order they went live
+  std::vector<std::uint64_t> live_;     // this frame's copy of effects_, its storage kept
 };
 
 // Immediate-mode drawing: textures drawn over the whole screen during a frame, readable until

@@ -11,10 +11,19 @@
 // object is deactivated.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 namespace platform {
+
+namespace detail {
+// Storage of routine frames on this thread: a frame that ends waits, by size, for the next
+// routine of about its size, so that routines started in play (a blink, a fade) cost no
+// allocation once one like them has run.
+void* take_routine_frame(std::size_t size);
+void give_routine_frame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 class Routine {
  public:
@@ -29,6 +38,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+    static void* operator new(std::size_t size) { return detail::take_routine_frame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::give_routine_frame(frame, size);
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

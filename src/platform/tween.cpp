@@ -202,20 +202,23 @@ bool Tweens::set_pass_time(Object& object, TweenKind kind, float seconds) {
   return true;
 }
 
+std::optional<MotionInfo> Tweens::motion_of(const Object& object, TweenKind kind) const {
+  const std::uint32_t slot = slot_of(object, kind);
+  if (slot == kNone) return std::nullopt;
+  const Motion& m = motions_[slot];
+  return MotionInfo{
+      .kind = kind,
+      .repeat = m.repeat,
+      .progress = static_cast<float>(m.t),
+      .pass_time = m.started ? m.pass_time : setups_[slot].pass_time_override.value_or(0),
+      .waiting = !m.started,
+      .paused = m.paused};
+}
+
 std::vector<MotionInfo> Tweens::motions_of(const Object& object) const {
   std::vector<MotionInfo> out;
-  for (TweenKind kind : {TweenKind::move, TweenKind::rotate, TweenKind::scale}) {
-    const std::uint32_t slot = slot_of(object, kind);
-    if (slot == kNone) continue;
-    const Motion& m = motions_[slot];
-    out.push_back(
-        {.kind = kind,
-         .repeat = m.repeat,
-         .progress = static_cast<float>(m.t),
-         .pass_time = m.started ? m.pass_time : setups_[slot].pass_time_override.value_or(0),
-         .waiting = !m.started,
-         .paused = m.paused});
-  }
+  for (TweenKind kind : {TweenKind::move, TweenKind::rotate, TweenKind::scale})
+    if (auto m = motion_of(object, kind)) out.push_back(*m);
   return out;
 }
 

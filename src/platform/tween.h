@@ -143,6 +143,8 @@ class Tweens : public Service {
   // is kept, so the new rate applies from the next frame. False when there is no such motion.
   bool set_pass_time(Object& object, TweenKind kind, float seconds);
 
+  // The object's running motion of that kind (no allocation: a per-frame script may ask).
+  std::optional<MotionInfo> motion_of(const Object& object, TweenKind kind) const;
   std::vector<MotionInfo> motions_of(const Object& object) const;
   std::size_t motion_count() const { return motions_.size(); }
 
