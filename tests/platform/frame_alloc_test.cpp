@@ -1,32 +1,13 @@
-// Counts heap allocations with a replaced global operator new: a scene whose behaviours
+// Counts heap allocations (support/alloc_counter.h): a scene whose behaviours
 // allocate nothing must run its frames without touching the heap.
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "platform/behaviour.h"
 #include "platform/physics.h"
 #include "platform/refs.h"
 #include "platform/world.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -71,9 +52,9 @@ TEST(FrameAllocations, SteadyStateFramesAllocateNothing) {
   }
   for (int i = 0; i < 5; ++i) world.step(1.0f / 60);  // starts run, queues settle
 
-  const long before = allocations.load();
+  const long before = alloc_counter::count();
   for (int i = 0; i < 300; ++i) world.step(1.0f / 60);
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(alloc_counter::count() - before, 0);
   EXPECT_GT(world.find("Spinner0")->get<Spinner>()->steps, 200);
 }
 
@@ -98,9 +79,9 @@ TEST(FrameAllocations, SteadyContactsAllocateNothing) {
   }
   for (int i = 0; i < 60; ++i) world.step(1.0f / 60);  // settle on the floor, pairs known
 
-  const long before = allocations.load();
+  const long before = alloc_counter::count();
   for (int i = 0; i < 300; ++i) world.step(1.0f / 60);
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(alloc_counter::count() - before, 0);
   EXPECT_GT(shovers[0]->touches, 200);
   EXPECT_GT(shovers[0]->inside, 200);
 }

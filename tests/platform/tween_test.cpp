@@ -2,37 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/easing.h"
 #include "platform/world.h"
+#include "support/alloc_counter.h"
 
 using namespace platform;
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts heap allocations, so that a steady frame of running motions can be shown to make none.
-// Kept out of line: inlined into library code, malloc/free pairs read as mismatched to the
-// compiler.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -310,9 +289,9 @@ TEST_F(TweenTest, SteadyFramesOfRunningMotionsAllocateNothing) {
     tweens.scale(o).to({2, 2, 2}).time(0.5f).delay(static_cast<float>(i % 3)).ping_pong().start();
   }
   run(3);  // every delay has passed
-  const long before = allocations.load();
+  const long before = alloc_counter::count();
   for (int i = 0; i < 600; ++i) world.step(kFrame);
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(alloc_counter::count() - before, 0);
   EXPECT_EQ(tweens.motion_count(), 1500u);
 }
 

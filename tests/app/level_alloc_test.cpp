@@ -1,0 +1,75 @@
+// Heap allocations in every level's win session, played as CTest plays it, from frame 300 to
+// frame 1,500: the level is running, the autopilot drives, the clock counts down and contacts
+// come and go, on storage the frames before set up. Only the frames themselves are counted (from
+// their input phase to their end), not the script's commands between them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/runner.h"
+#include "platform/store.h"
+#include "platform/world.h"
+#include "support/alloc_counter.h"
+
+namespace {
+
+constexpr long kFirstFrame = 300;
+constexpr long kLastFrame = 1500;
+
+// Notes the count at the start of each frame.
+class FrameStart : public platform::Service {
+ public:
+  explicit FrameStart(platform::World&) {}
+  void input_phase() override { at = alloc_counter::count(); }
+  long at = 0;
+};
+
+struct Played {
+  app::Status status;
+  long allocations = 0;  // in frames kFirstFrame to kLastFrame
+  long frames = 0;
+};
+
+Played play(const std::filesystem::path& session) {
+  platform::Store store(":memory:");
+  app::Options options;
+  options.quiet = true;
+  options.content = RUSHLINE_CONTENT_DIR;
+  app::Output out(true);
+  platform::World world;
+  app::prepare_world(world, store, options);
+  FrameStart& start = world.service<FrameStart>();
+  Played played{};
+  played.status = app::play_session(world, session, store, options, out, [&] {
+    ++played.frames;
+    if (played.frames >= kFirstFrame && played.frames <= kLastFrame)
+      played.allocations += alloc_counter::count() - start.at;
+    return true;
+  });
+  return played;
+}
+
+// What each level still allocates in those frames, at most: the win where it falls inside them
+// (the store written, the level-complete dialog slid in, its delayed calls) and, on the ship
+// levels (2, 7, 10), each shell copied from its template as it is fired. Everything else (the
+// clock, contacts, effects, rotators, routines, the autopilot's pedals) allocates nothing.
+constexpr long kMost[15] = {15, 87, 3, 16, 14, 16, 162, 18, 14, 163, 14, 16, 3, 35, 7};
+
+TEST(LevelAllocations, WinSessionFramesAllocateNoMoreThanTheirEvents) {
+  for (int level = 1; level <= 15; ++level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level%02d_win.session", level);
+    const Played p = play(std::filesystem::path(RUSHLINE_TESTS_DIR) / "sessions" / "levels" / name);
+    EXPECT_EQ(p.status, app::kPassed) << name;
+    ASSERT_GE(p.frames, kLastFrame) << name;
+    EXPECT_LE(p.allocations, kMost[level - 1])
+        << name << ": "
+        << static_cast<double>(p.allocations) / static_cast<double>(kLastFrame - kFirstFrame + 1)
+        << " allocations a frame";
+  }
+}
+
+}  // namespace
