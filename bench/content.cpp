@@ -120,7 +120,7 @@ void BM_GameplaySceneFrame(benchmark::State& state) {
   state.counters["bodies_live"] = static_cast<double>(g.physics.body_count());
   state.counters["colliders_live"] = static_cast<double>(g.physics.collider_count());
   state.counters["physics_step_us"] =
-      (p.sync + p.simulate + p.write_back + p.contacts) / steps * 1e6;
+      (p.sync + p.actions + p.simulate + p.write_back + p.contacts) / steps * 1e6;
   state.counters["bullet_us"] = p.simulate / steps * 1e6;
   state.counters["steps_per_frame"] = steps / static_cast<double>(state.iterations());
 }

@@ -50,7 +50,7 @@ bool play(const std::filesystem::path& session, Totals& totals) {
   app::prepare_world(world, store, options);
   FrameStart& start = world.service<FrameStart>();
   platform::Physics& physics = world.service<platform::Physics>();
-  physics.set_profiling(true);
+  physics.set_profiling(true, /*phases=*/false);
   const auto status = app::play_session(world, session, store, options, out, [&] {
     const double frame = std::chrono::duration<double>(Clock::now() - start.at).count();
     totals.frames_s += frame;

@@ -21,6 +21,7 @@ Physics::Impl::Impl(Physics& p, World& w) : owner(p), world(w) {
   // contacts coming and going in play never grow a list.
   for (auto* list : {&free_pairs, &order, &fresh, &next_order}) list->reserve(kPairsAhead);
   pool.reserve(kPairsAhead);
+  to_sleep.reserve(kPairsAhead);
   events.reserve(kPairsAhead);
   pair_index.reserve(kPairsAhead);
   touches.reserve(kPointsAhead);
@@ -45,7 +46,7 @@ void Physics::object_moved(Object& object) {
 void Physics::physics_step(float step) {
   Impl& im = *impl_;
   auto timed = [&](double& total, auto&& phase) {
-    if (!profiling_) return phase();
+    if (!profiling_ || (!profiling_phases_ && &total != &profile_.simulate)) return phase();
     const auto t0 = Clock::now();
     phase();
     total += seconds_since(t0);
@@ -55,11 +56,14 @@ void Physics::physics_step(float step) {
     im.sync_poses();
     im.apply_settings_and_forces(step);
   });
-  timed(profile_.simulate, [&] {
+  timed(profile_.actions, [&] {
     for (PhysicsAction* action : actions_) action->before_simulate(step);
-    im.dynamics.stepSimulation(step, 0, step);
   });
-  timed(profile_.write_back, [&] { im.write_back(); });
+  timed(profile_.simulate, [&] { im.dynamics.stepSimulation(step, 0, step); });
+  timed(profile_.write_back, [&] {
+    im.write_back();
+    im.put_placed_to_sleep();
+  });
   timed(profile_.contacts, [&] {
     im.collect_touches();
     im.derive_events();
@@ -68,8 +72,9 @@ void Physics::physics_step(float step) {
   if (profiling_) ++profile_.steps;
 }
 
-void Physics::set_profiling(bool on) {
+void Physics::set_profiling(bool on, bool phases) {
   profiling_ = on;
+  profiling_phases_ = phases;
   profile_ = {};
 }
 

@@ -269,12 +269,15 @@ class Physics : public Service {
   // Seconds spent in each phase of the steps since profiling was switched on.
   struct Profile {
     double sync = 0;
+    double actions = 0;   // the vehicle kits' actions, ahead of Bullet's step
     double simulate = 0;  // Bullet's own stepSimulation
     double write_back = 0;
     double contacts = 0;  // deriving and delivering contact events
     std::uint64_t steps = 0;
   };
-  void set_profiling(bool on);
+  // With `phases` off only Bullet's step is timed, so that the clock's own cost stays out of
+  // the engine's phases when a whole frame is timed around them.
+  void set_profiling(bool on, bool phases = true);
   const Profile& profile() const { return profile_; }
 
   std::size_t body_count() const;
@@ -300,6 +303,7 @@ class Physics : public Service {
   struct Impl;
   Vec3 gravity_{0, -9.81f, 0};
   bool profiling_ = false;
+  bool profiling_phases_ = true;
   Profile profile_;
   std::vector<PhysicsAction*> actions_;  // by order
   std::unique_ptr<Impl> impl_;

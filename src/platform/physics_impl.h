@@ -251,6 +251,8 @@ struct Physics::Impl {
   World& world;
   // Declared before Bullet's world so that they outlive it. Slots are reused; null when free.
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
+  // Static colliders and triggers placed this step, put to sleep once it has run.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> to_sleep;
   std::vector<std::unique_ptr<BodySlot>> bodies;
   std::vector<std::uint32_t> free_colliders, free_bodies;
   std::size_t collider_total = 0, body_total = 0;
@@ -294,6 +296,7 @@ struct Physics::Impl {
   bool joined = false;  // a body or collider joined since the last sync
 
   Impl(Physics& p, World& w);
+  void put_placed_to_sleep();
 
   // ---- slots (physics_slots.cpp) ----
   ColliderSlot* live_collider(std::uint32_t slot, std::uint64_t id) const;

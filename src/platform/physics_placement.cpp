@@ -96,18 +96,31 @@ void Physics::Impl::create_own(ColliderSlot& c) {
   o->setUserPointer(&c);
   o->setUserIndex(kColliderObject);
   const bool trigger = c.placed_trigger;
-  // Triggers and colliders carried by a body or moved by their transform follow it each step.
-  const bool follows = trigger || c.attached || c.moved;
+  // Colliders carried by a body or moved by their transform follow it each step, awake. The
+  // others, triggers among them, are awake for the step that places them (so that what they
+  // overlap is found) and then sleep: a body resting beside them pays no test each step, and
+  // Bullet keeps their contact points until something wakes.
+  const bool follows = c.attached || c.moved;
   int flags =
       follows ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o->setCollisionFlags(flags);
-  if (follows) o->setActivationState(DISABLE_DEACTIVATION);
+  if (follows)
+    o->setActivationState(DISABLE_DEACTIVATION);
+  else
+    to_sleep.push_back({c.index, c.id});
   o->setWorldTransform(collider_pose(c));
   const int group = trigger ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::StaticFilter;
   const int mask = trigger ? btBroadphaseProxy::AllFilter : kMovingOnly;
   dynamics.addCollisionObject(o.get(), group, mask);
   c.own = std::move(o);
+}
+
+void Physics::Impl::put_placed_to_sleep() {
+  for (auto [slot, id] : to_sleep)
+    if (ColliderSlot* c = live_collider(slot, id); c && c->own && !c->moved && !c->attached)
+      c->own->setActivationState(ISLAND_SLEEPING);
+  to_sleep.clear();
 }
 
 void Physics::Impl::unplace(ColliderSlot& c) {

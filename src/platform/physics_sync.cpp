@@ -81,10 +81,12 @@ void Physics::Impl::remember_written(BodySlot& b, Vec3 position, Quat rotation) 
 void Physics::Impl::place_own(ColliderSlot& c) {
   const btTransform now = collider_pose(c);
   if (same_pose(now, c.own->getWorldTransform())) return;
-  if (!c.moved && !c.attached && !c.placed_trigger) {
-    // A static collider moved by its transform: from now on it is kinematic-static.
+  if (!c.moved && !c.attached) {
+    // A static collider or trigger moved by its transform: from now on it is kinematic-static,
+    // awake.
     c.moved = true;
-    c.own->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    c.own->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                             (c.placed_trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     c.own->setActivationState(DISABLE_DEACTIVATION);
   }
   c.own->setWorldTransform(now);

@@ -143,6 +143,29 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerGetsOneEnterStaysAndOneExit) {
             0);
 }
 
+// Static colliders and triggers sleep once placed; a body gone to sleep on the ground and
+// inside a zone still hears both every step, and a zone moved onto a sleeping body finds it.
+TEST_F(PhysicsTest, SleepingGroundAndZonesStillTouchSleepingBodies) {
+  box("Ground", {0, 0, 0}, {10, 1, 10});
+  box("Zone", {0, 1, 0}, {2, 2, 2}, true);
+  Object& far_zone = box("FarZone", {30, 1, 0}, {2, 2, 2}, true);
+  listen(far_zone);
+  Object& b = ball("Ball", {0, 1, 0});
+  listen(b);
+  run(4);
+  ASSERT_TRUE(b.get<RigidBody>()->is_sleeping());
+  log.clear();
+  run(1);
+  const auto heard = [&](const char* entry) { return std::count(log.begin(), log.end(), entry); };
+  EXPECT_EQ(heard("Ball:collision_stay:Ground"), 50);
+  EXPECT_EQ(heard("Ball:trigger_stay:Zone"), 50);
+  EXPECT_EQ(heard("Ball:collision_exit:Ground") + heard("Ball:trigger_exit:Zone"), 0);
+
+  far_zone.transform().set_position({0, 1, 0});
+  run(0.1f);
+  EXPECT_EQ(heard("FarZone:trigger_enter:Ball"), 1);
+}
+
 TEST_F(PhysicsTest, StaticAndKinematicCollidersRaiseTriggerEvents) {
   Object& zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
   listen(zone);
