@@ -25,6 +25,8 @@ void set_texts(const std::vector<platform::ObjRef>& labels, const std::string& t
 void BestTime::start() {
   elapsed_ = next_sample_ = 0;
   stopped_ = recorded_ = false;
+  // Room for five minutes of samples, so that recording the run allocates nothing in play.
+  path_.reserve(static_cast<std::size_t>(300 / GhostPath::kStep));
   sample_vehicle();
 }
 

@@ -50,6 +50,7 @@ class GhostPath {
   };
 
   void add(const Pose& pose) { poses_.push_back(pose); }
+  void reserve(std::size_t poses) { poses_.reserve(poses); }
   bool empty() const { return poses_.empty(); }
   std::size_t size() const { return poses_.size(); }
   // The pose at `time` seconds after the start, between the samples around it; the last one

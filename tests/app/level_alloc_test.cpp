@@ -53,10 +53,11 @@ Played play(const std::filesystem::path& session) {
 }
 
 // What each level still allocates in those frames, at most: the win where it falls inside them
-// (the store written, the level-complete dialog slid in, its delayed calls) and, on the ship
-// levels (2, 7, 10), each shell copied from its template as it is fired. Everything else (the
-// clock, contacts, effects, rotators, routines, the autopilot's pedals) allocates nothing.
-constexpr long kMost[15] = {15, 87, 3, 16, 14, 16, 162, 18, 14, 163, 14, 16, 3, 35, 7};
+// (the store written, the best run's path kept, the level-complete dialog slid in, its delayed
+// calls) and, on the ship levels (2, 7, 10), each shell copied from its template as it is
+// fired. Everything else (the clock, contacts, effects, rotators, routines, the autopilot's
+// pedals, the run's path recorded) allocates nothing.
+constexpr long kMost[15] = {30, 87, 3, 30, 28, 16, 162, 32, 28, 163, 28, 30, 3, 35, 7};
 
 TEST(LevelAllocations, WinSessionFramesAllocateNoMoreThanTheirEvents) {
   for (int level = 1; level <= 15; ++level) {
