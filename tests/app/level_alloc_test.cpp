@@ -63,6 +63,11 @@ constexpr long kEvents[15] = {30, 87, 3, 30, 28, 16, 163, 32, 28, 164, 28, 30, 3
 constexpr long kSlack = 16;
 
 TEST(LevelAllocations, WinSessionFramesAllocateNoMoreThanTheirEvents) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The scene reader's library allocates through AddressSanitizer's own allocator, which frees
+  // would then cross; the count is taken in the plain build.
+  GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
   for (int level = 1; level <= 15; ++level) {
     char name[32];
     std::snprintf(name, sizeof name, "level%02d_win.session", level);
