@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "menus/MapLevelButton.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "state/BestTimes.h"
@@ -12,9 +13,12 @@ namespace game {
 
 namespace {
 
+// The level a selection button picks: its button's argument, or the route map's level field.
 int level_of_button(const platform::Object& self) {
   const platform::Object* button_object = self.parent();
-  const auto* button = button_object ? button_object->get<platform::Button>() : nullptr;
+  if (!button_object) return 0;
+  if (const auto* map_button = button_object->get<MapLevelButton>()) return map_button->level;
+  const auto* button = button_object->get<platform::Button>();
   if (!button) return 0;
   int level = 0;
   const std::string& text = button->argument;
