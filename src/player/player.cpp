@@ -312,6 +312,15 @@ void Player::finger(const SDL_TouchFingerEvent& f) {
   }
 }
 
+void Player::record(Recorder* recorder) {
+  recorder_ = recorder;
+  const Resolution size = world_.service<Screen>().size();
+  if (size.width == Screen::kDefaultWindow.width && size.height == Screen::kDefaultWindow.height)
+    return;
+  send("set screen.width " + std::to_string(size.width));
+  send("set screen.height " + std::to_string(size.height));
+}
+
 void Player::resized(int width, int height) {
   if (width == window_width_ && height == window_height_) return;
   window_width_ = width;

@@ -79,7 +79,9 @@ class Player {
   int width() const { return frame_.width; }
   int height() const { return frame_.height; }
 
-  void record(Recorder* recorder) { recorder_ = recorder; }
+  // Records from now on; a screen of another size than the game's first is recorded first, so
+  // that the replay lays out the controls where they were pressed.
+  void record(Recorder* recorder);
   // Called after every world step, so the recording counts it.
   void stepped();
   // Applies the game's display requests (full screen, window size) to the window.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/runner.h"
@@ -264,6 +265,17 @@ TEST_F(AtTheWindow, AGamepadsTriggerAndStickDriveAndUnpluggingLetsGo) {
   frames(1);
   EXPECT_FALSE(pressed("Gas"));
   EXPECT_FALSE(pressed("SteerLeft"));
+}
+
+TEST_F(AtTheWindow, ARecordingStartsWithTheScreensSizeWhenItIsNotTheGamesFirst) {
+  world_->service<Screen>().set_resolution({1000, 600}, false);
+  const fs::path script = dir_ / "sized.session";
+  player::Recorder recorder(script);
+  player_->record(&recorder);
+  recorder.finish();
+  std::ifstream text(script);
+  const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("set screen.width 1000\nset screen.height 600\n"), std::string::npos) << all;
 }
 
 }  // namespace
