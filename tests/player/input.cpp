@@ -199,9 +199,10 @@ TEST_F(AtTheWindow, TheLeverFollowsTheMouseDraggedAlongIt) {
   const player::Element* lever = element("Lever");
   ASSERT_NE(lever, nullptr);
   ASSERT_GT(lever->rect.height, lever->rect.width) << "the lever stands upright";
-  const auto at = [&](float along) {  // from its bottom up
-    return SDL_Point{static_cast<int>(lever->rect.centre_x()),
-                     kHeight - static_cast<int>(lever->rect.y + along * lever->rect.height)};
+  // The lever's place copied: each drawn frame builds its elements anew.
+  const auto at = [rect = lever->rect](float along) {  // from its bottom up
+    return SDL_Point{static_cast<int>(rect.centre_x()),
+                     kHeight - static_cast<int>(rect.y + along * rect.height)};
   };
   const Slider& slider = *world_->find("Lever")->get<Slider>();
   move_to(at(0.6f));
