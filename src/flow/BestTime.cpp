@@ -22,6 +22,13 @@ void set_texts(const std::vector<platform::ObjRef>& labels, const std::string& t
 
 }  // namespace
 
+platform::Object* followed_vehicle(const platform::Behaviour& owner,
+                                   const platform::ObjRef& follow) {
+  auto* camera = platform::require_component<platform::CarCamera>(
+      platform::require(follow, owner, "follow"), "CarCamera");
+  return camera ? camera->target.get() : nullptr;
+}
+
 void BestTime::start() {
   elapsed_ = next_sample_ = 0;
   stopped_ = recorded_ = false;
@@ -42,10 +49,8 @@ void BestTime::update() {
 
 void BestTime::sample_vehicle() {
   next_sample_ += GhostPath::kStep;
-  auto* camera = platform::require_component<platform::CarCamera>(
-      platform::require(follow, *this, "follow"), "CarCamera");
   // Without a vehicle to follow the path holds its last pose, so that it keeps time.
-  if (platform::Object* vehicle = camera ? camera->target.get() : nullptr)
+  if (platform::Object* vehicle = followed_vehicle(*this, follow))
     path_.add({vehicle->transform().position(), vehicle->transform().rotation()});
   else if (!path_.empty())
     path_.add(path_.at(path_.duration()));

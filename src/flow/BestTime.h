@@ -15,6 +15,11 @@
 
 namespace game {
 
+// The player's vehicle: the target of the following camera `follow` (null, warned once by
+// `owner`, when the camera or its target is missing).
+platform::Object* followed_vehicle(const platform::Behaviour& owner,
+                                   const platform::ObjRef& follow);
+
 class BestTime : public platform::Behaviour {
  public:
   platform::ObjRef follow;  // the following camera, whose target is the player's vehicle

@@ -1,9 +1,9 @@
 #include "flow/GhostRun.h"
 
+#include "flow/BestTime.h"
 #include "platform/refs.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "platform/vehicles/car_camera.h"
 #include "platform/world.h"
 #include "state/GameManager.h"
 #include "state/Levels.h"
@@ -56,9 +56,7 @@ void GhostRun::place() {
 
 // The ghost takes the vehicle's renderer as it is set in the scene, tinted and see-through.
 void GhostRun::look_like_the_vehicle() {
-  auto* camera = platform::require_component<platform::CarCamera>(
-      platform::require(follow, *this, "follow"), "CarCamera");
-  platform::Object* vehicle = camera ? camera->target.get() : nullptr;
+  platform::Object* vehicle = followed_vehicle(*this, follow);
   auto* look = vehicle ? vehicle->get<platform::Renderer>() : nullptr;
   auto* own = object().get<platform::Renderer>();
   if (!look || !own) return;

@@ -1,5 +1,6 @@
 #pragma once
-// Shader programs of the painter (draw.cpp, interface.cpp); a compile or link failure is warned.
+// Shader programs of the painters (draw.cpp, interface.cpp, world_draw.cpp); a compile or link
+// failure is warned.
 
 #include <epoxy/gl.h>
 

@@ -7,6 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "player/gl_program.h"
 #include "player/world_meshes.h"
 #include "player/world_shaders.h"
 
@@ -19,21 +20,6 @@ namespace {
 
 using namespace world_shaders;
 
-GLuint compile(GLenum kind, const std::string& source) {
-  GLuint s = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    platform::log::warning(std::string("world shader: ") + log);
-  }
-  return s;
-}
-
 // A shader given without its version line shares the common part, after the defines.
 std::string with_common(const char* source, const char* defines) {
   return source[0] == '#' ? std::string(source)
@@ -42,14 +28,7 @@ std::string with_common(const char* source, const char* defines) {
 
 GLuint program(const char* vertex, const char* fragment, const char* defines = "") {
   const std::string frag = with_common(fragment, defines), vert = with_common(vertex, defines);
-  GLuint p = glCreateProgram();
-  GLuint v = compile(GL_VERTEX_SHADER, vert), f = compile(GL_FRAGMENT_SHADER, frag);
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  return p;
+  return link_program(vert.c_str(), frag.c_str());
 }
 
 // ---- Buffers ----

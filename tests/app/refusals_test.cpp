@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "program.h"
+#include "support/store_file.h"
 
 namespace fs = std::filesystem;
 
@@ -232,21 +233,7 @@ TEST(Refusals, AnotherProgramsFileIsRefusedAsTheStoreButABrokenOneAtTheGamesOwnP
   EXPECT_EQ(bytes_of(own.string() + ".corrupt-1"), "scribbled over");
 }
 
-// What the file itself holds under `key`, read past any store logic.
-std::optional<int> on_disk(const fs::path& file, const std::string& key) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  std::optional<int> value;
-  if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return value;
-}
+using store_file::on_disk;
 
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;

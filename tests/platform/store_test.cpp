@@ -17,6 +17,7 @@
 
 #include "lock_holder.h"
 #include "platform/log.h"
+#include "support/store_file.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -199,21 +200,7 @@ std::string lock_key(int level) {
   return "LEVEL_" + std::to_string(level) + "_LOCKED";
 }
 
-// What the store file itself holds under `key`, read past any store logic.
-std::optional<int> on_disk(const fs::path& file, const std::string& key) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  std::optional<int> value;
-  if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return value;
-}
+using store_file::on_disk;
 
 // A store with the first-run level locks, as a first run leaves it.
 fs::path first_run_store(const std::string& name) {
