@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <span>
 
 #include "platform/behaviour.h"
@@ -19,6 +20,11 @@ void Behaviour::fixed_update() {}
 
 World& Component::world() const {
   return object_->world();
+}
+
+std::size_t Component::next_kind_slot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
 void Component::resolve_type() const {
@@ -46,7 +52,8 @@ void Transform::set_local_rotation(Quat q) {
 }
 
 Vec3 Transform::local_euler_angles() const {
-  return euler_hint_ ? *euler_hint_ : local_rotation_.euler_angles();
+  if (!euler_hint_) euler_hint_ = local_rotation_.euler_angles();
+  return *euler_hint_;
 }
 
 void Transform::set_local_euler_angles(Vec3 d) {
@@ -79,9 +86,29 @@ Vec3 Transform::inverse_transform_point(Vec3 world) const {
           safe_div(r.z, local_scale_.z)};
 }
 
+void Transform::remember(Known value) const {
+  known_ |= value;
+  for (const Object* o = &owner_; o && !o->transform_.kept_below_; o = o->parent_)
+    o->transform_.kept_below_ = true;
+}
+
+void Transform::forget_world() {
+  kept_below_ = false;
+  known_ = 0;
+  const ObjectList& children = owner_.children_;
+  for (std::size_t i = 0; i < children.slot_count(); ++i)
+    if (Object* child = children.slot(i); child && child->transform_.kept_below_)
+      child->transform_.forget_world();
+}
+
 Vec3 Transform::position() const {
   Object* p = owner_.parent();
-  return p ? p->transform().transform_point(local_position_) : local_position_;
+  if (!p) return local_position_;
+  if (!(known_ & kPosition)) {
+    world_position_ = p->transform().transform_point(local_position_);
+    remember(kPosition);
+  }
+  return world_position_;
 }
 
 void Transform::set_position(Vec3 world) {
@@ -90,9 +117,14 @@ void Transform::set_position(Vec3 world) {
 }
 
 Quat Transform::rotation() const {
-  Quat q = local_rotation_;
-  for (Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().local_rotation_ * q;
-  return q;
+  if (!owner_.parent()) return local_rotation_;
+  if (!(known_ & kRotation)) {
+    Quat q = local_rotation_;
+    for (Object* p = owner_.parent(); p; p = p->parent()) q = p->transform().local_rotation_ * q;
+    world_rotation_ = q;
+    remember(kRotation);
+  }
+  return world_rotation_;
 }
 
 void Transform::set_rotation(Quat q) {
@@ -101,7 +133,12 @@ void Transform::set_rotation(Quat q) {
 }
 
 Vec3 Transform::euler_angles() const {
-  return owner_.parent() ? rotation().euler_angles() : local_euler_angles();
+  if (!owner_.parent()) return local_euler_angles();
+  if (!(known_ & kEuler)) {
+    world_euler_ = rotation().euler_angles();
+    remember(kEuler);
+  }
+  return world_euler_;
 }
 
 void Transform::set_euler_angles(Vec3 d) {
@@ -207,6 +244,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
   const auto parts = static_cast<int>(physics_below_);
   if (parent_ && parts) parent_->count_physics(-parts);
   parent_ = parent;
+  transform_.forget_world();
   if (parent_ && parts) parent_->count_physics(parts);
   if (parent)
     parent->children_.push_back(std::move(self));

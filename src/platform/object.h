@@ -46,7 +46,7 @@ class Component {
     } else if constexpr (std::is_same_v<T, Behaviour>) {
       return behaviour_;
     } else {
-      return kind_of(&kind_tag<T>,
+      return kind_of(kind_slot<T>(),
                      [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
     }
   }
@@ -69,16 +69,21 @@ class Component {
   friend class Object;
   friend class World;
   friend class Behaviour;
+  // A small number for each type asked about, indexing TypeInfo::kinds.
+  static std::size_t next_kind_slot();
   template <class T>
-  static constexpr char kind_tag = 0;
+  static std::size_t kind_slot() {
+    static const std::size_t slot = next_kind_slot();
+    return slot;
+  }
   void resolve_type() const;
-  bool kind_of(const void* tag, bool (*test)(const Component&)) const {
+  bool kind_of(std::size_t slot, bool (*test)(const Component&)) const {
     const TypeInfo* t = type();
     if (!t) return test(*this);
-    for (const auto& [k, answer] : t->kinds)
-      if (k == tag) return answer;
+    if (slot < t->kinds.size() && t->kinds[slot] >= 0) return t->kinds[slot] != 0;
     const bool answer = test(*this);
-    t->kinds.emplace_back(tag, answer);
+    if (t->kinds.size() <= slot) t->kinds.resize(slot + 1, -1);
+    t->kinds[slot] = answer ? 1 : 0;
     return answer;
   }
 
@@ -157,14 +162,28 @@ class Transform {
   Vec3 inverse_transform_point(Vec3 world) const;
 
  private:
+  friend class Object;
   void rotate_by(Quat q, Space space);
   void changed();
+  // The world pose is worked out from the parents as before and then kept until this
+  // transform or one above it changes, so reading it again costs nothing.
+  enum Known : std::uint8_t { kPosition = 1, kRotation = 2, kEuler = 4 };
+  void remember(Known value) const;
+  void forget_world();
 
   Object& owner_;
   Vec3 local_position_{};
   Quat local_rotation_{};
   Vec3 local_scale_{1, 1, 1};
-  std::optional<Vec3> euler_hint_;
+  // The local angles as last set, or as last worked out from the rotation.
+  mutable std::optional<Vec3> euler_hint_;
+  mutable Vec3 world_position_;
+  mutable Quat world_rotation_;
+  mutable Vec3 world_euler_;
+  mutable std::uint8_t known_ = 0;
+  // Something on this transform or below it keeps a world value (so every one above does too):
+  // a change walks down only where there is something to forget.
+  mutable bool kept_below_ = false;
 };
 
 class Object : public std::enable_shared_from_this<Object> {
@@ -280,6 +299,7 @@ class Object : public std::enable_shared_from_this<Object> {
 };
 
 inline void Transform::changed() {
+  if (kept_below_) forget_world();
   if (owner_.physics_below_) owner_.world_moved();
 }
 inline void Transform::set_local_position(Vec3 p) {

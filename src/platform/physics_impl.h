@@ -254,6 +254,9 @@ struct Physics::Impl {
   // Static colliders and triggers placed this step, put to sleep once it has run.
   std::vector<std::pair<std::uint32_t, std::uint64_t>> to_sleep;
   std::vector<std::unique_ptr<BodySlot>> bodies;
+  // The bodies in the world, in slot order: what each step walks (a level's load leaves most
+  // slots free once the other levels' bodies have left).
+  std::vector<BodySlot*> live_bodies;
   std::vector<std::uint32_t> free_colliders, free_bodies;
   std::size_t collider_total = 0, body_total = 0;
   std::vector<std::uint32_t> dirty, syncing;  // collider slots queued to be synced

@@ -29,7 +29,11 @@ void Physics::Impl::add_body(RigidBody& rb) {
   rb.slot_.value = slot.get();
   joined = true;
   ++body_total;
-  take_slot(bodies, free_bodies, std::move(slot));
+  BodySlot& taken = *bodies[take_slot(bodies, free_bodies, std::move(slot))];
+  live_bodies.insert(
+      std::lower_bound(live_bodies.begin(), live_bodies.end(), taken.index,
+                       [](const BodySlot* s, std::uint32_t i) { return s->index < i; }),
+      &taken);
   rb.object().count_physics(+1);
   // The colliders on and below it may now belong to it.
   each_part(rb.object(), [&](Component& c) {
@@ -60,6 +64,7 @@ void Physics::Impl::remove_body(RigidBody& rb) {
   rb.object().count_physics(-1);
   --body_total;
   free_bodies.push_back(b->index);
+  std::erase(live_bodies, b);
   bodies[b->index].reset();
 }
 

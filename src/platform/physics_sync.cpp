@@ -42,17 +42,17 @@ void Physics::Impl::sync_colliders(bool newcomers_only) {
 
 void Physics::Impl::sync_structure(bool newcomers_only) {
   joined = false;
-  for (auto& b : bodies)
-    if (b && (b->body->kinematic_ != b->applied_kinematic || b->body->mass != b->applied_mass))
+  for (BodySlot* b : live_bodies)
+    if ((b->body->kinematic_ != b->applied_kinematic || b->body->mass != b->applied_mass))
       b->dirty = true;
   sync_colliders(newcomers_only);
-  for (auto& b : bodies)
-    if (b && b->dirty) rebuild(*b);
+  for (BodySlot* b : live_bodies)
+    if (b->dirty) rebuild(*b);
 }
 
 void Physics::Impl::sync_poses() {
-  for (auto& b : bodies)
-    if (b && b->moved) sync_body_pose(*b);
+  for (BodySlot* b : live_bodies)
+    if (b->moved) sync_body_pose(*b);
 }
 
 void Physics::Impl::sync_body_pose(BodySlot& b) {
@@ -93,8 +93,7 @@ void Physics::Impl::place_own(ColliderSlot& c) {
 }
 
 void Physics::Impl::apply_settings_and_forces(float step) {
-  for (auto& b : bodies) {
-    if (!b) continue;
+  for (BodySlot* b : live_bodies) {
     RigidBody& rb = *b->body;
     btRigidBody& bt = *b->bt;
     BodySettings want;
@@ -156,8 +155,8 @@ void Physics::Impl::clear_pending(RigidBody& rb) {
 }
 
 void Physics::Impl::write_back() {
-  for (auto& b : bodies) {
-    if (!b || b->body->kinematic_ || !b->in_world || !b->bt->isActive()) continue;
+  for (BodySlot* b : live_bodies) {
+    if (b->body->kinematic_ || !b->in_world || !b->bt->isActive()) continue;
     Object& o = b->body->object();
     Transform& t = o.transform();
     const btTransform& w = b->bt->getWorldTransform();

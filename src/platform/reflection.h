@@ -157,8 +157,8 @@ struct TypeInfo {
   bool hears_pointer = false;
   // The contact hooks the type has of its own (ContactHook bits); physics calls only those.
   std::uint8_t contact_hooks = 0xff;
-  // Answers of Component::is<T> for this type, by T's tag.
-  mutable std::vector<std::pair<const void*, bool>> kinds;
+  // Answers of Component::is<T> for this type, by T's kind slot: 1 yes, 0 no, -1 not asked yet.
+  mutable std::vector<std::int8_t> kinds;
   std::vector<Need> needs;
   std::optional<LevelSwitch> level_switch;
   // An int-list field naming the levels on which the script's object is active (see

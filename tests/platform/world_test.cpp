@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,62 @@ TEST(Transforms, ParentsCarryTheirChildren) {
   EXPECT_NEAR(looker.transform().forward().x, 1, 1e-5);
   looker.transform().translate({0, 0, 2});
   EXPECT_NEAR(looker.transform().position().x, 2, 1e-5);
+}
+
+// World poses are kept once read: each change above (or a new parent) must be seen by the next
+// read, every time, however deep the object sits.
+TEST(Transforms, AKeptWorldPoseFollowsEveryChangeAboveIt) {
+  World world;
+  Object& top = world.create("Top");
+  Object& mid = world.create("Mid", &top);
+  Object& leaf = world.create("Leaf", &mid);
+  Object& other = world.create("Other");
+  other.transform().set_position({0, 5, 0});
+  mid.transform().set_local_position({1, 0, 0});
+  leaf.transform().set_local_position({0, 0, 2});
+  leaf.transform().set_local_euler_angles({0, 30, 0});
+  auto walked_rotation = [](const Object& o) {
+    Quat q = o.transform().local_rotation();
+    for (const Object* p = o.parent(); p; p = p->parent()) q = p->transform().local_rotation() * q;
+    return q;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"top moved",
+       [&] {
+         top.transform().set_position({3, 0, 0});
+       }},
+      {"top turned", [&] { top.transform().set_local_rotation(Quat::euler(0, 90, 0)); }},
+      {"top turned by angles",
+       [&] {
+         top.transform().set_local_euler_angles({10, 0, 0});
+       }},
+      {"top scaled",
+       [&] {
+         top.transform().set_local_scale({2, 2, 2});
+       }},
+      {"mid rotated",
+       [&] {
+         mid.transform().rotate({0, 45, 0});
+       }},
+      {"mid under another", [&] { mid.set_parent(&other, false); }},
+      {"leaf to the root", [&] { leaf.set_parent(nullptr, false); }},
+      {"leaf back under top", [&] { leaf.set_parent(&top, false); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)leaf.transform().position();
+    (void)leaf.transform().rotation();
+    (void)leaf.transform().euler_angles();
+    change();
+    const Object* p = leaf.parent();
+    const Vec3 want = p ? p->transform().transform_point(leaf.transform().local_position())
+                        : leaf.transform().local_position();
+    EXPECT_EQ(leaf.transform().position(), want) << what;
+    EXPECT_EQ(leaf.transform().rotation(), walked_rotation(leaf)) << what;
+    // A root reads its angles back as they were set.
+    EXPECT_EQ(leaf.transform().euler_angles(),
+              p ? walked_rotation(leaf).euler_angles() : leaf.transform().local_euler_angles())
+        << what;
+  }
 }
 
 TEST(Scheduling, DelayedCallsAndRoutinesFreezeAtTimeScaleZero) {
