@@ -137,7 +137,14 @@ void LightFollower::update() {
   }
   const platform::Vec3 toward =
       LightTarget->transform().position() - object().transform().position();
-  child->transform().set_rotation(platform::Quat::from_to_rotation(platform::Vec3::up(), toward));
+  platform::Transform& turned = child->transform();
+  const platform::Object* parent = child->parent();
+  const platform::Quat parent_rotation = parent ? parent->transform().rotation() : platform::Quat{};
+  if (turned_ && turned_->toward == toward && turned_->parent == parent_rotation &&
+      turned_->local == turned.local_rotation())
+    return;
+  turned.set_rotation(platform::Quat::from_to_rotation(platform::Vec3::up(), toward));
+  turned_ = Turned{toward, parent_rotation, turned.local_rotation()};
 }
 
 void IntelliderCircle::reflect(platform::TypeBuilder<IntelliderCircle>& t) {

@@ -57,6 +57,17 @@ class LightFollower : public platform::Behaviour {
   // The turned child's field and name.
   virtual platform::ObjRef& follower() = 0;
   virtual const char* follower_name() const = 0;
+
+ private:
+  // What the child was last turned from: the way to the light, the rotation of the child's
+  // parent and the local rotation that gave. While all three stand, turning again would write
+  // the same rotation (and tell physics of a move that is none).
+  struct Turned {
+    platform::Vec3 toward;
+    platform::Quat parent;
+    platform::Quat local;
+  };
+  std::optional<Turned> turned_;
 };
 
 class IntelliderCircle : public LightFollower {

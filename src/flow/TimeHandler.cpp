@@ -40,10 +40,12 @@ void TimeHandler::start() {
   check = false;
 }
 
+platform::Text* TimeHandler::clock() {
+  return text_.require(platform::require(timer, *this, "timer"), "Text");
+}
+
 void TimeHandler::set_clock_color(Color color) {
-  if (auto* text = platform::require_component<platform::Text>(
-          platform::require(timer, *this, "timer"), "Text"))
-    text->color = color;
+  if (auto* text = clock()) text->color = color;
 }
 
 void TimeHandler::update() {
@@ -69,8 +71,7 @@ void TimeHandler::update() {
     enter_warning();
   }
 
-  if (auto* text = platform::require_component<platform::Text>(
-          platform::require(timer, *this, "timer"), "Text")) {
+  if (auto* text = clock()) {
     const std::string& shown = shown_text(gm.f_Munites, gm.f_Seconds);
     if (text->text != shown) text->text = shown;
   }
@@ -126,9 +127,8 @@ platform::Routine TimeHandler::blinkEffect() {
   start_routine(blinkEffect());
 }
 
-platform::AudioSource* TimeHandler::beep() const {
-  Object* clock = timer.get();
-  return clock ? clock->get<platform::AudioSource>() : nullptr;
+platform::AudioSource* TimeHandler::beep() {
+  return beep_.get(timer.get());
 }
 
 void TimeHandler::reflect(platform::TypeBuilder<TimeHandler>& t) {

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 
 namespace platform {
 class AudioSource;
-}
+class Text;
+}  // namespace platform
 
 namespace game {
 
@@ -29,7 +31,8 @@ class TimeHandler : public platform::Behaviour {
  private:
   platform::Routine blinkEffect();
   // The warning beep on the clock's object, if it has one.
-  platform::AudioSource* beep() const;
+  platform::AudioSource* beep();
+  platform::Text* clock();
   void set_clock_color(platform::Color color);
   void enter_warning();
   void leave_warning();
@@ -40,6 +43,9 @@ class TimeHandler : public platform::Behaviour {
   float shown_minutes_ = 0;
   float shown_seconds_ = 0;
   bool shown_valid_ = false;
+  // The clock's text and beep, read every frame.
+  platform::ComponentCache<platform::Text> text_;
+  platform::ComponentCache<platform::AudioSource> beep_;
 };
 
 }  // namespace game

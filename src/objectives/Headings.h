@@ -3,6 +3,8 @@
 // rotation, lies a few millionths of a degree off the value it was set to, so a window's edge
 // is met with a small slack.
 
+#include "platform/object.h"
+
 namespace game {
 
 constexpr float kHeadingSlack = 1e-3f;
@@ -11,5 +13,25 @@ constexpr float kHeadingSlack = 1e-3f;
 constexpr bool heading_within(float heading, float from, float to) {
   return heading >= from - kHeadingSlack && heading <= to + kHeadingSlack;
 }
+
+// The yaw of something that seldom turns (a parking spot, a finish), read back from its
+// rotation only when that has changed since it was last asked.
+class SteadyYaw {
+ public:
+  float of(const platform::Transform& t) {
+    const platform::Quat now = t.rotation();
+    if (!known_ || !(now == rotation_)) {
+      yaw_ = t.euler_angles().y;
+      rotation_ = now;
+      known_ = true;
+    }
+    return yaw_;
+  }
+
+ private:
+  bool known_ = false;
+  platform::Quat rotation_;
+  float yaw_ = 0;
+};
 
 }  // namespace game

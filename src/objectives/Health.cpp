@@ -24,8 +24,7 @@ namespace {
 // The four on-screen controls that a loss shrinks away.
 constexpr int kControls[] = {0, 1, 2, 3};
 
-float car_speed(Object* car) {
-  auto controller = platform::require_component<platform::CarController>(car, "CarController");
+float car_speed(const platform::CarController* controller) {
   return controller ? controller->current_speed : 0;
 }
 
@@ -44,17 +43,20 @@ void PlayerHealth::start() {
   ok = false;
 }
 
+platform::CarController* PlayerHealth::aicar_controller() {
+  return controller_.require(platform::require(aicar, *this, "aicar"), "CarController");
+}
+
 float PlayerHealth::aicar_speed() {
-  carspeed = car_speed(platform::require(aicar, *this, "aicar"));
+  carspeed = car_speed(aicar_controller());
   return carspeed;
 }
 
 void PlayerHealth::update() {
-  const float speed = aicar_speed();
+  auto* controller = aicar_controller();
+  carspeed = car_speed(controller);
   // The AI car drives only while it is moving.
-  if (auto controller = platform::require_component<platform::CarController>(
-          platform::require(aicar, *this, "aicar"), "CarController"))
-    controller->set_ai_driver(speed > 0);
+  if (controller) controller->set_ai_driver(carspeed > 0);
 }
 
 void PlayerHealth::on_trigger_enter(platform::Collider& other) {
@@ -460,7 +462,8 @@ const Enemy* enemyhealth::enemy_for(int level, int k) {
 }
 
 float enemyhealth::player_speed() {
-  carspeed = car_speed(platform::require(player, *this, "player"));
+  carspeed =
+      car_speed(controller_.require(platform::require(player, *this, "player"), "CarController"));
   return carspeed;
 }
 
@@ -468,8 +471,9 @@ void enemyhealth::update() {
   player_speed();
   const int level = GameManager::Instance(world()).i_CurrentLevel;
   for (int k = 0; k < 5; ++k) {
+    if (!(this->*kLow[k])) continue;
     const Enemy* e = enemy_for(level, k);
-    if (!(this->*kLow[k]) || !e) continue;
+    if (!e) continue;
     platform::set_active(platform::require(fire, e->slot, *this, "fire"), true);
     this->*kLow[k] = false;
   }

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 #include "platform/damage.h"
+
+namespace platform {
+class CarController;
+}  // namespace platform
 
 namespace game {
 
@@ -29,6 +34,8 @@ class PlayerHealth : public platform::Behaviour {
 
  private:
   float aicar_speed();
+  platform::CarController* aicar_controller();
+  platform::ComponentCache<platform::CarController> controller_;  // the AI car's, every frame
 };
 
 // Collisions with "mycar" wear down the state record's `playerhealth`.
@@ -164,6 +171,7 @@ class enemyhealth : public platform::Behaviour {
  private:
   float player_speed();
   void remove_car(int k);
+  platform::ComponentCache<platform::CarController> controller_;  // the player's, every frame
 };
 
 }  // namespace game

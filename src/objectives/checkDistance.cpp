@@ -115,7 +115,7 @@ void checkDistance::update() {
   const auto& spot = object().transform();
   const Vec3 d = car->transform().position() - spot.position();
   zDist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  y_euler = car->transform().euler_angles().y - spot.euler_angles().y;
+  y_euler = car->transform().euler_angles().y - spot_yaw_.of(spot);
 
   if (gm.pause) set_bar(false);
   if (zDist >= kOutOfRange) {

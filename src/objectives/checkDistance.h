@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "objectives/Headings.h"
 #include "platform/behaviour.h"
 
 namespace game {
@@ -65,6 +66,8 @@ class checkDistance : public platform::Behaviour {
   void set_win(bool on);
   void end_stage_row();
   void show_after(float bonus_seconds, float after);
+
+  SteadyYaw spot_yaw_;
 };
 
 }  // namespace game

@@ -40,7 +40,7 @@ void echeckingdistanc::update() {
   const auto& target = object().transform();
   const platform::Vec3 d = vessel->transform().position() - target.position();
   zDist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  y_euler = vessel->transform().euler_angles().y - target.euler_angles().y;
+  y_euler = vessel->transform().euler_angles().y - target_yaw_.of(target);
 
   GameManager& gm = GameManager::Instance(world());
   if (check || zDist > reach(gm.i_CurrentLevel)) return;

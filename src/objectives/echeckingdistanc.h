@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "objectives/Headings.h"
 #include "platform/behaviour.h"
 
 namespace game {
@@ -33,6 +34,7 @@ class echeckingdistanc : public platform::Behaviour {
   static void reflect(platform::TypeBuilder<echeckingdistanc>& t);
 
  private:
+  SteadyYaw target_yaw_;
 };
 
 }  // namespace game

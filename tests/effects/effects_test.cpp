@@ -218,12 +218,20 @@ TEST_F(EffectsTest, LightFollowersTurnTheirChildTowardThe2DLight) {
   EXPECT_EQ(circle.find_child("collider")->transform().up(), Vec3::up());
 
   Object& light = at("2DLight", {0, 10, 5});
+  auto toward_light = [&](const Object& o) {
+    const Vec3 to = (light.transform().position() - o.transform().position()).normalized();
+    return dot(o.child(0)->transform().up(), to) > 0.99999f;
+  };
   world.step(kFrame);
-  for (Object* o : {&circle, &shadow}) {
-    const Object* child = o->child(0);
-    const Vec3 to = (light.transform().position() - o->transform().position()).normalized();
-    EXPECT_GT(dot(child->transform().up(), to), 0.99999f) << o->name();
-  }
+  for (Object* o : {&circle, &shadow}) EXPECT_TRUE(toward_light(*o)) << o->name();
+
+  // Nothing has moved, but the child turned away by hand, or its holder turned, is turned back.
+  circle.child(0)->transform().set_rotation(Quat::euler({0, 0, 90}));
+  world.step(kFrame);
+  EXPECT_TRUE(toward_light(circle));
+  circle.transform().set_rotation(Quat::euler({0, 45, 30}));
+  world.step(kFrame);
+  EXPECT_TRUE(toward_light(circle));
 }
 
 TEST_F(EffectsTest, TheRandomPickerWithOneCandidateShowsItFromTheFirstFrame) {

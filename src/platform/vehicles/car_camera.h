@@ -9,8 +9,11 @@
 #include <utility>
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 
 namespace platform {
+
+class CarCameraConfig;
 
 class CarCamera : public Behaviour {
  public:
@@ -30,7 +33,14 @@ class CarCamera : public Behaviour {
  private:
   // Farther than this many times its height and distance from its place, it snaps there.
   static constexpr float kSnapFactor = 3;
+  // `behind` back along the heading of a target at `aim` facing `forward`, and `up` above it.
+  static Vec3 place_behind(Vec3 aim, Vec3 forward, float up, float behind);
+  std::pair<float, float> follow_values(const Object& followed) const;
+  void place(Vec3 position, Vec3 aim);
+
   std::uint64_t followed_ = 0;  // the target it has been following
+  // The target's config, read every frame.
+  mutable ComponentCache<CarCameraConfig> config_;
 };
 
 }  // namespace platform

@@ -335,3 +335,28 @@ TEST(CarCamera, FollowsATargetAtTheValuesOfItsEnabledConfigForThisCamera) {
     EXPECT_NEAR(at.y, truck.y + c.height, 0.01f) << c.why;
   }
 }
+
+// The config is read every frame from what the target carries now: one put on after the camera
+// has followed is used from then on, and once it is removed the camera's own values are back.
+TEST(CarCamera, FollowsAConfigPutOnOrTakenOffWhileItRuns) {
+  Ground g;
+  CarController& car = g.truck({0, 1.2f, 0}, 90);
+  Object& cam = g.world.create("Cam");
+  CarCamera& follow = cam.add<CarCamera>();
+  follow.target = car.object();
+  follow.smoothing = 0;
+  g.run(1);
+  auto height_now = [&] {
+    return cam.transform().position().y - car.object().transform().position().y;
+  };
+  EXPECT_NEAR(height_now(), 5, 0.01f);
+  auto& config = car.object().add<CarCameraConfig>();
+  config.camera = &cam;
+  config.height = 3;
+  g.world.step(kFrame);
+  EXPECT_NEAR(height_now(), 3, 0.01f);
+  car.object().remove(config);
+  g.world.step(kFrame);  // removed at the end of this frame
+  g.world.step(kFrame);
+  EXPECT_NEAR(height_now(), 5, 0.01f);
+}
