@@ -1,6 +1,8 @@
 #include "player/models.h"
 
 #include <cstring>
+#include <map>
+#include <numeric>
 
 #include "platform/log.h"
 
@@ -123,6 +125,7 @@ class Reader {
       part.first = out_.vertices.size();
       for (const auto& primitive : file_.meshes[n.mesh].primitives) triangles(primitive);
       part.count = out_.vertices.size() - part.first;
+      part.closed = wind_outward(out_.vertices, part.first, part.count);
       if (part.count) out_.parts.push_back(std::move(part));
     }
     for (int child : n.children) node(child, place, depth + 1);
@@ -164,7 +167,53 @@ class Reader {
   Model& out_;
 };
 
+struct Corner {
+  float x, y, z;
+  auto operator<=>(const Corner&) const = default;
+};
+
+Corner corner(const ModelVertex& v) {
+  return {v.x, v.y, v.z};
+}
+
+std::size_t piece_of(std::vector<std::size_t>& joined, std::size_t t) {
+  while (joined[t] != t) t = joined[t] = joined[joined[t]];
+  return t;
+}
+
 }  // namespace
+
+bool wind_outward(std::vector<ModelVertex>& vertices, std::size_t first, std::size_t count) {
+  const std::size_t triangles = count / 3;
+  if (triangles == 0) return false;
+  const auto at = [&](std::size_t t, int k) -> ModelVertex& {
+    return vertices[first + 3 * t + static_cast<std::size_t>(k)];
+  };
+  // The triangles that run along each edge, by its direction.
+  std::map<std::pair<Corner, Corner>, std::vector<std::size_t>> runs;
+  for (std::size_t t = 0; t < triangles; ++t)
+    for (int k = 0; k < 3; ++k)
+      if (const Corner a = corner(at(t, k)), b = corner(at(t, (k + 1) % 3)); a != b)
+        runs[{a, b}].push_back(t);
+  // Triangles that share an edge are one piece, wound alike.
+  std::vector<std::size_t> joined(triangles);
+  std::iota(joined.begin(), joined.end(), std::size_t{0});
+  for (const auto& [edge, along] : runs) {
+    const auto back = runs.find({edge.second, edge.first});
+    if (back == runs.end() || back->second.size() != along.size()) return false;
+    for (std::size_t t : along) joined[piece_of(joined, t)] = piece_of(joined, back->second[0]);
+  }
+  // A piece faces outward when its fronts enclose a positive volume.
+  std::vector<double> volume(triangles, 0.0);
+  for (std::size_t t = 0; t < triangles; ++t) {
+    const Vec3 a{at(t, 0).x, at(t, 0).y, at(t, 0).z}, b{at(t, 1).x, at(t, 1).y, at(t, 1).z},
+        c{at(t, 2).x, at(t, 2).y, at(t, 2).z};
+    volume[piece_of(joined, t)] += dot(a, cross(b, c));
+  }
+  for (std::size_t t = 0; t < triangles; ++t)
+    if (volume[piece_of(joined, t)] < 0) std::swap(at(t, 1), at(t, 2));
+  return true;
+}
 
 std::optional<Model> load_model(const std::filesystem::path& file, std::string& error) {
   tinygltf::TinyGLTF loader;

@@ -34,12 +34,21 @@ struct ModelPart {
   int spin = -1;  // axis rolled with the wheels (0 x, 1 y, 2 z), or -1
   bool steer = false, lean = false;
   std::size_t first = 0, count = 0;  // its vertices in Model::vertices
+  bool closed = false;               // see wind_outward: drawn from the front only
 };
 
 struct Model {
   std::vector<ModelVertex> vertices;  // triangles
   std::vector<ModelPart> parts;
 };
+
+// Turns the triangles of `count` vertices from `first` to face outward and returns true when
+// they make closed surfaces: every edge shared by two triangles that run along it in turn, as
+// the faces of a solid do. Such triangles need drawing from the front only, since their backs
+// are hidden behind their fronts; open or unevenly wound ones (a flag, a flat sign) are drawn
+// from both sides and left as they are. Facing outward, a triangle a, b, c has the side that
+// (b - a) x (c - a) points to as its front.
+bool wind_outward(std::vector<ModelVertex>& vertices, std::size_t first, std::size_t count);
 
 // Reads a glTF 2.0 file (.gltf with its buffers, or .glb). Nothing, with `error` set, when it
 // cannot be read or holds no triangles.

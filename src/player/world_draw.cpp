@@ -37,8 +37,10 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
   std::size_t source_size = 0;  // of the Mesh or road it was made from
+  bool closed = false;          // wound outward, drawn from the front only (wind_outward)
 };
 
+// A model's triangles, already wound as its parts say.
 GpuMesh upload(const std::vector<ModelVertex>& vertices) {
   GpuMesh g;
   glGenVertexArrays(1, &g.vao);
@@ -58,6 +60,28 @@ GpuMesh upload(const std::vector<ModelVertex>& vertices) {
                         reinterpret_cast<void*>(offsetof(ModelVertex, r)));
   g.count = static_cast<GLsizei>(vertices.size());
   return g;
+}
+
+// A shape's triangles, turned to face outward when they make a closed surface.
+GpuMesh upload_shape(std::vector<ModelVertex> vertices) {
+  const bool closed = wind_outward(vertices, 0, vertices.size());
+  GpuMesh g = upload(vertices);
+  g.closed = closed;
+  return g;
+}
+
+// Closed surfaces show only their fronts; the world's axes are left-handed, so a front wound
+// outward runs clockwise on the screen, and counter-clockwise under a mirroring matrix.
+void cull_back_faces(bool closed, const Mat4& model) {
+  if (!closed) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  const auto& m = model.m;
+  const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                    m[8] * (m[1] * m[6] - m[5] * m[2]);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(det < 0 ? GL_CCW : GL_CW);
 }
 
 void release(GpuMesh& g) {
@@ -172,8 +196,8 @@ GLuint grain_texture() {
 
 // Where a lit program takes its values.
 struct Uniforms {
-  GLint mvp, model, normal_matrix, shadow, color, surface, offset, ambient, sun, sun_colour,
-      light_count, light_dir, light_colour, shadows, shadow_map, eye, grain;
+  GLint mvp, model, normal_matrix, shadow, color, offset, ambient, sun, sun_colour, light_count,
+      light_dir, light_colour, shadow_map, eye, grain;
 };
 
 struct LitProgram {
@@ -181,20 +205,19 @@ struct LitProgram {
   Uniforms u{};
 };
 
-LitProgram lit_program(const char* defines) {
+LitProgram lit_program(const std::string& defines) {
   LitProgram l;
-  l.id = program(kLitVertex, kLitFragment, defines);
+  l.id = program(kLitVertex, kLitFragment, defines.c_str());
   const auto at = [&](const char* name) { return glGetUniformLocation(l.id, name); };
-  l.u = {at("u_mvp"),          at("u_model"),      at("u_normal_matrix"), at("u_shadow"),
-         at("u_color"),        at("u_surface"),    at("u_offset"),        at("u_ambient"),
-         at("u_sun"),          at("u_sun_colour"), at("u_light_count"),   at("u_light_dir"),
-         at("u_light_colour"), at("u_shadows"),    at("u_shadow_map"),    at("u_eye"),
-         at("u_grain")};
+  l.u = {at("u_mvp"),        at("u_model"),       at("u_normal_matrix"), at("u_shadow"),
+         at("u_color"),      at("u_offset"),      at("u_ambient"),       at("u_sun"),
+         at("u_sun_colour"), at("u_light_count"), at("u_light_dir"),     at("u_light_colour"),
+         at("u_shadow_map"), at("u_eye"),         at("u_grain")};
   return l;
 }
 
 struct WorldPainter::Gpu {
-  LitProgram lit, patterned;
+  LitProgram lit, ground, asphalt, patterned;  // the surfaces' programs (kLitFragment)
   GLuint depth = 0, sky = 0, water = 0, particles = 0;
   GLint depth_mvp = -1;
   GpuMesh shapes[4];                                  // box, sphere, cylinder, plane
@@ -216,17 +239,15 @@ struct WorldPainter::Gpu {
 WorldPainter::WorldPainter(std::filesystem::path models_folder)
     : gpu_(std::make_unique<Gpu>()), models_(std::move(models_folder)) {
   Gpu& g = *gpu_;
-  g.lit = lit_program("");
-  g.patterned = lit_program("#define PATTERNED\n");
   g.depth = program(kDepthVertex, kDepthFragment);
   g.sky = program(kSkyVertex, kSkyFragment);
   g.water = program(kWaterVertex, kWaterFragment);
   g.particles = program(kParticleVertex, kParticleFragment);
   g.depth_mvp = g.at(g.depth, "u_mvp");
-  g.shapes[0] = upload(box_mesh());
-  g.shapes[1] = upload(sphere_mesh());
-  g.shapes[2] = upload(cylinder_mesh());
-  g.shapes[3] = upload(plane_mesh());
+  g.shapes[0] = upload_shape(box_mesh());
+  g.shapes[1] = upload_shape(sphere_mesh());
+  g.shapes[2] = upload_shape(cylinder_mesh());
+  g.shapes[3] = upload_shape(plane_mesh());
   glGenVertexArrays(1, &g.empty_vao);
   g.grain = grain_texture();
 
@@ -236,8 +257,11 @@ WorldPainter::WorldPainter(std::filesystem::path models_folder)
                GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Beyond the map's square nothing is in shadow: its border is as far from the sun as can be.
+  const float far_away[4] = {1, 1, 1, 1};
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_away);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glGenFramebuffers(1, &g.shadow_fbo);
@@ -248,6 +272,11 @@ WorldPainter::WorldPainter(std::filesystem::path models_folder)
   g.shadows = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!g.shadows) platform::log::warning("the shadow map could not be made; no shadows");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const std::string shadows = g.shadows ? "" : "#define NO_SHADOWS\n";
+  g.lit = lit_program(shadows);
+  g.ground = lit_program(shadows + "#define GROUND\n");
+  g.asphalt = lit_program(shadows + "#define ASPHALT\n");
+  g.patterned = lit_program(shadows + "#define PATTERNED\n");
 
   // The water grid: cells of a unit square, placed and sized in the shader's world.
   std::vector<float> grid;
@@ -297,7 +326,8 @@ WorldPainter::~WorldPainter() {
   glDeleteFramebuffers(1, &g.shadow_fbo);
   glDeleteTextures(1, &g.shadow_map);
   glDeleteTextures(1, &g.grain);
-  for (GLuint p : {g.lit.id, g.patterned.id, g.depth, g.sky, g.water, g.particles})
+  for (GLuint p :
+       {g.lit.id, g.ground.id, g.asphalt.id, g.patterned.id, g.depth, g.sky, g.water, g.particles})
     glDeleteProgram(p);
 }
 
@@ -395,8 +425,7 @@ void WorldPainter::draw_shadow_map(const Frame& frame) {
 namespace {
 
 // The frame's lights, eye and textures on a lit program.
-void bind_lit(const LitProgram& p, const Frame& frame, GLuint shadow_map, bool shadows,
-              GLuint grain) {
+void bind_lit(const LitProgram& p, const Frame& frame, GLuint shadow_map, GLuint grain) {
   const Uniforms& u = p.u;
   glUseProgram(p.id);
   const LightSource& sun = sun_of(frame);
@@ -423,7 +452,6 @@ void bind_lit(const LitProgram& p, const Frame& frame, GLuint shadow_map, bool s
     glUniform3fv(u.light_dir, count, dirs.data());
     glUniform3fv(u.light_colour, count, colours.data());
   }
-  glUniform1i(u.shadows, shadows ? 1 : 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow_map);
   glUniform1i(u.shadow_map, 1);
@@ -432,16 +460,19 @@ void bind_lit(const LitProgram& p, const Frame& frame, GLuint shadow_map, bool s
   glUniform1i(u.grain, 0);
 }
 
-int surface_code(const Solid& s) {
-  return s.surface == Surface::ground ? 1 : 0;
-}
-
 }  // namespace
+
+const LitProgram& WorldPainter::program_for(const Solid& s) const {
+  if (s.textured) return gpu_->patterned;
+  return s.surface == Surface::ground ? gpu_->ground : gpu_->lit;
+}
 
 void WorldPainter::draw_solid(const Solid& s, const Frame& frame, platform::World& world,
                               const Uniforms& u) {
   Gpu& g = *gpu_;
-  const auto draw = [&](const GpuMesh& mesh, const Mat4& model, GLint first, GLsizei n) {
+  const auto draw = [&](const GpuMesh& mesh, const Mat4& model, GLint first, GLsizei n,
+                        bool closed) {
+    cull_back_faces(closed, model);
     const Mat4 mvp = frame.view_projection * model;
     const Mat4 shadow = g.sun_view_projection * model;
     const auto normals = normal_matrix(model);
@@ -450,7 +481,6 @@ void WorldPainter::draw_solid(const Solid& s, const Frame& frame, platform::Worl
     glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, normals.data());
     glUniformMatrix4fv(u.shadow, 1, GL_FALSE, shadow.m.data());
     glUniform4f(u.color, s.color.r, s.color.g, s.color.b, s.color.a);
-    glUniform1i(u.surface, surface_code(s));
     if (u.offset >= 0) glUniform2f(u.offset, s.offset_x, s.offset_y);
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, first, n);
@@ -462,7 +492,7 @@ void WorldPainter::draw_solid(const Solid& s, const Frame& frame, platform::Worl
       const float spin = s.motion.vehicle ? wheel_spin(s.motion, frame.time) : 0;
       for (const ModelPart& part : model->parts)
         draw(mesh, s.model * part_pose(part, spin, s.motion), static_cast<GLint>(part.first),
-             static_cast<GLsizei>(part.count));
+             static_cast<GLsizei>(part.count), part.closed);
       return;
     }
   }
@@ -474,38 +504,40 @@ void WorldPainter::draw_solid(const Solid& s, const Frame& frame, platform::Worl
     const std::size_t size = source->vertices.size() + source->triangles.size();
     if (!cached.vao || cached.source_size != size) {
       if (cached.vao) release(cached);
-      cached = upload(triangle_mesh(*source));
+      cached = upload_shape(triangle_mesh(*source));
       cached.source_size = size;
     }
     mesh = &cached;
   }
-  draw(*mesh, s.model, 0, mesh->count);
+  draw(*mesh, s.model, 0, mesh->count, mesh->closed);
 }
 
 // Nearest first, so that what they hide fails the depth test unshaded: the things on the
-// ground, then the roads over it, then the ground itself; patterned surfaces after them.
+// ground, then the roads over it, then the ground itself; patterned surfaces after them. Each
+// surface's program draws its solids in turn.
 void WorldPainter::draw_opaque(const Frame& frame, platform::World& world) {
   Gpu& g = *gpu_;
-  std::vector<const Solid*> order;
-  order.reserve(frame.solids.size());
-  for (const Solid& s : frame.solids) order.push_back(&s);
+  std::vector<const Solid*>& order = order_;
+  order.clear();
+  for (const Solid& s : frame.solids)
+    if (!see_through(s)) order.push_back(&s);
   const Vec3 eye = frame.camera.position;
   const auto key = [&](const Solid* s) {
     return std::max(distance(s->centre, eye) - s->radius, 0.0f);
   };
   std::stable_sort(order.begin(), order.end(),
                    [&](const Solid* a, const Solid* b) { return key(a) < key(b); });
-  bind_lit(g.lit, frame, g.shadow_map, g.shadows, g.grain);
-  for (bool ground : {false, true}) {
-    if (ground) draw_roads(frame);
-    for (const Solid* s : order)
-      if (!s->textured && !see_through(*s) && (s->surface == Surface::ground) == ground)
-        draw_solid(*s, frame, world, g.lit.u);
+  for (const LitProgram* p : {&g.lit, &g.ground, &g.patterned}) {
+    if (p == &g.ground) draw_roads(frame);
+    bool bound = false;
+    for (const Solid* s : order) {
+      if (&program_for(*s) != p) continue;
+      if (!bound) bind_lit(*p, frame, g.shadow_map, g.grain);
+      bound = true;
+      draw_solid(*s, frame, world, p->u);
+    }
   }
-  if (std::none_of(order.begin(), order.end(), [](const Solid* s) { return s->textured; })) return;
-  bind_lit(g.patterned, frame, g.shadow_map, g.shadows, g.grain);
-  for (const Solid* s : order)
-    if (s->textured && !see_through(*s)) draw_solid(*s, frame, world, g.patterned.u);
+  glDisable(GL_CULL_FACE);
 }
 
 // See-through solids (a ghost) over what they cover, farthest first, hiding nothing behind.
@@ -522,11 +554,12 @@ void WorldPainter::draw_see_through(const Frame& frame, platform::World& world) 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const LitProgram* p : {&g.lit, &g.patterned}) {
-    bind_lit(*p, frame, g.shadow_map, g.shadows, g.grain);
-    for (const Solid* s : order)
-      if (s->textured == (p == &g.patterned)) draw_solid(*s, frame, world, p->u);
+  for (const Solid* s : order) {
+    const LitProgram& p = program_for(*s);
+    bind_lit(p, frame, g.shadow_map, g.grain);
+    draw_solid(*s, frame, world, p.u);
   }
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
@@ -534,7 +567,9 @@ void WorldPainter::draw_see_through(const Frame& frame, platform::World& world) 
 void WorldPainter::draw_roads(const Frame& frame) {
   Gpu& g = *gpu_;
   if (frame.roads.empty()) return;
-  const Uniforms& u = g.lit.u;
+  bind_lit(g.asphalt, frame, g.shadow_map, g.grain);
+  const Uniforms& u = g.asphalt.u;
+  glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -2);
   const Mat4 identity = Mat4::identity();
@@ -544,7 +579,6 @@ void WorldPainter::draw_roads(const Frame& frame) {
   glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, normals.data());
   glUniformMatrix4fv(u.shadow, 1, GL_FALSE, g.sun_view_projection.m.data());
   glUniform4f(u.color, 1, 1, 1, 1);
-  glUniform1i(u.surface, 3);
   for (const Road& road : frame.roads) {
     GpuMesh& mesh = g.roads[road.id];
     // Rebuilt when the route's points change (an edited course), by a cheap fingerprint.

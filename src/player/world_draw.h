@@ -23,6 +23,7 @@
 namespace player {
 
 struct Uniforms;
+struct LitProgram;
 
 class WorldPainter {
  public:
@@ -57,6 +58,8 @@ class WorldPainter {
   void draw_shadow_map(const Frame& frame);
   void draw_opaque(const Frame& frame, platform::World& world);
   void draw_solid(const Solid& s, const Frame& frame, platform::World& world, const Uniforms& u);
+  // The program of the solid's surface: plain, the course's ground or patterned.
+  const LitProgram& program_for(const Solid& s) const;
   void draw_roads(const Frame& frame);
   void draw_see_through(const Frame& frame, platform::World& world);
   void draw_sky(const Frame& frame);
@@ -67,6 +70,7 @@ class WorldPainter {
 
   std::unique_ptr<Gpu> gpu_;
   ModelLibrary models_;
+  std::vector<const Solid*> order_;  // the opaque solids in drawing order, kept between frames
   std::unordered_map<std::uint64_t, Spin> spins_;
   std::unordered_map<std::uint64_t, EmitterState> emitters_;
   std::minstd_rand random_{12345};  // the look of particles only, never the game's draws

@@ -37,7 +37,10 @@ MeshData box_data() {
       u[(axis + 1) % 3] = 0.5f;
       v[(axis + 2) % 3] = 0.5f;
       const Vec3 c = n * 0.5f;
-      m.quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
+      if (sign > 0)
+        m.quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
+      else
+        m.quad(c - u + v, c + u + v, c + u - v, c - u - v, n);
     }
   return m;
 }
@@ -45,10 +48,12 @@ MeshData box_data() {
 MeshData sphere_data() {
   MeshData m;
   constexpr int kRings = 10, kSegments = 16;
+  // The seam and the poles are the same points from either side, so the surface is closed.
   auto at = [](int ring, int seg) {
     const float theta = platform::kPi * static_cast<float>(ring) / kRings;
-    const float phi = 2 * platform::kPi * static_cast<float>(seg) / kSegments;
-    return Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+    const float phi = 2 * platform::kPi * static_cast<float>(seg % kSegments) / kSegments;
+    const float across = ring % kRings == 0 ? 0 : std::sin(theta);
+    return Vec3{across * std::cos(phi), std::cos(theta), across * std::sin(phi)};
   };
   for (int r = 0; r < kRings; ++r)
     for (int s = 0; s < kSegments; ++s) {
@@ -63,7 +68,7 @@ MeshData cylinder_data() {
   constexpr int kSegments = 16;
   for (int s = 0; s < kSegments; ++s) {
     const float a0 = 2 * platform::kPi * static_cast<float>(s) / kSegments;
-    const float a1 = 2 * platform::kPi * static_cast<float>(s + 1) / kSegments;
+    const float a1 = 2 * platform::kPi * static_cast<float>((s + 1) % kSegments) / kSegments;
     const Vec3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
     const Vec3 up{0, 0.5f, 0};
     const Vec3 p0 = n0 * 0.5f, p1 = n1 * 0.5f;
@@ -73,8 +78,8 @@ MeshData cylinder_data() {
     m.add(p0 - up, n0);
     m.add(p1 + up, n1);
     m.add(p0 + up, n0);
-    m.triangle(up, p1 + up, p0 + up, Vec3::up());
-    m.triangle(-up, p0 - up, p1 - up, -Vec3::up());
+    m.triangle(up, p0 + up, p1 + up, Vec3::up());
+    m.triangle(-up, p1 - up, p0 - up, -Vec3::up());
   }
   return m;
 }

@@ -30,9 +30,11 @@ vec3 fogged(vec3 colour, vec3 world) {
 )";
 
 // Lit surfaces are lit at their vertices (directional lights only, so flat faces lose nothing);
-// the pixel adds the sun's shadow, the ground's pattern and the fog. Software OpenGL pays for
-// every value handed from vertex to pixel, so they are few; the patterned surface of a main
-// texture (PATTERNED) is a program of its own.
+// the pixel adds the sun's shadow, its surface's pattern and the fog. Software OpenGL pays for
+// every value handed from vertex to pixel, so they are few, and it runs both sides of a branch,
+// so each surface is a program of its own rather than a test in the shader: plain, GROUND (the
+// course's broad blotches and fine grain), ASPHALT (the road's fine grain) and PATTERNED (a main
+// texture's tiles). NO_SHADOWS when the shadow map could not be made.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -58,7 +60,7 @@ out vec3 v_normal;
 void main() {
   v_world = (u_model * vec4(a_pos, 1.0)).xyz;
   vec3 n = normalize(u_normal_matrix * a_normal);
-  // Shapes are drawn from both sides: light the side that faces the eye.
+  // Open shapes are drawn from both sides: light the side that faces the eye.
   if (dot(n, u_eye - v_world) < 0.0) n = -n;
   v_shadow = (u_shadow * vec4(a_pos, 1.0)).xyz * 0.5 + 0.5;
   vec3 colour = mix(a_colour.rgb, a_colour.rgb * u_color.rgb, a_colour.a);
@@ -86,22 +88,22 @@ in vec3 v_normal;
 uniform vec2 u_offset;
 #endif
 out vec4 o_color;
-uniform int u_surface;  // 0 plain, 1 ground, 3 asphalt
-uniform int u_shadows;
-uniform sampler2DShadow u_shadow_map;
-uniform sampler2D u_grain;  // tiling noise: r broad, g fine
-uniform vec4 u_color;       // its alpha: see-through solids (a ghost)
+uniform sampler2DShadow u_shadow_map;  // lit (1) beyond its edges, by its border
+uniform sampler2D u_grain;             // tiling noise: r broad, g fine
+uniform vec4 u_color;                  // its alpha: see-through solids (a ghost)
 void main() {
-  float lit = 1.0;
-  if (u_shadows == 1 && all(greaterThan(v_shadow, vec3(0.0))) && all(lessThan(v_shadow, vec3(1.0))))
-    lit = texture(u_shadow_map, v_shadow);
-  vec3 c = v_ambient + v_sun * lit;
-  if (u_surface == 1) {
-    vec4 g = texture(u_grain, v_world.xz * (1.0 / 24.0));
-    c *= 0.72 + 0.34 * g.r + 0.16 * g.g;
-  } else if (u_surface == 3) {
-    c *= 0.86 + 0.2 * texture(u_grain, v_world.xz * 0.25).g;
-  }
+#ifdef NO_SHADOWS
+  vec3 c = v_ambient + v_sun;
+#else
+  vec3 c = v_ambient + v_sun * texture(u_shadow_map, v_shadow);
+#endif
+#ifdef GROUND
+  vec4 g = texture(u_grain, v_world.xz * (1.0 / 24.0));
+  c *= 0.72 + 0.34 * g.r + 0.16 * g.g;
+#endif
+#ifdef ASPHALT
+  c *= 0.86 + 0.2 * texture(u_grain, v_world.xz * 0.25).g;
+#endif
 #ifdef PATTERNED
   vec3 n = abs(v_normal);
   vec2 uv = (n.y > 0.5 ? v_local.xz : (n.x > 0.5 ? v_local.zy : v_local.xy)) * 4.0;

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "player/world_meshes.h"
 
 namespace {
 
@@ -99,6 +102,80 @@ TEST(Models, AFileThatCannotBeReadOrANameOutsideTheFolderFallsBackToTheShape) {
   EXPECT_NE(error.find("no triangles"), std::string::npos) << error;
   fs::remove_all(dir);
   fs::remove(dir.parent_path() / "outside.gltf");
+}
+
+// Closed surfaces are drawn from their fronts only, so they must face outward; anything else
+// keeps both sides.
+TEST(Winding, ClosedSurfacesTurnOutwardAndOpenOrUnevenlyWoundOnesKeepBothSides) {
+  using player::ModelVertex;
+  using Mesh = std::vector<ModelVertex>;
+  const auto moved = [](Mesh m, Vec3 by) {
+    for (ModelVertex& v : m) v.x += by.x, v.y += by.y, v.z += by.z;
+    return m;
+  };
+  const auto reversed = [](Mesh m) {
+    for (std::size_t i = 0; i + 2 < m.size(); i += 3) std::swap(m[i + 1], m[i + 2]);
+    return m;
+  };
+  const auto joined = [](Mesh a, const Mesh& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Mesh box = player::box_mesh();
+  Mesh one_face_turned = box;  // its top wound like its bottom
+  std::swap(one_face_turned[1], one_face_turned[2]);
+  std::swap(one_face_turned[4], one_face_turned[5]);
+  const struct {
+    const char* what;
+    Mesh mesh;
+    bool closed;
+  } kCases[] = {
+      {"a box", box, true},
+      {"a sphere", player::sphere_mesh(), true},
+      {"a cylinder", player::cylinder_mesh(), true},
+      {"a box wound inward", reversed(box), true},
+      {"two boxes, one wound inward", joined(box, reversed(moved(box, {3, 0, 0}))), true},
+      {"a box with one face turned", one_face_turned, false},
+      {"a box without its last face", Mesh(box.begin(), box.end() - 6), false},
+      {"a flat plane", player::plane_mesh(), false},
+  };
+  for (const auto& c : kCases) {
+    Mesh mesh = c.mesh;
+    ASSERT_EQ(player::wind_outward(mesh, 0, mesh.size()), c.closed) << c.what;
+    if (!c.closed) {
+      EXPECT_EQ(std::memcmp(mesh.data(), c.mesh.data(), mesh.size() * sizeof(ModelVertex)), 0)
+          << c.what << " is left as it was";
+      continue;
+    }
+    for (std::size_t i = 0; i + 2 < mesh.size(); i += 3) {
+      const auto at = [&](std::size_t k) { return Vec3{mesh[k].x, mesh[k].y, mesh[k].z}; };
+      const Vec3 a = at(i), b = at(i + 1), c3 = at(i + 2);
+      const Vec3 middle = (a + b + c3) * (1.0f / 3), centre{middle.x > 1.5f ? 3.0f : 0.0f, 0, 0};
+      EXPECT_GE(dot(cross(b - a, c3 - a), middle - centre), 0) << c.what << ", triangle " << i / 3;
+    }
+  }
+}
+
+TEST(Winding, EachClosedPartOfAModelFacesOutward) {
+  player::ModelLibrary library(fs::path(RUSHLINE_CONTENT_DIR) / "models");
+  const Model* truck = library.get("truck");
+  ASSERT_NE(truck, nullptr);
+  int closed = 0;
+  for (const ModelPart& p : truck->parts) {
+    if (!p.closed) continue;
+    ++closed;
+    // Outward fronts enclose a positive volume.
+    double volume = 0;
+    for (std::size_t i = p.first; i + 2 < p.first + p.count; i += 3) {
+      const auto at = [&](std::size_t k) {
+        const auto& v = truck->vertices[k];
+        return Vec3{v.x, v.y, v.z};
+      };
+      volume += dot(at(i), cross(at(i + 1), at(i + 2)));
+    }
+    EXPECT_GT(volume, 0) << p.name;
+  }
+  EXPECT_GT(closed, 0) << "the truck's body and wheels are solids";
 }
 
 }  // namespace
