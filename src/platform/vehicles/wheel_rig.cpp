@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace platform::detail {
 
@@ -18,18 +19,42 @@ Vec3 from_bt(const btVector3& v) {
   return {v.x(), v.y(), v.z()};
 }
 
-// Wheel rays see every solid thing but the vehicle's own body and trigger volumes. Boxes of
-// their own (a level's ground, walls) are met exactly, ray against slab: Bullet's general ray
-// test against a convex shape strays on boxes hundreds of metres across.
+// Wheel rays see every solid thing but the vehicle's own body and trigger volumes. Once a step
+// the broadphase is asked what lies within the wheels' reach (one query for the vehicle rather
+// than a walk of the whole tree per wheel), and each wheel's ray is met against those alone.
+// Boxes of their own (a level's ground, walls) are met exactly, ray against slab: Bullet's
+// general ray test against a convex shape strays on boxes hundreds of metres across.
 class OwnRaycaster : public btVehicleRaycaster {
  public:
   OwnRaycaster(btDiscreteDynamicsWorld& world, const btRigidBody& self)
       : world_(world), self_(self) {}
 
+  // What lies within `reach` of the body's origin, where this step's wheel rays all stay.
+  void gather(float reach) {
+    nearby_.clear();
+    Gatherer g(*this);
+    const btVector3 at = self_.getWorldTransform().getOrigin(), r(reach, reach, reach);
+    world_.getBroadphase()->aabbTest(at - r, at + r, g);
+  }
+
   void* castRay(const btVector3& from, const btVector3& to,
                 btVehicleRaycasterResult& result) override {
-    Callback cb(from, to, &self_);
-    world_.rayTest(from, to, cb);
+    Callback cb(from, to);
+    const btTransform from_pose(btQuaternion::getIdentity(), from);
+    const btTransform to_pose(btQuaternion::getIdentity(), to);
+    for (const btCollisionObject* o : nearby_) {
+      if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        cb.slab(*o);
+        continue;
+      }
+      if (cb.m_closestHitFraction == 0) continue;
+      const btBroadphaseProxy* p = o->getBroadphaseHandle();
+      btScalar param = 1;
+      btVector3 normal;
+      if (!btRayAabb(from, to, p->m_aabbMin, p->m_aabbMax, param, normal)) continue;
+      btCollisionWorld::rayTestSingle(from_pose, to_pose, const_cast<btCollisionObject*>(o),
+                                      o->getCollisionShape(), o->getWorldTransform(), cb);
+    }
     const bool box_first = cb.box && (!cb.hasHit() || cb.box_fraction < cb.m_closestHitFraction);
     if (!box_first && !cb.hasHit()) return nullptr;
     const float f = box_first ? cb.box_fraction : cb.m_closestHitFraction;
@@ -41,24 +66,30 @@ class OwnRaycaster : public btVehicleRaycaster {
   }
 
  private:
+  // Keeps what a wheel ray may meet: solid, not the vehicle itself, and let through by the
+  // collision filters as a ray's own are.
+  // A ray's own collision filter, as Bullet's ray callbacks have it.
+  static constexpr int kRayGroup = btBroadphaseProxy::DefaultFilter;
+  static constexpr int kRayMask = btBroadphaseProxy::AllFilter;
+  struct Gatherer : btBroadphaseAabbCallback {
+    explicit Gatherer(OwnRaycaster& r) : owner(r) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o != &owner.self_ &&
+          !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+          (proxy->m_collisionFilterGroup & kRayMask) && (kRayGroup & proxy->m_collisionFilterMask))
+        owner.nearby_.push_back(o);
+      return true;
+    }
+    OwnRaycaster& owner;
+  };
+
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
-    const btCollisionObject* self;
     const btCollisionObject* box = nullptr;
     float box_fraction = 1;
     btVector3 box_normal{0, 1, 0};
 
-    Callback(const btVector3& from, const btVector3& to, const btCollisionObject* s)
-        : ClosestRayResultCallback(from, to), self(s) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-        return false;
-      if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-      if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
-      const_cast<Callback*>(this)->slab(*o);
-      return false;
-    }
+    Callback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
 
     // Ray against the box in its own frame: the nearest entry through its faces.
     void slab(const btCollisionObject& o) {
@@ -92,6 +123,7 @@ class OwnRaycaster : public btVehicleRaycaster {
   };
   btDiscreteDynamicsWorld& world_;
   const btRigidBody& self_;
+  std::vector<const btCollisionObject*> nearby_;
 };
 
 }  // namespace
@@ -103,6 +135,7 @@ struct WheelRig::Impl {
   std::array<WheelSpec, kMaxWheels> wheels{};
   int count = 0;
   WheelTuning tuning;
+  float reach = 0;  // from the body's origin to the far end of the longest wheel ray
 
   bool same_layout(const WheelSpec* w, int n, const WheelTuning& t) const {
     if (n != count || !(t == tuning)) return false;
@@ -123,7 +156,13 @@ void WheelRig::fit(btDiscreteDynamicsWorld& world, btRigidBody& body, const Whee
   im.body = &body;
   im.count = count;
   im.tuning = tuning;
-  for (int i = 0; i < count; ++i) im.wheels[i] = wheels[i];
+  im.reach = 0;
+  for (int i = 0; i < count; ++i) {
+    im.wheels[i] = wheels[i];
+    im.reach = std::max(im.reach, wheels[i].mount.magnitude());
+  }
+  // A little over, so that rounding never leaves the end of a ray outside.
+  im.reach += tuning.rest_length + tuning.radius + 0.1f;
   im.raycaster = std::make_unique<OwnRaycaster>(world, body);
   btRaycastVehicle::btVehicleTuning t;
   t.m_suspensionStiffness = tuning.stiffness;
@@ -169,7 +208,9 @@ void WheelRig::set_brake(int wheel, float newtons, float step) {
 }
 
 void WheelRig::update(float step) {
-  if (impl_->vehicle) impl_->vehicle->updateVehicle(step);
+  if (!impl_->vehicle) return;
+  impl_->raycaster->gather(impl_->reach);
+  impl_->vehicle->updateVehicle(step);
 }
 
 void WheelRig::reset() {
