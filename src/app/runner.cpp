@@ -671,7 +671,7 @@ class Session {
     for (const auto& [key, value] : store_.all()) store[key] = value_json(value);
     j["store"] = std::move(store);
     json counts = json::object();
-    for (const auto& [event, n] : world_.counters()) counts[event] = n;
+    for (const auto& [event, n] : world_.counters()) counts[std::string(event)] = n;
     j["count"] = std::move(counts);
     json objects = json::array();
     for (Object* root : world_.roots()) objects.push_back(object_json(*root, false));

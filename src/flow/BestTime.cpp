@@ -32,8 +32,11 @@ platform::Object* followed_vehicle(const platform::Behaviour& owner,
 void BestTime::start() {
   elapsed_ = next_sample_ = 0;
   stopped_ = recorded_ = false;
-  // Room for five minutes of samples, so that recording the run allocates nothing in play.
-  path_.reserve(static_cast<std::size_t>(300 / GhostPath::kStep));
+  // Room for five minutes of samples and for their text, so that recording the run and keeping
+  // it as the level's ghost allocate nothing in play.
+  constexpr auto kPoses = static_cast<std::size_t>(300 / GhostPath::kStep);
+  path_.reserve(kPoses);
+  std::get<std::string>(ghost_text_.v).reserve(GhostPath::encoded_size(kPoses));
   sample_vehicle();
 }
 
@@ -69,7 +72,10 @@ void BestTime::level_won() {
   if (fastest) {
     platform::Store& store = world().service<platform::Prefs>().store();
     store.set_int(best_time_key(level), run_ms_);
-    if (!path_.empty()) store.set_string(ghost_key(level), path_.encode());
+    if (!path_.empty()) {
+      path_.encode_into(std::get<std::string>(ghost_text_.v));
+      store.set(ghost_key(level), ghost_text_);
+    }
   }
   show_times();
 }

@@ -46,6 +46,7 @@ class BestTime : public platform::Behaviour {
   int best_ms_ = 0;
   bool beaten_ = false;  // an earlier best was beaten
   GhostPath path_;
+  platform::Value ghost_text_{std::string()};  // the path as kept in saved progress
 };
 
 }  // namespace game

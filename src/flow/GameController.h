@@ -6,6 +6,7 @@
 // (GameControllerOutcomes.cpp), pause and leaving (GameControllerLeaving.cpp), vehicle reset and
 // cameras (GameControllerReset.cpp).
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,7 @@ class GameController : public platform::Behaviour {
 
   // Which control entries each step shrinks or restores, by control set `i`.
   enum class ControlStep { hide_on_win, hide_on_loss, restore_on_resume };
-  static const std::vector<int>& control_entries(ControlStep step, int i);
+  static std::span<const int> control_entries(ControlStep step, int i);
 
  private:
   enum class Loss { time_over, game_over, level_over };

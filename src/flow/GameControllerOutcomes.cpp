@@ -2,6 +2,7 @@
 // the per-frame time-out check.
 
 #include <array>
+#include <span>
 
 #include "flow/BestTime.h"
 #include "flow/GameController.h"
@@ -98,12 +99,14 @@ platform::ObjRef& camera_ref(GameManager& gm, int number) {
 
 }  // namespace
 
-const std::vector<int>& GameController::control_entries(ControlStep step, int i) {
-  static const std::vector<int> none;
-  static const std::vector<int> win_driving{0, 1, 2};
-  static const std::vector<int> all_driving{0, 1, 2, 3};
-  static const std::vector<int> trailer{0, 1, 4, 2, 3};
-  static const std::vector<int> trailer_restored{0, 1, 2};
+std::span<const int> GameController::control_entries(ControlStep step, int i) {
+  static constexpr int kWinDriving[] = {0, 1, 2};
+  static constexpr int kAllDriving[] = {0, 1, 2, 3};
+  static constexpr int kTrailer[] = {0, 1, 4, 2, 3};
+  static constexpr int kTrailerRestored[] = {0, 1, 2};
+  using Entries = std::span<const int>;
+  const Entries none, win_driving(kWinDriving), all_driving(kAllDriving), trailer(kTrailer),
+      trailer_restored(kTrailerRestored);
   switch (step) {
     case ControlStep::hide_on_win:
       return i == 1 ? win_driving : i == 3 ? trailer : none;

@@ -95,6 +95,7 @@ class Component {
   bool enabled_ = true;
   bool awoken_ = false;
   bool live_ = false;  // enabled, awake and active in the hierarchy, as last told through the hooks
+  bool invoked_ = false;  // it has scheduled a delayed call (which its destruction drops)
 };
 
 enum class Space { self, world };

@@ -26,6 +26,13 @@ Physics::Impl::Impl(Physics& p, World& w) : owner(p), world(w) {
   pair_index.reserve(kPairsAhead);
   touches.reserve(kPointsAhead);
   contacts.reserve(kPointsAhead);
+  // Colliders queued to sync (a busy frame moves as many as it has pairs), and the receivers
+  // and collisions of deliveries nested a few deep (a hook whose move delivers again).
+  for (auto* list : {&dirty, &syncing}) list->reserve(kPairsAhead);
+  for (int depth = 0; depth < kDeliveryDepthAhead; ++depth) {
+    receiver_lists.emplace_back().reserve(kReceiversAhead);
+    collisions.emplace_back().contacts.reserve(kPointsPerPair);
+  }
   dynamics.getPairCache()->setOverlapFilterCallback(&nested_bodies);
 }
 

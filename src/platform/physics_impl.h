@@ -293,6 +293,7 @@ struct Physics::Impl {
   // One scratch buffer per nesting level (a handler may end contacts and so deliver more).
   static constexpr std::size_t kReceiversAhead = 16;
   static constexpr std::size_t kPointsPerPair = 16;
+  static constexpr int kDeliveryDepthAhead = 4;  // levels made as the physics world starts
   std::deque<std::vector<std::uint64_t>> receiver_lists;
   std::deque<Collision> collisions;
   std::size_t depth = 0;

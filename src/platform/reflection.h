@@ -158,6 +158,9 @@ struct TypeInfo {
   // The contact hooks the type has of its own (ContactHook bits); physics calls only those.
   std::uint8_t contact_hooks = 0xff;
   // Answers of Component::is<T> for this type, by T's kind slot: 1 yes, 0 no, -1 not asked yet.
+  // Room for kKindRoom slots is made at registration, so that a question first asked in play
+  // allocates nothing.
+  static constexpr std::size_t kKindRoom = 256;
   mutable std::vector<std::int8_t> kinds;
   std::vector<Need> needs;
   std::optional<LevelSwitch> level_switch;
@@ -375,6 +378,7 @@ TypeInfo& register_type(const char* name) {
   info.type = typeid(T);
   info.create = [] { return std::make_unique<T>(); };
   info.copy = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
+  info.kinds.reserve(TypeInfo::kKindRoom);
   if constexpr (requires {
                   &T::update;
                   &T::fixed_update;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,12 +110,13 @@ std::size_t size_of(std::string_view key, const Value& value) {
 }
 
 int put(sqlite3* db, const char* table, std::string_view key, const Value& value) {
-  const std::string sql = value.empty() && std::string_view(table) == "prefs"
-                              ? "DELETE FROM prefs WHERE key = ?1"
-                              : std::string("INSERT INTO ") + table +
-                                    " (key, value) VALUES (?1, ?2) " +
-                                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-  Statement s(db, sql.c_str());
+  const bool prefs = std::string_view(table) == "prefs";
+  const char* sql = value.empty() && prefs ? "DELETE FROM prefs WHERE key = ?1"
+                    : prefs                ? "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value"
+                                           : "INSERT INTO pending (key, value) VALUES (?1, ?2) "
+                                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+  Statement s(db, sql);
   if (!s) return sqlite3_errcode(db);
   s.bind(1, key);
   s.bind(2, value);
@@ -609,12 +611,24 @@ bool Store::write(std::string_view key, const Value& value) {
 
 namespace {
 
-// A write as the run tells it: a long text (a ghost's path, say) by its start and length.
-std::string describe_written(const Value& v) {
+// A write as the run tells it, appended to `out`: a long text (a ghost's path, say) by its start
+// and length. Numbers and long texts are written without a temporary, so a write in play
+// allocates nothing.
+void append_written(std::string& out, const Value& v) {
   constexpr std::size_t kShown = 40;
-  if (auto s = v.as<std::string>(); s && s->size() > 2 * kShown)
-    return "\"" + s->substr(0, kShown) + "...\" (" + std::to_string(s->size()) + " characters)";
-  return describe_stored(v);
+  char number[32];
+  if (auto s = v.as<std::string>(); s && s->size() > 2 * kShown) {
+    const auto end = std::to_chars(number, number + sizeof number, s->size()).ptr;
+    out.append("\"").append(*s, 0, kShown).append("...\" (");
+    out.append(number, end).append(" characters)");
+  } else if (auto i = v.as<int>()) {
+    out.append(number, std::to_chars(number, number + sizeof number, *i).ptr);
+  } else if (auto f = v.as<float>()) {
+    std::snprintf(number, sizeof number, "%g", static_cast<double>(*f));
+    out.append(number);
+  } else {
+    out.append(describe_stored(v));
+  }
 }
 
 }  // namespace
@@ -627,8 +641,12 @@ void Prefs::attach(Store& store) {
   if (store_) store_->on_write = nullptr;
   store_ = &store;
   store.on_write = [this](std::string_view key, const Value& value) {
-    world_.report(value.empty() ? "store " + std::string(key) + " deleted"
-                                : "store " + std::string(key) + " = " + describe_written(value));
+    report_.assign("store ").append(key);
+    if (value.empty())
+      report_.append(" deleted");
+    else
+      append_written(report_.append(" = "), value);
+    world_.report(report_);
   };
 }
 

@@ -153,7 +153,7 @@ std::string describe_stored(const Value& value);
 // The store itself outlives the world and its scenes; the runner attaches it.
 class Prefs : public Service {
  public:
-  explicit Prefs(World& world) : world_(world) {}
+  explicit Prefs(World& world) : world_(world) { report_.reserve(kReportRoom); }
   ~Prefs() override;
 
   // Attaches the store and reports its writes through the world ("store KEY = VALUE").
@@ -163,9 +163,11 @@ class Prefs : public Service {
   Store& store();
 
  private:
+  static constexpr std::size_t kReportRoom = 256;
   World& world_;
   Store* store_ = nullptr;
   std::unique_ptr<Store> own_;
+  std::string report_;  // the last write as told ("store KEY = VALUE"), its room kept
 };
 
 }  // namespace platform

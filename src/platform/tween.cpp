@@ -121,7 +121,14 @@ bool TweenBuilder::start() {
 
 // ---- Tweens ----
 
-Tweens::Tweens(World& world) : world_(world) {}
+Tweens::Tweens(World& world) : world_(world) {
+  motions_.reserve(kRoom);
+  setups_.reserve(kRoom);
+  completions_.reserve(kRoom);
+  index_.reserve(kRoom);
+  for (std::uint64_t id = 0; id < kRoom; ++id) index_.try_emplace(id);
+  index_.clear();  // the entries go back to the pool, ready for the objects that move
+}
 
 bool Tweens::start(Object& object, TweenRequest request) {
   if (object.destroyed()) return false;

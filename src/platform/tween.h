@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -193,11 +194,17 @@ class Tweens : public Service {
   template <class F>
   void for_each_of(const Object& object, F f);
 
+  // Room made as the service starts, so that motions requested in play allocate nothing: the
+  // lists and the index's entries (kept in their own pool, which takes them back as motions
+  // end) for this many moving objects at once.
+  static constexpr std::size_t kRoom = 512;
+
   World& world_;
   std::vector<Motion> motions_;
   std::vector<Setup> setups_;
-  std::unordered_map<std::uint64_t, Slots> index_;  // by object id
-  std::vector<Completion> completions_;             // reused every frame
+  std::pmr::unsynchronized_pool_resource index_entries_;
+  std::pmr::unordered_map<std::uint64_t, Slots> index_{&index_entries_};  // by object id
+  std::vector<Completion> completions_;                                   // reused every frame
 };
 
 }  // namespace platform

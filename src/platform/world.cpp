@@ -97,7 +97,16 @@ const std::string& Collision::tag() const {
 
 // ---- World: objects ----
 
-World::World() = default;
+World::World() {
+  delayed_.reserve(kDelayedRoom);
+  delayed_next_frame_.reserve(kDelayedRoom);
+  // Counters' entries, with names of every length up to 47 characters, made and given back to
+  // their pool.
+  constexpr std::size_t kCounterRoom = 48;
+  for (std::size_t length = 1; length < kCounterRoom; ++length)
+    counters_.emplace(std::pmr::string(length, 'x'), 0);
+  counters_.clear();
+}
 
 World::~World() {
   routines_.clear();
@@ -230,7 +239,7 @@ void World::destroy_tree(Object& o) {
   for (auto& c : o.components_) {
     if (!teardown_) components_.erase(c->id_);
     forget_behaviour(*c);
-    forget_delayed(c->id_);
+    forget_delayed(*c);
   }
   if (teardown_) return;  // the indexes are swept once the teardown ends
   unindex_name(o);
@@ -559,10 +568,15 @@ void World::run_updates() {
   for (std::size_t i = 0; i < n; ++i) live[i]->update();
 }
 
+void World::push_delayed(Delayed d) {
+  delayed_.push_back(std::move(d));
+  std::push_heap(delayed_.begin(), delayed_.end(), std::greater<>());
+}
+
 void World::invoke(Component& target, const OpInfo& op, float delay, Value argument) {
-  delayed_.push(Delayed{time_.now_precise() + std::max(0.0f, delay), delayed_order_++, target.id(),
-                        &op, std::move(argument)});
-  delayed_targets_.insert(target.id());
+  push_delayed(Delayed{time_.now_precise() + std::max(0.0f, delay), delayed_order_++, target.id(),
+                       &op, std::move(argument)});
+  target.invoked_ = true;
 }
 
 bool World::invoke(Component& target, std::string_view operation, float delay, Value argument,
@@ -581,42 +595,29 @@ bool World::invoke(Component& target, std::string_view operation, float delay, V
   return true;
 }
 
-void World::forget_delayed(std::uint64_t component) {
-  if (delayed_targets_.erase(component)) delayed_forgotten_ = true;
+void World::forget_delayed(const Component& component) {
+  if (component.invoked_) delayed_forgotten_ = true;
 }
 
+// Calls are dropped in place and the heap rebuilt: the order they fall due in is kept, since
+// (due, order) sorts every call apart from every other.
 void World::drop_forgotten_delayed() {
   if (!std::exchange(delayed_forgotten_, false)) return;
-  std::vector<Delayed> kept;
-  while (!delayed_.empty()) {
-    if (component(delayed_.top().target)) kept.push_back(delayed_.top());
-    delayed_.pop();
-  }
-  delayed_targets_.clear();
-  for (auto& d : kept) {
-    delayed_targets_.insert(d.target);
-    delayed_.push(std::move(d));
-  }
+  std::erase_if(delayed_, [this](const Delayed& d) { return !component(d.target); });
+  std::make_heap(delayed_.begin(), delayed_.end(), std::greater<>());
 }
 
 void World::cancel_invoke(const Component& target, std::string_view operation) {
-  std::vector<Delayed> kept;
-  while (!delayed_.empty()) {
-    Delayed d = delayed_.top();
-    delayed_.pop();
-    if (d.target != target.id() || (!operation.empty() && d.op->name != operation))
-      kept.push_back(std::move(d));
-  }
-  for (auto& d : kept) delayed_.push(std::move(d));
+  std::erase_if(delayed_, [&](const Delayed& d) {
+    return d.target == target.id() && (operation.empty() || d.op->name == operation);
+  });
+  std::make_heap(delayed_.begin(), delayed_.end(), std::greater<>());
 }
 
 bool World::is_invoking(const Component& target, std::string_view operation) const {
-  auto copy = delayed_;
-  while (!copy.empty()) {
-    if (copy.top().target == target.id() && copy.top().op->name == operation) return true;
-    copy.pop();
-  }
-  return false;
+  return std::any_of(delayed_.begin(), delayed_.end(), [&](const Delayed& d) {
+    return d.target == target.id() && d.op->name == operation;
+  });
 }
 
 // A call scheduled while the due calls run waits for the next frame, so an operation that
@@ -624,17 +625,18 @@ bool World::is_invoking(const Component& target, std::string_view operation) con
 void World::run_delayed() {
   const double now = time_.now_precise();
   const std::uint64_t scheduled_before = delayed_order_;
-  std::vector<Delayed> next_frame;
-  while (!delayed_.empty() && delayed_.top().due <= now + kStepEpsilon) {
-    Delayed d = delayed_.top();
-    delayed_.pop();
+  while (!delayed_.empty() && delayed_.front().due <= now + kStepEpsilon) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), std::greater<>());
+    Delayed d = std::move(delayed_.back());
+    delayed_.pop_back();
     if (d.order >= scheduled_before) {
-      next_frame.push_back(std::move(d));
+      delayed_next_frame_.push_back(std::move(d));
       continue;
     }
     if (Component* c = component(d.target)) d.op->call(*c, d.argument);  // else it is gone
   }
-  for (Delayed& d : next_frame) delayed_.push(std::move(d));
+  for (Delayed& d : delayed_next_frame_) push_delayed(std::move(d));
+  delayed_next_frame_.clear();
 }
 
 void World::Running::wait_from(double now, std::uint64_t frame) {
@@ -707,7 +709,7 @@ void World::end_frame() {
     stop_routines(*c);
     components_.erase(id);
     forget_behaviour(*c);
-    forget_delayed(id);
+    forget_delayed(*c);
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
     ++component_version_;
   }
@@ -739,7 +741,13 @@ void World::report(std::string_view text) const {
   if (on_report) on_report(text);
 }
 
-int World::counter(const std::string& event) const {
+void World::count(std::string_view event) {
+  auto it = counters_.find(event);
+  if (it == counters_.end()) it = counters_.emplace(event, 0).first;
+  ++it->second;
+}
+
+int World::counter(std::string_view event) const {
   auto it = counters_.find(event);
   return it == counters_.end() ? 0 : it->second;
 }

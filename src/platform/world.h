@@ -21,7 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <queue>
+#include <memory_resource>
 #include <set>
 #include <source_location>
 #include <string>
@@ -29,7 +29,6 @@
 #include <tuple>
 #include <typeindex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -185,10 +184,12 @@ class World {
   // Engine events worth telling (scene loaded, store written, a service asked...).
   std::function<void(std::string_view)> on_report;
   void report(std::string_view text) const;
-  // How many times each service request was made ("ads.interstitial").
-  void count(const std::string& event) { ++counters_[event]; }
-  int counter(const std::string& event) const;
-  const std::map<std::string, int>& counters() const { return counters_; }
+  // How many times each service request was made ("ads.interstitial"). The names live in a
+  // pool given room as the world starts, so a request first made in play allocates nothing.
+  using Counters = std::pmr::map<std::pmr::string, int, std::less<>>;
+  void count(std::string_view event);
+  int counter(std::string_view event) const;
+  const Counters& counters() const { return counters_; }
 
  private:
   friend class Object;
@@ -235,7 +236,7 @@ class World {
   void destroy_tree(Object& object);
   void release(Object& object);
   void forget_behaviour(Component& component);
-  void forget_delayed(std::uint64_t component);
+  void forget_delayed(const Component& component);
   void drop_forgotten_delayed();
   void schedule_routine(Running running);
   std::shared_ptr<Object> detach(Object& object);
@@ -277,11 +278,15 @@ class World {
   std::vector<ObjRef> pending_destroys_;
   std::vector<std::pair<double, ObjRef>> timed_destroys_;
   std::vector<std::uint64_t> pending_removals_;
-  std::priority_queue<Delayed, std::vector<Delayed>, std::greater<>> delayed_;
+  // Delayed calls as a heap, soonest first (std::push_heap with std::greater); room for
+  // kDelayedRoom calls is made as the world starts, so scheduling in play allocates nothing.
+  static constexpr std::size_t kDelayedRoom = 256;
+  std::vector<Delayed> delayed_;
+  std::vector<Delayed> delayed_next_frame_;  // scheduled while due calls run
   std::uint64_t delayed_order_ = 0;
-  // Components that scheduled calls; a destroyed one among them leaves calls to drop.
-  std::unordered_set<std::uint64_t> delayed_targets_;
+  // A destroyed component that once scheduled a call (Component::invoked_) leaves calls to drop.
   bool delayed_forgotten_ = false;
+  void push_delayed(Delayed d);
   std::vector<Running> routines_;
   std::vector<Running> routines_added_;
   bool running_routines_ = false;
@@ -290,7 +295,8 @@ class World {
   std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
   std::vector<Service*> service_order_;
   Service* move_listener_ = nullptr;
-  std::map<std::string, int> counters_;
+  std::pmr::unsynchronized_pool_resource counter_names_;
+  Counters counters_{&counter_names_};
   std::unordered_map<std::type_index, std::shared_ptr<void>> run_state_;
   // The same, by type slot (detail::type_slot); null where a type has none.
   std::vector<Service*> service_slots_;

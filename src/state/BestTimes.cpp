@@ -20,19 +20,35 @@ constexpr std::string_view kGhostVersion = "G1";
 constexpr std::size_t kSampleBytes = 3 * 4 + 4 * 2;
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string to_base64(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t n = (bytes[i] << 16) | ((i + 1 < bytes.size() ? bytes[i + 1] : 0) << 8) |
-                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += kBase64[(n >> 18) & 63];
-    out += kBase64[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+// Appends bytes to a text in base64 as they come, three bytes to four characters, with no
+// buffer of its own: the text's room is all it needs.
+class Base64Writer {
+ public:
+  explicit Base64Writer(std::string& out) : out_(out) {}
+  void put(std::uint8_t byte) {
+    group_ = (group_ << 8) | byte;
+    if (++held_ < 3) return;
+    emit(4);
+    group_ = 0;
+    held_ = 0;
   }
-  return out;
-}
+  // Pads the last group: one byte left makes "xx==", two make "xxx=".
+  void finish() {
+    if (held_ == 0) return;
+    const int held = held_;
+    for (int i = held; i < 3; ++i) group_ <<= 8;
+    emit(held + 1);
+    out_.append(static_cast<std::size_t>(3 - held), '=');
+  }
+
+ private:
+  void emit(int chars) {
+    for (int k = 0; k < chars; ++k) out_ += kBase64[(group_ >> (18 - 6 * k)) & 63];
+  }
+  std::string& out_;
+  std::uint32_t group_ = 0;
+  int held_ = 0;
+};
 
 std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
@@ -64,8 +80,8 @@ std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
   return out;
 }
 
-void put(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+void put(Base64Writer& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 std::uint32_t take(const std::uint8_t* in, int bytes) {
@@ -135,15 +151,26 @@ float GhostPath::duration() const {
 }
 
 std::string GhostPath::encode() const {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(poses_.size() * kSampleBytes);
+  std::string text;
+  text.reserve(encoded_size(poses_.size()));
+  encode_into(text);
+  return text;
+}
+
+std::size_t GhostPath::encoded_size(std::size_t poses) {
+  return kGhostVersion.size() + (poses * kSampleBytes + 2) / 3 * 4;
+}
+
+void GhostPath::encode_into(std::string& text) const {
+  text.assign(kGhostVersion);
+  Base64Writer out(text);
   for (const Pose& p : poses_) {
     for (float c : {p.position.x, p.position.y, p.position.z})
-      put(bytes, static_cast<std::uint32_t>(millimetres(c)), 4);
+      put(out, static_cast<std::uint32_t>(millimetres(c)), 4);
     const Quat q = p.rotation.normalized();
-    for (float c : {q.x, q.y, q.z, q.w}) put(bytes, static_cast<std::uint16_t>(unit(c)), 2);
+    for (float c : {q.x, q.y, q.z, q.w}) put(out, static_cast<std::uint16_t>(unit(c)), 2);
   }
-  return std::string(kGhostVersion) + to_base64(bytes);
+  out.finish();
 }
 
 std::optional<GhostPath> GhostPath::decode(const std::string& text) {

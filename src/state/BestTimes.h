@@ -60,6 +60,10 @@ class GhostPath {
   float duration() const;
 
   std::string encode() const;
+  // The same into `text` (replacing what it held), which allocates nothing when the text has
+  // room for encoded_size(size()) characters.
+  void encode_into(std::string& text) const;
+  static std::size_t encoded_size(std::size_t poses);
   // The path in `text`, or nothing when it is not one.
   static std::optional<GhostPath> decode(const std::string& text);
 
