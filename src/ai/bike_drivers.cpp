@@ -30,8 +30,7 @@ void BikeDriver::start() {
 }
 
 MotorbikeController* BikeDriver::bike() {
-  return platform::require_component<MotorbikeController>(
-      platform::require(bikeControl, *this, "bikeControl"), "MotorbikeController");
+  return bike_.require(platform::require(bikeControl, *this, "bikeControl"), "MotorbikeController");
 }
 
 int BikeDriver::ring_size() const {

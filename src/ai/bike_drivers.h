@@ -10,6 +10,7 @@
 // to 5 degrees. Their numbers are one table (BikeDriverRules).
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -93,6 +94,7 @@ class BikeDriver : public platform::Behaviour {
 
  private:
   const BikeDriverRules* rules_;
+  platform::ComponentCache<platform::MotorbikeController> bike_;  // read every frame
 };
 
 class bikeAI1 : public BikeDriver {

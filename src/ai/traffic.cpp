@@ -35,9 +35,16 @@ const Lane* lane_for(std::string_view member, int level) {
 
 namespace game {
 
+const traffic::Lane* TrafficMover::lane(int level) {
+  if (level != lane_level_) {
+    lane_ = traffic::lane_for(member_, level);
+    lane_level_ = level;
+  }
+  return lane_;
+}
+
 void TrafficMover::update() {
-  const traffic::Lane* lane =
-      traffic::lane_for(member_, GameManager::Instance(world()).i_CurrentLevel);
+  const traffic::Lane* lane = this->lane(GameManager::Instance(world()).i_CurrentLevel);
   if (!lane) return;
   platform::Object* moved = find(lane->moved);
   if (!moved) return;

@@ -4,6 +4,7 @@
 // drives its stretch pass after pass (jumping back to its start after each) and an arrow
 // shuttles to and fro.
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -42,7 +43,11 @@ class TrafficMover : public platform::Behaviour {
   static void needs_lanes(platform::TypeBuilder<T>& t, std::string_view member);
 
  private:
-  std::string_view member_;  // the class name, looked up in the lanes every frame
+  const traffic::Lane* lane(int level);
+
+  std::string_view member_;        // the class name, looked up in the lanes
+  std::optional<int> lane_level_;  // the level `lane_` was looked up for
+  const traffic::Lane* lane_ = nullptr;
 };
 
 // The traffic car "Car_6": 15 s passes to local Z 460.5.

@@ -18,6 +18,13 @@ namespace {
 void set_local_rotation(platform::Behaviour& b, Vec3 degrees) {
   b.object().transform().set_local_euler_angles(degrees);
 }
+// Back to level; one already level (as set or as read back) is left as it is.
+void level_out(platform::Behaviour& b) {
+  static const platform::Quat kLevel = platform::Quat::euler(Vec3{});
+  platform::Transform& t = b.object().transform();
+  if (t.local_rotation() == kLevel && t.local_euler_angles() == Vec3{}) return;
+  t.set_local_euler_angles({});
+}
 float clock(const platform::Behaviour& b) {
   return b.world().time().now();
 }
@@ -107,7 +114,7 @@ void cameffect::update() {
     set_local_rotation(*this, {std::sin(30 * t), 0, std::sin(20 * t)});
     invoke(&cameffect::wait, kClearAfter);
   } else {
-    set_local_rotation(*this, {});
+    level_out(*this);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "vehicles/Controller_bike_tav.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "platform/refs.h"
@@ -13,8 +15,7 @@ using platform::MotorbikeController;
 
 void Controller_bike_tav::update() {
   ramp();
-  auto* bike = platform::require_component<MotorbikeController>(
-      platform::require(PLAYER, *this, "PLAYER"), "MotorbikeController");
+  auto* bike = bike_.require(platform::require(PLAYER, *this, "PLAYER"), "MotorbikeController");
   if (!bike) return;
   drive(*bike);
   release_steering(*bike);
@@ -48,14 +49,16 @@ void Controller_bike_tav::drive(MotorbikeController& bike) const {
 // Every pedal, whatever its role, centres the steering once both steering pedals are nearly
 // let go: a released steering pedal holds its last value between the two thresholds.
 void Controller_bike_tav::release_steering(MotorbikeController& bike) {
-  const float* left = pedal_input(kLeft);
-  const float* right = pedal_input(kRight);
+  // Already straight ahead (+0 exactly): centring would change nothing.
+  if (std::bit_cast<std::uint32_t>(bike.steering) == 0) return;
+  const float* left = pedal_input(kLeft, left_);
+  const float* right = pedal_input(kRight, right_);
   if (left && right && *left < kReleaseThreshold && *right < kReleaseThreshold) bike.steering = 0;
 }
 
-const float* Controller_bike_tav::pedal_input(std::string_view name) {
-  auto* script =
-      platform::require_component<Controller_bike_tav>(find(name), "Controller_bike_tav");
+const float* Controller_bike_tav::pedal_input(
+    std::string_view name, platform::ComponentCache<Controller_bike_tav>& pedal) {
+  auto* script = pedal.require(find(name), "Controller_bike_tav");
   return script ? &script->input : nullptr;
 }
 

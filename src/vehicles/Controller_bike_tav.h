@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 #include "platform/object.h"
 
 namespace platform {
@@ -37,7 +38,12 @@ class Controller_bike_tav : public platform::Behaviour {
   void drive(platform::MotorbikeController& bike) const;
   void release_steering(platform::MotorbikeController& bike);
   // The `input` of the pedal on the object named `name`, or null (warned once).
-  const float* pedal_input(std::string_view name);
+  const float* pedal_input(std::string_view name,
+                           platform::ComponentCache<Controller_bike_tav>& pedal);
+
+  // Read every frame: the bike, and the steering pedals.
+  platform::ComponentCache<platform::MotorbikeController> bike_;
+  platform::ComponentCache<Controller_bike_tav> left_, right_;
 };
 
 }  // namespace game

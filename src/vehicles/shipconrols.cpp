@@ -15,16 +15,14 @@ using platform::CarController;
 using platform::CarPedal;
 
 float* shipconrols::lever() {
-  auto* slider = platform::require_component<platform::Slider>(
-      platform::require(slid, *this, "slid"), "Slider");
+  auto* slider = lever_.require(platform::require(slid, *this, "slid"), "Slider");
   return slider ? &slider->value : nullptr;
 }
 
 CarController* shipconrols::active_vessel() {
   const bool second = GameManager::Instance(world()).cars != 0;
-  return platform::require_component<CarController>(
-      second ? platform::require(car1, *this, "car1") : platform::require(car, *this, "car"),
-      "CarController");
+  return second ? car1_.require(platform::require(car1, *this, "car1"), "CarController")
+                : car_.require(platform::require(car, *this, "car"), "CarController");
 }
 
 void shipconrols::set_top_speed(float first, float second) {

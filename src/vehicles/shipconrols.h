@@ -3,10 +3,12 @@
 // the "Gas" or "Brake" pedal, and the deck cannon turned by four direction buttons.
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 
 namespace platform {
 class CarController;
 class CarPedal;
+class Slider;
 }  // namespace platform
 
 namespace game {
@@ -38,6 +40,10 @@ class shipconrols : public platform::Behaviour {
   // Presses one pedal and lets go of the other; the "Gas" input follows the vessel's speed.
   void engage(Drive drive);
   platform::CarPedal* pedal(const char* name);
+
+  // Read every frame: the lever, each vessel's controller.
+  platform::ComponentCache<platform::Slider> lever_;
+  platform::ComponentCache<platform::CarController> car_, car1_;
 };
 
 // Turns the cannon `toopo` at 1 degree per second toward its limits; `stop` holds it.

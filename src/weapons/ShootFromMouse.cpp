@@ -160,13 +160,16 @@ RUSHLINE_REGISTER(ShootFromMouse1)
 // ---- remainshoot ----
 
 void remainshoot::update() {
-  auto* text =
-      platform::require_component<platform::Text>(platform::require(shoot, *this, "shoot"), "Text");
+  auto* text = text_.require(platform::require(shoot, *this, "shoot"), "Text");
   if (!text) return;
   const int left = GameManager::Instance(world()).shoot;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%02d", left);
-  text->text = digits;
+  if (shown_count_ != left) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", left);
+    shown_ = digits;
+    shown_count_ = left;
+  }
+  if (text->text != shown_) text->text = shown_;
   text->color = left > kFewShots ? platform::Color::white() : platform::Color::red();
 }
 

@@ -2,9 +2,15 @@
 // The player's guns and cannons: physical projectiles pushed once along the weapon's aim and
 // destroyed after their life time, and the HUD count of the shots left.
 
+#include <optional>
 #include <string>
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
+
+namespace platform {
+class Text;
+}  // namespace platform
 
 namespace game {
 
@@ -67,6 +73,12 @@ class remainshoot : public platform::Behaviour {
 
   void update() override;
   static void reflect(platform::TypeBuilder<remainshoot>& t);
+
+ private:
+  // The count shown, formatted again only when it changes; the text it goes to.
+  std::optional<int> shown_count_;
+  std::string shown_;
+  platform::ComponentCache<platform::Text> text_;
 };
 
 }  // namespace game
