@@ -353,3 +353,7 @@ int play_command(const app::Options& given, const PlayOptions& play) {
 }
 
 }  // namespace player
+
+void rushline_player_command(app::Command& command) {
+  command = player::play_command_line();
+}

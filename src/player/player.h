@@ -171,3 +171,6 @@ int play_command(const app::Options& options, const PlayOptions& play);
 app::Command play_command_line();
 
 }  // namespace player
+
+// The window player's module gives the program its `play` through this (src/main.cpp loads it).
+extern "C" void rushline_player_command(app::Command& command);

@@ -149,6 +149,42 @@ TEST(CommandLine, PlayTakesTheSessionsPictureWhenTheSessionEnds) {
     EXPECT_TRUE(fs::exists(shot)) << c.frames;
   }
 }
+
+// The window player is a module beside the program, loaded by `play` alone: the headless
+// commands never map its libraries (the loader lists what it opens under LD_DEBUG).
+TEST(CommandLine, OnlyPlayLoadsTheWindowPlayersLibraries) {
+  for (const char* args : {"--version", "--help", "validate --level 1"}) {
+    const ProgramRun r = run_rushline(args, "LD_DEBUG=files");
+    EXPECT_NE(r.out.find("libsqlite3"), std::string::npos) << args << "\n" << r.out;
+    for (const char* library : {"rushline-player.so", "libSDL2", "libepoxy", "librsvg"})
+      EXPECT_EQ(r.out.find(library), std::string::npos) << args << " opened " << library;
+  }
+  const ProgramRun play = run_rushline("play --help", "LD_DEBUG=files");
+  EXPECT_EQ(play.status, 0) << play.out;
+  for (const char* library : {"rushline-player.so", "libSDL2", "libepoxy"})
+    EXPECT_NE(play.out.find(library), std::string::npos) << library;
+}
+
+// A program whose module is missing or broken names the file and exits 1; its headless
+// commands go on working.
+TEST(CommandLine, PlayWithoutItsModuleNamesTheFile) {
+  const fs::path dir = scratch("lone_program");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path program = dir / "rushline";
+  std::error_code ec;
+  fs::create_hard_link(RUSHLINE_BINARY, program, ec);
+  if (ec) fs::copy_file(RUSHLINE_BINARY, program);
+  const std::string module = (dir / "rushline-player.so").string();
+  const std::string run = "timeout 60 " + program.string() + " ";
+  for (const char* broken : {"", "not a module"}) {
+    if (*broken) std::ofstream(module) << broken;
+    const ProgramRun r = run_shell(run + "play --frames 1 2>&1");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("cannot load the window player: " + module), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(run_shell(run + "validate --level 1 2>&1").status, 0);
+}
 #endif
 
 }  // namespace
