@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "platform/physics.h"
 
@@ -176,13 +175,14 @@ NavGeometry Navigation::gather(const World& world, std::span<const Vec3> reach_f
 
 // ---- the mesh ----
 
-// The mesh is built in square tiles of kTileCells cells, several at once on threads of their
-// own, and joined in one Detour mesh in a fixed order: the same mesh whatever the threads, and a
-// tile with no triangle over it costs nothing. Each tile sees a border of its neighbours' cells,
-// so walls are kept off the mesh's edge across tile seams as within a tile.
+// The mesh is built in square tiles of kTileCells cells, one after the other on the calling
+// thread, and joined in one Detour mesh in a fixed order; a tile with no triangle over it costs
+// nothing. On one thread the build costs what it costs: helper threads, on a loaded machine,
+// are slow to be scheduled and made the caller wait longer than building alone. Each tile sees a
+// border of its neighbours' cells, so walls are kept off the mesh's edge across tile seams as
+// within a tile.
 struct Navigation::Mesh {
-  static constexpr int kTileCells = 128;
-  static constexpr int kThreads = 4;
+  static constexpr int kTileCells = 64;
   static constexpr float kMinRegionArea = 10.24f;  // m²: islands under this are dropped
   static constexpr float kMergeRegionArea = 64;    // m²: regions under this are merged
 
@@ -353,15 +353,7 @@ struct Navigation::Mesh {
     for (int y = 0; y * kTileCells < in.cfg.height; ++y)
       for (int x = 0; x * kTileCells < in.cfg.width; ++x) tiles.push_back({x, y});
     std::vector<char> built(tiles.size(), 0);
-    auto build_share = [&](std::size_t first) {
-      for (std::size_t i = first; i < tiles.size(); i += kThreads)
-        built[i] = build_tile(in, tiles[i]);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < std::min<std::size_t>(kThreads, tiles.size()); ++k)
-      helpers.emplace_back(build_share, k);
-    build_share(0);
-    for (std::thread& h : helpers) h.join();
+    for (std::size_t i = 0; i < tiles.size(); ++i) built[i] = build_tile(in, tiles[i]);
 
     auto mesh = std::make_unique<Mesh>();
     mesh->nav = dtAllocNavMesh();
@@ -392,13 +384,7 @@ struct Navigation::Mesh {
 
 Navigation::Navigation(World& world) : world_(world) {}
 
-Navigation::~Navigation() {
-  join();
-}
-
-void Navigation::join() {
-  if (pending_.valid()) mesh_ = pending_.get();
-}
+Navigation::~Navigation() = default;
 
 void Navigation::ensure_built(const Component& agent) {
   if (std::find(agents_.begin(), agents_.end(), agent.id()) == agents_.end())
@@ -414,23 +400,19 @@ void Navigation::ensure_built(const Component& agent) {
   std::uint64_t signature = 0;
   NavGeometry g = gather(world_, reach_from, &signature);
   if (built_once_ && signature == signature_) return;
-  join();
   built_once_ = true;
   signature_ = signature;
   world_.report("navigation mesh building from " + std::to_string(g.triangles.size() / 3) +
                 " triangles");
-  pending_ = std::async(std::launch::async,
-                        [g = std::move(g), s = settings] { return Mesh::build(g, s); });
+  mesh_ = Mesh::build(g, settings);
 }
 
 bool Navigation::build_now(const NavGeometry& geometry) {
-  join();
   mesh_ = Mesh::build(geometry, settings);
   return mesh_ != nullptr;
 }
 
-bool Navigation::ready() {
-  join();
+bool Navigation::ready() const {
   return mesh_ != nullptr;
 }
 

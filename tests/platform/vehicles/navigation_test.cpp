@@ -115,7 +115,7 @@ TEST(Navigation, TheCellGrowsUntilTheGridFitsItsBudget) {
     float side;
     float cell;
   };
-  for (const Case c : {Case{20, 0.4f}, Case{2000, 1.6f}}) {
+  for (const Case c : {Case{20, 0.8f}, Case{2000, 12.8f}}) {
     World w;
     box(w, "Ground", {0, -0.5f, 0}, {c.side, 1, c.side});
     Navigation& nav = w.service<Navigation>();
