@@ -255,8 +255,11 @@ struct Physics::Impl {
   std::vector<std::pair<std::uint32_t, std::uint64_t>> to_sleep;
   std::vector<std::unique_ptr<BodySlot>> bodies;
   // The bodies in the world, in slot order: what each step walks (a level's load leaves most
-  // slots free once the other levels' bodies have left).
+  // slots free once the other levels' bodies have left). Made afresh, in one pass over the slots,
+  // at the first step after bodies came or went.
   std::vector<BodySlot*> live_bodies;
+  bool bodies_changed = false;
+  const std::vector<BodySlot*>& bodies_in_world();
   std::vector<std::uint32_t> free_colliders, free_bodies;
   std::size_t collider_total = 0, body_total = 0;
   std::vector<std::uint32_t> dirty, syncing;  // collider slots queued to be synced

@@ -2,11 +2,22 @@
 // free.
 #include "platform/physics_impl.h"
 
+#include <utility>
+
 namespace platform {
 
 ColliderSlot* Physics::Impl::live_collider(std::uint32_t slot, std::uint64_t id) const {
   ColliderSlot* c = slot < colliders.size() ? colliders[slot].get() : nullptr;
   return c && c->id == id ? c : nullptr;
+}
+
+const std::vector<BodySlot*>& Physics::Impl::bodies_in_world() {
+  if (std::exchange(bodies_changed, false)) {
+    live_bodies.clear();
+    for (const auto& b : bodies)
+      if (b) live_bodies.push_back(b.get());
+  }
+  return live_bodies;
 }
 
 void Physics::Impl::add_body(RigidBody& rb) {
@@ -29,11 +40,8 @@ void Physics::Impl::add_body(RigidBody& rb) {
   rb.slot_.value = slot.get();
   joined = true;
   ++body_total;
-  BodySlot& taken = *bodies[take_slot(bodies, free_bodies, std::move(slot))];
-  live_bodies.insert(
-      std::lower_bound(live_bodies.begin(), live_bodies.end(), taken.index,
-                       [](const BodySlot* s, std::uint32_t i) { return s->index < i; }),
-      &taken);
+  take_slot(bodies, free_bodies, std::move(slot));
+  bodies_changed = true;
   rb.object().count_physics(+1);
   // The colliders on and below it may now belong to it.
   each_part(rb.object(), [&](Component& c) {
@@ -64,7 +72,7 @@ void Physics::Impl::remove_body(RigidBody& rb) {
   rb.object().count_physics(-1);
   --body_total;
   free_bodies.push_back(b->index);
-  std::erase(live_bodies, b);
+  bodies_changed = true;
   bodies[b->index].reset();
 }
 

@@ -42,16 +42,16 @@ void Physics::Impl::sync_colliders(bool newcomers_only) {
 
 void Physics::Impl::sync_structure(bool newcomers_only) {
   joined = false;
-  for (BodySlot* b : live_bodies)
+  for (BodySlot* b : bodies_in_world())
     if ((b->body->kinematic_ != b->applied_kinematic || b->body->mass != b->applied_mass))
       b->dirty = true;
   sync_colliders(newcomers_only);
-  for (BodySlot* b : live_bodies)
+  for (BodySlot* b : bodies_in_world())
     if (b->dirty) rebuild(*b);
 }
 
 void Physics::Impl::sync_poses() {
-  for (BodySlot* b : live_bodies)
+  for (BodySlot* b : bodies_in_world())
     if (b->moved) sync_body_pose(*b);
 }
 
@@ -93,7 +93,7 @@ void Physics::Impl::place_own(ColliderSlot& c) {
 }
 
 void Physics::Impl::apply_settings_and_forces(float step) {
-  for (BodySlot* b : live_bodies) {
+  for (BodySlot* b : bodies_in_world()) {
     RigidBody& rb = *b->body;
     btRigidBody& bt = *b->bt;
     BodySettings want;
@@ -155,7 +155,7 @@ void Physics::Impl::clear_pending(RigidBody& rb) {
 }
 
 void Physics::Impl::write_back() {
-  for (BodySlot* b : live_bodies) {
+  for (BodySlot* b : bodies_in_world()) {
     if (b->body->kinematic_ || !b->in_world || !b->bt->isActive()) continue;
     Object& o = b->body->object();
     Transform& t = o.transform();
