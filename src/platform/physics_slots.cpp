@@ -1,8 +1,8 @@
 // Bodies and colliders joining and leaving the physics world: their slots, reused as they
 // free.
-#include "platform/physics_impl.h"
-
 #include <utility>
+
+#include "platform/physics_impl.h"
 
 namespace platform {
 
