@@ -65,13 +65,14 @@ void TimeHandler::update() {
     gm.b_IsTimeEnable = false;
   }
 
+  platform::Text* text = clock();
   if (gm.timer >= kWarningBelow) {
-    leave_warning();
+    leave_warning(gm, text);
   } else if (!check) {
     enter_warning();
   }
 
-  if (auto* text = clock()) {
+  if (text) {
     const std::string& shown = shown_text(gm.f_Munites, gm.f_Seconds);
     if (text->text != shown) text->text = shown;
   }
@@ -90,15 +91,15 @@ const std::string& TimeHandler::shown_text(float minutes, float seconds) {
   return shown_;
 }
 
-void TimeHandler::leave_warning() {
-  GameManager::Instance(world()).blink = false;
+void TimeHandler::leave_warning(GameManager& gm, platform::Text* text) {
+  gm.blink = false;
   if (Object* pulse = platform::require(time, *this, "time")) {
     world().service<platform::Tweens>().pause(*pulse);
     pulse->transform().set_local_scale({kNormalScale, kNormalScale, kNormalScale});
   }
   if (auto* sound = beep()) sound->stop();
   check = false;
-  set_clock_color(Color::white());
+  if (text) text->color = Color::white();
 }
 
 void TimeHandler::enter_warning() {

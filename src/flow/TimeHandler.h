@@ -13,6 +13,8 @@ class Text;
 
 namespace game {
 
+class GameManager;
+
 class TimeHandler : public platform::Behaviour {
  public:
   static constexpr float kWarningBelow = 15;  // seconds left when the warning starts
@@ -35,7 +37,8 @@ class TimeHandler : public platform::Behaviour {
   platform::Text* clock();
   void set_clock_color(platform::Color color);
   void enter_warning();
-  void leave_warning();
+  // Every frame outside the warning: the pulse, beep and colour back to normal.
+  void leave_warning(GameManager& gm, platform::Text* text);
   // The clock's text, formatted again only when the minutes or seconds it shows change.
   const std::string& shown_text(float minutes, float seconds);
 
