@@ -71,7 +71,7 @@ CannonGunner::Miss CannonGunner::miss(const Aim& aim, float yaw, float pitch, fl
 // ---- what is out there ----
 
 ShootFromMouse* CannonGunner::gun() const {
-  return cannon ? cannon->get<ShootFromMouse>() : nullptr;
+  return gun_.get(cannon.get());
 }
 
 // A won fight needs no more shots, and a vessel with no cannon fights none.

@@ -12,6 +12,7 @@
 
 #include "platform/autopilot.h"
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 
 namespace platform {
 class CarAIDriver;
@@ -106,7 +107,8 @@ class CannonGunner : public platform::Behaviour, public platform::Autopilot {
   void set_lever(float value);
   platform::CarAIDriver* driver() const;
 
-  platform::ObjRef held_;  // the pad under the finger
+  platform::ObjRef held_;                                 // the pad under the finger
+  mutable platform::ComponentCache<ShootFromMouse> gun_;  // asked for many times a frame
 };
 
 }  // namespace game
