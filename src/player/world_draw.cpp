@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/log.h"
@@ -218,7 +219,7 @@ LitProgram lit_program(const std::string& defines) {
 
 struct WorldPainter::Gpu {
   LitProgram lit, ground, asphalt, patterned;  // the surfaces' programs (kLitFragment)
-  GLuint depth = 0, sky = 0, water = 0, particles = 0;
+  GLuint depth = 0, sky = 0, water = 0, foaming = 0, particles = 0;
   GLint depth_mvp = -1;
   GpuMesh shapes[4];                                  // box, sphere, cylinder, plane
   std::unordered_map<std::uint64_t, GpuMesh> meshes;  // by Mesh component id
@@ -229,6 +230,9 @@ struct WorldPainter::Gpu {
   GLuint empty_vao = 0;
   GLuint water_vao = 0, water_vbo = 0;
   GLsizei water_count = 0;
+  // This frame's runs of water cells without foam and with it: first vertices and counts.
+  std::vector<GLint> calm_first, foam_first;
+  std::vector<GLsizei> calm_count, foam_count;
   GLuint particle_vao = 0, particle_vbo = 0;
   Mat4 sun_view_projection;
   bool shadows = false;
@@ -242,6 +246,7 @@ WorldPainter::WorldPainter(std::filesystem::path models_folder)
   g.depth = program(kDepthVertex, kDepthFragment);
   g.sky = program(kSkyVertex, kSkyFragment);
   g.water = program(kWaterVertex, kWaterFragment);
+  g.foaming = program(kWaterVertex, kWaterFragment, "#define FOAM\n");
   g.particles = program(kParticleVertex, kParticleFragment);
   g.depth_mvp = g.at(g.depth, "u_mvp");
   g.shapes[0] = upload_shape(box_mesh());
@@ -326,8 +331,8 @@ WorldPainter::~WorldPainter() {
   glDeleteFramebuffers(1, &g.shadow_fbo);
   glDeleteTextures(1, &g.shadow_map);
   glDeleteTextures(1, &g.grain);
-  for (GLuint p :
-       {g.lit.id, g.ground.id, g.asphalt.id, g.patterned.id, g.depth, g.sky, g.water, g.particles})
+  for (GLuint p : {g.lit.id, g.ground.id, g.asphalt.id, g.patterned.id, g.depth, g.sky, g.water,
+                   g.foaming, g.particles})
     glDeleteProgram(p);
 }
 
@@ -609,35 +614,59 @@ void WorldPainter::draw_sky(const Frame& frame) {
   glDepthMask(GL_TRUE);
 }
 
+namespace {
+
+// The foam trailing behind a vessel: metres.
+float wake_trail(const Wake& w) {
+  return std::clamp(w.speed * 2.5f, 0.0f, 40.0f);
+}
+
+// How far from a vessel its foam can reach on the water: its hull's ring and the trail behind
+// it, as the foaming shader draws them.
+float foam_reach(const Wake& w) {
+  const float half = std::max(w.length, 0.01f) * 0.5f, trail = wake_trail(w);
+  return std::max(1.3f * half, half + trail) +
+         std::max(0.585f * half, 0.25f * half + 0.12f * trail);
+}
+
+}  // namespace
+
 void WorldPainter::draw_water(const Frame& frame) {
   Gpu& g = *gpu_;
   if (frame.waters.empty()) return;
-  const GLuint p = g.water;
-  glUseProgram(p);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const Vec3 eye = frame.camera.position;
   const LightSource& sun = sun_of(frame);
   const Vec3 sun_dir = sun.direction.normalized();
-  glUniformMatrix4fv(g.at(p, "u_view_projection"), 1, GL_FALSE, frame.view_projection.m.data());
-  glUniform1f(g.at(p, "u_time"), frame.time);
-  glUniform3f(g.at(p, "u_eye"), eye.x, eye.y, eye.z);
-  glUniform3f(g.at(p, "u_sun"), sun_dir.x, sun_dir.y, sun_dir.z);
-  glUniform3f(g.at(p, "u_sun_colour"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
-              sun.color.b * sun.intensity);
-  std::vector<float> places, lengths;
-  for (const Wake& w : frame.wakes) {
-    if (places.size() >= 16) break;
-    places.insert(places.end(),
-                  {w.position.x, w.position.z, std::atan2(w.forward.x, w.forward.z), w.speed});
-    lengths.push_back(w.length);
+  const std::size_t wakes = std::min<std::size_t>(frame.wakes.size(), 4);
+  for (GLuint p : {g.water, g.foaming}) {
+    glUseProgram(p);
+    glUniformMatrix4fv(g.at(p, "u_view_projection"), 1, GL_FALSE, frame.view_projection.m.data());
+    glUniform1f(g.at(p, "u_time"), frame.time);
+    glUniform3f(g.at(p, "u_eye"), eye.x, eye.y, eye.z);
+    glUniform3f(g.at(p, "u_sun"), sun_dir.x, sun_dir.y, sun_dir.z);
+    glUniform3f(g.at(p, "u_sun_colour"), sun.color.r * sun.intensity, sun.color.g * sun.intensity,
+                sun.color.b * sun.intensity);
   }
-  const int wakes = static_cast<int>(lengths.size());
-  glUniform1i(g.at(p, "u_wake_count"), wakes);
+  std::array<float, 16> places{}, shapes{};
+  for (std::size_t i = 0; i < wakes; ++i) {
+    const Wake& w = frame.wakes[i];
+    const float across = std::hypot(w.forward.x, w.forward.z);
+    const float fx = across > 0 ? w.forward.x / across : 0,
+                fz = across > 0 ? w.forward.z / across : 1;
+    const float half = std::max(w.length, 0.01f) * 0.5f, trail = wake_trail(w);
+    const float place[4] = {w.position.x, w.position.z, fx, fz};
+    const float shape[4] = {half, 1 / half, trail > 0 ? 1 / trail : 0,
+                            trail > 0 ? std::clamp(w.speed * 0.1f, 0.0f, 0.6f) : 0};
+    std::copy_n(place, 4, &places[4 * i]);
+    std::copy_n(shape, 4, &shapes[4 * i]);
+  }
+  glUniform1i(g.at(g.foaming, "u_wake_count"), static_cast<GLint>(wakes));
   if (wakes) {
-    glUniform4fv(g.at(p, "u_wake_place"), wakes, places.data());
-    glUniform1fv(g.at(p, "u_wake_length"), wakes, lengths.data());
+    glUniform4fv(g.at(g.foaming, "u_wake_place"), static_cast<GLsizei>(wakes), places.data());
+    glUniform4fv(g.at(g.foaming, "u_wake_shape"), static_cast<GLsizei>(wakes), shapes.data());
   }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glBindVertexArray(g.water_vao);
   const float cell = 2 * kWaterReach / kWaterCells;
@@ -651,10 +680,50 @@ void WorldPainter::draw_water(const Frame& frame) {
         std::max(w.centre.z - w.half_z, std::floor((eye.z - kWaterReach) / cell) * cell);
     const float z1 = std::min(w.centre.z + w.half_z, z0 + 2 * kWaterReach);
     if (x1 <= x0 || z1 <= z0) continue;
-    glUniform2f(g.at(p, "u_origin"), x0, z0);
-    glUniform2f(g.at(p, "u_extent"), x1 - x0, z1 - z0);
-    glUniform1f(g.at(p, "u_height"), w.centre.y);
-    glDrawArrays(GL_TRIANGLES, 0, g.water_count);
+    // The cells each vessel's foam can reach, by row: [first, last) columns.
+    std::array<std::pair<int, int>, kWaterCells> foams;
+    foams.fill({kWaterCells, 0});
+    const auto column = [&](float x, float from, float size) {
+      return static_cast<int>(std::floor((x - from) / size * kWaterCells));
+    };
+    for (std::size_t i = 0; i < wakes; ++i) {
+      const Wake& wake = frame.wakes[i];
+      const float reach = foam_reach(wake);
+      const int r0 = std::max(column(wake.position.z - reach, z0, z1 - z0), 0);
+      const int r1 = std::min(column(wake.position.z + reach, z0, z1 - z0) + 1, kWaterCells);
+      const int c0 = std::max(column(wake.position.x - reach, x0, x1 - x0), 0);
+      const int c1 = std::min(column(wake.position.x + reach, x0, x1 - x0) + 1, kWaterCells);
+      for (int r = r0; r < r1 && c0 < c1; ++r)
+        foams[r] = {std::min(foams[r].first, c0), std::max(foams[r].second, c1)};
+    }
+    g.calm_first.clear(), g.calm_count.clear(), g.foam_first.clear(), g.foam_count.clear();
+    const auto run = [](std::vector<GLint>& first, std::vector<GLsizei>& count, int row, int from,
+                        int to) {
+      if (to <= from) return;
+      first.push_back((row * kWaterCells + from) * 6);
+      count.push_back((to - from) * 6);
+    };
+    for (int r = 0; r < kWaterCells; ++r) {
+      const auto [f0, f1] = foams[r];
+      if (f0 >= f1) {
+        run(g.calm_first, g.calm_count, r, 0, kWaterCells);
+        continue;
+      }
+      run(g.calm_first, g.calm_count, r, 0, f0);
+      run(g.foam_first, g.foam_count, r, f0, f1);
+      run(g.calm_first, g.calm_count, r, f1, kWaterCells);
+    }
+    for (GLuint p : {g.water, g.foaming}) {
+      const auto& first = p == g.water ? g.calm_first : g.foam_first;
+      const auto& count = p == g.water ? g.calm_count : g.foam_count;
+      if (first.empty()) continue;
+      glUseProgram(p);
+      glUniform2f(g.at(p, "u_origin"), x0, z0);
+      glUniform2f(g.at(p, "u_extent"), x1 - x0, z1 - z0);
+      glUniform1f(g.at(p, "u_height"), w.centre.y);
+      glMultiDrawArrays(GL_TRIANGLES, first.data(), count.data(),
+                        static_cast<GLsizei>(first.size()));
+    }
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -153,7 +153,8 @@ void main() {
 )";
 
 // Water: long swells move the grid, short waves the light; foam rings the hulls and trails
-// behind them as a wake; the sky shows in it at grazing angles.
+// behind them as a wake; the sky shows in it at grazing angles. The foam costs more than the
+// rest of the water, so only the grid cells around the vessels are drawn with it (FOAM).
 inline constexpr const char* kWaterVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_xz;  // on the grid's unit square
 uniform mat4 u_view_projection;
@@ -177,30 +178,29 @@ in vec3 v_world;
 out vec4 o_color;
 uniform float u_time;
 uniform vec3 u_sun_colour;
+#ifdef FOAM
 uniform int u_wake_count;
-uniform vec4 u_wake_place[4];  // x, z, heading (radians), speed (m/s)
-uniform float u_wake_length[4];
+uniform vec4 u_wake_place[4];  // x, z, and the heading's sine and cosine (along x and z)
+uniform vec4 u_wake_shape[4];  // half the hull's length, its inverse, the trail's inverse
+                               // length (0 without a trail) and the trail's foam
 float foam_of(vec2 p) {
   float foam = 0.0;
   for (int i = 0; i < u_wake_count; ++i) {
     vec2 d = p - u_wake_place[i].xy;
-    float h = u_wake_place[i].z;
-    vec2 fwd = vec2(sin(h), cos(h));
+    vec2 fwd = u_wake_place[i].zw;
+    vec4 shape = u_wake_shape[i];
     float along = dot(d, fwd), across = abs(d.x * fwd.y - d.y * fwd.x);
-    float half_length = u_wake_length[i] * 0.5;
-    float hull = length(vec2(across / (half_length * 0.45), along / half_length));
+    float hull = length(vec2(across * (shape.y / 0.45), along * shape.y));
     foam = max(foam, smoothstep(1.3, 1.0, hull) * 0.6);
-    float speed = u_wake_place[i].w;
-    float trail = clamp(speed * 2.5, 0.0, 40.0);
-    float behind = -along - half_length;
-    if (behind > 0.0 && trail > 0.0) {
-      float spread = half_length * 0.25 + behind * 0.12;
-      float edge = smoothstep(spread, spread * 0.5, across);
-      foam = max(foam, edge * (1.0 - behind / trail) * clamp(speed * 0.1, 0.0, 0.6));
-    }
+    float behind = -along - shape.x;
+    float spread = max(shape.x * 0.25 + behind * 0.12, 1e-3);
+    float edge = smoothstep(spread, spread * 0.5, across);
+    float trail = edge * (1.0 - behind * shape.z) * shape.w;
+    if (behind > 0.0) foam = max(foam, trail);
   }
   return foam * (0.55 + 0.45 * noise(p * 1.7 + u_time));
 }
+#endif
 void main() {
   vec2 p = v_world.xz;
   float t = u_time;
@@ -213,7 +213,9 @@ void main() {
   vec3 c = mix(deep * (0.7 + 0.5 * max(dot(n, -u_sun), 0.0)), sky, 0.25 + 0.6 * fresnel);
   vec3 h = normalize(eye - u_sun);
   c += u_sun_colour * pow(max(dot(n, h), 0.0), 180.0) * 0.8;
+#ifdef FOAM
   c = mix(c, vec3(0.92, 0.95, 0.97), foam_of(p));
+#endif
   o_color = vec4(fogged(c, v_world), 0.88);
 }
 )";

@@ -15,6 +15,8 @@
 #include "platform/physics.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/water.h"
 #include "player/player.h"
 #include "player/world_draw.h"
 
@@ -292,6 +294,40 @@ TEST_F(Ground, AThingsShadowDarkensTheGroundUnderItAndFarGroundFadesIntoTheSky) 
   const Pixel near = at(Vec3{-6, top, 15}), far = at(Vec3{-60, top, 350});
   EXPECT_LT(far.distance(horizon) * 2, near.distance(horizon))
       << near << " near, " << far << " far";
+}
+
+// Seen from straight above: foam rings a vessel's hull and trails behind her as long as her
+// speed, and open water shows none, wherever the water's cells fall.
+TEST_F(World3D, AVesselsFoamRingsHerHullAndTrailsBehindHerAsLongAsHerSpeed) {
+  Object& eye = world_->create("Eye");
+  eye.add<Camera>();
+  eye.transform().set_position({0, 60, -12});
+  eye.transform().set_euler_angles({90, 0, 0});
+  world_->create("Sea").add<WaterPlane>();
+  Object& ship = world_->create("Ship");
+  ship.transform().set_position({0, 0, 12});
+  ship.add<BoxCollider>().size = {3, 2, 8};
+  auto& engine = ship.add<CarController>();
+  engine.vessel = true;
+  engine.current_speed = 60;  // km/h: a trail of 40 m behind her stern, 4 m behind her middle
+  shoot();
+  const Pixel open = at(Vec3{20, 0, -12});
+  const struct {
+    const char* where;
+    Vec3 at;
+    bool foam;
+  } kCases[] = {
+      {"beside her hull", {1.8f, 0, 12}, true},
+      {"18 m behind her stern", {0, 0, -10}, true},
+      {"past her trail", {0, 0, -40}, false},
+  };
+  for (const auto& c : kCases) {
+    const Pixel p = at(c.at);
+    if (c.foam)
+      EXPECT_GT(p.luminance(), open.luminance() + 15) << c.where << ": " << p << " vs " << open;
+    else
+      EXPECT_LT(p.distance(open), 20) << c.where << ": " << p << " vs " << open;
+  }
 }
 
 }  // namespace
