@@ -38,8 +38,7 @@ void followcar::update() {
 }
 
 void followcar::chase(platform::Object& target) {
-  if (auto* agent = platform::require_component<platform::NavMeshAgent>(
-          platform::require(car, *this, "car"), "NavMeshAgent"))
+  if (auto* agent = agent_.require(platform::require(car, *this, "car"), "NavMeshAgent"))
     head_for(*agent, target);
 }
 
@@ -54,10 +53,11 @@ RUSHLINE_REGISTER(followcar)
 // ---- finding ----
 
 void finding::start() {
-  agent = platform::require_component<platform::NavMeshAgent>(&object(), "NavMeshAgent");
+  has_agent_ = agent_.require(&object(), "NavMeshAgent") != nullptr;
 }
 
 void finding::update() {
+  platform::NavMeshAgent* agent = has_agent_ ? agent_.get(&object()) : nullptr;
   if (!agent) return;
   if (platform::Object* goal = platform::require(target, *this, "target")) head_for(*agent, *goal);
 }

@@ -3,6 +3,7 @@
 // their path-finding agent every frame.
 
 #include "platform/behaviour.h"
+#include "platform/component_cache.h"
 
 namespace platform {
 class NavMeshAgent;
@@ -28,6 +29,7 @@ class followcar : public platform::Behaviour {
 
  private:
   void chase(platform::Object& target);
+  platform::ComponentCache<platform::NavMeshAgent> agent_;  // the chaser's, every frame
 };
 
 // Sends the agent on its own object to `target` every frame.
@@ -40,7 +42,8 @@ class finding : public platform::Behaviour {
   static void reflect(platform::TypeBuilder<finding>& t);
 
  private:
-  platform::NavMeshAgent* agent = nullptr;
+  bool has_agent_ = false;  // its object carried an agent when it started
+  platform::ComponentCache<platform::NavMeshAgent> agent_;
 };
 
 }  // namespace game
