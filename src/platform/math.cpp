@@ -10,6 +10,8 @@ Vec3 Vec3::normalized() const {
 }
 
 float wrap_degrees(float degrees) {
+  // Already in range (most angles a frame writes): fmod would give it back unchanged.
+  if (degrees >= 0.0f && degrees < 360.0f) return degrees;
   float d = std::fmod(degrees, 360.0f);
   if (d < 0) d += 360.0f;
   return d >= 360.0f ? 0.0f : d;
@@ -22,10 +24,19 @@ Quat Quat::angle_axis(float degrees, Vec3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+// angle_axis about one of the world's axes, which needs no normalising.
+Quat about_axis(float degrees, Vec3 unit) {
+  const float half = degrees * kDegToRad * 0.5f;
+  const float s = std::sin(half);
+  return {unit.x * s, unit.y * s, unit.z * s, std::cos(half)};
+}
+}  // namespace
+
 Quat Quat::euler(Vec3 d) {
   // Applied Z, then X, then Y: q = qy * qx * qz.
-  return angle_axis(d.y, Vec3::up()) * angle_axis(d.x, Vec3::right()) *
-         angle_axis(d.z, Vec3::forward());
+  return about_axis(d.y, Vec3::up()) * about_axis(d.x, Vec3::right()) *
+         about_axis(d.z, Vec3::forward());
 }
 
 Vec3 Quat::euler_angles() const {
