@@ -35,6 +35,13 @@ class Behaviour : public Component {
  public:
   Behaviour() { behaviour_ = true; }
   Behaviour(const Behaviour& o) : Component(o) { behaviour_ = true; }
+  // As a fresh copy: not started, in no frame list (the world has taken it out of them).
+  Behaviour& operator=(const Behaviour& o) {
+    Component::operator=(o);
+    started_ = runs_ = queued_for_start_ = false;
+    list_slot_[0] = list_slot_[1] = {};
+    return *this;
+  }
 
   // Frame hooks; the order in which the world calls them is written in world.h. The per-frame
   // and physics-step hooks do nothing unless overridden; their empty bodies live out of line so

@@ -25,7 +25,6 @@ class Component {
  public:
   Component() = default;
   Component(const Component& o) : enabled_(o.enabled_) {}
-  Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
   Object& object() const { return *object_; }
@@ -64,6 +63,15 @@ class Component {
   virtual void on_destroy() {}
   // One of its fields was written by name (scene, session script, inspector).
   virtual void fields_changed() {}
+
+ protected:
+  // Takes the other's values as a copy does and keeps its own attachment (object and id): it is
+  // then as a fresh copy, not yet awake (a pooled copy made ready for its next use, pool.h).
+  Component& operator=(const Component& o) {
+    enabled_ = o.enabled_;
+    awoken_ = live_ = invoked_ = false;
+    return *this;
+  }
 
  private:
   friend class Object;

@@ -29,6 +29,12 @@ Physics::Impl::Impl(Physics& p, World& w) : owner(p), world(w) {
   // Colliders queued to sync (a busy frame moves as many as it has pairs), and the receivers
   // and collisions of deliveries nested a few deep (a hook whose move delivers again).
   for (auto* list : {&dirty, &syncing}) list->reserve(kPairsAhead);
+  spare_bodies.reserve(kSparesKept);
+  spare_colliders.reserve(kSparesKept);
+  for (std::size_t i = 0; i < kSparesAhead; ++i) {
+    spare_bodies.push_back(std::make_unique<BodySlot>());
+    spare_colliders.push_back(new_collider_slot());
+  }
   for (int depth = 0; depth < kDeliveryDepthAhead; ++depth) {
     receiver_lists.emplace_back().reserve(kReceiversAhead);
     collisions.emplace_back().contacts.reserve(kPointsPerPair);

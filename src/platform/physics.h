@@ -31,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -50,14 +51,17 @@ namespace detail {
 struct ColliderSlot;
 struct BodySlot;
 
-// A value that a copy of its component starts afresh: a copy is not yet in the physics world,
-// and starts at rest with no force pending.
+// A value that a copy of its component starts afresh (and so does a component assigned another's
+// values): a copy is not yet in the physics world, and starts at rest with no force pending.
 template <class T>
 struct Uncopied {
   T value{};
   Uncopied() = default;
   Uncopied(const Uncopied&) {}
-  Uncopied& operator=(const Uncopied&) { return *this; }
+  Uncopied& operator=(const Uncopied&) requires std::is_assignable_v<T&, T> {
+    value = T{};
+    return *this;
+  }
 };
 
 // What a collider asks of the physics world; a change rebuilds its shape.

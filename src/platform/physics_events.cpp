@@ -191,14 +191,19 @@ void Physics::Impl::call_hook(Behaviour& b, EventType type, bool trigger, Collid
 // A collider leaves: its contacts end now, and the sides that heard enter hear exit (while
 // the leaving collider is still registered, so both sides can be named).
 void Physics::Impl::end_contacts(ColliderSlot& leaving) {
-  const std::vector<std::uint32_t> mine = std::move(leaving.pairs);
-  leaving.pairs.clear();
+  std::vector<std::uint32_t> mine;
+  mine.swap(leaving.pairs);
   for (std::uint32_t k : mine) {
     if (pool[k].dead) continue;
     unlink(k);
     pool[k].dead = true;
     const Pair ended = pool[k];
     exit_sides(ended, ended.told);
+  }
+  // The list keeps its room for the slot's next collider (a pooled copy joining again).
+  if (leaving.pairs.empty()) {
+    mine.clear();
+    leaving.pairs.swap(mine);
   }
   if (!delivering) return;
   auto involves = [&](const Pair& p) { return p.a == leaving.id || p.b == leaving.id; };

@@ -261,6 +261,17 @@ struct Physics::Impl {
   bool bodies_changed = false;
   const std::vector<BodySlot*>& bodies_in_world();
   std::vector<std::uint32_t> free_colliders, free_bodies;
+  // Slots that left, emptied of Bullet's objects but keeping their lists' room, for the next
+  // body or collider to join: kSparesAhead of each are made as the physics world starts, so a
+  // copy joining in play (a shell fired) allocates nothing; at most kSparesKept are kept.
+  static constexpr std::size_t kSparesAhead = 32, kSparesKept = 256;
+  std::vector<std::unique_ptr<BodySlot>> spare_bodies;
+  std::vector<std::unique_ptr<ColliderSlot>> spare_colliders;
+  std::unique_ptr<BodySlot> take_spare_body();
+  std::unique_ptr<ColliderSlot> take_spare_collider();
+  static std::unique_ptr<ColliderSlot> new_collider_slot();
+  void give_spare(std::unique_ptr<BodySlot> slot);
+  void give_spare(std::unique_ptr<ColliderSlot> slot);
   std::size_t collider_total = 0, body_total = 0;
   std::vector<std::uint32_t> dirty, syncing;  // collider slots queued to be synced
   bool quiet = false;                         // physics itself is writing a transform back

@@ -21,7 +21,7 @@ const std::vector<BodySlot*>& Physics::Impl::bodies_in_world() {
 }
 
 void Physics::Impl::add_body(RigidBody& rb) {
-  auto slot = std::make_unique<BodySlot>();
+  auto slot = take_spare_body();
   slot->body = &rb;
   slot->id = rb.id();
   slot->compound = std::make_unique<btCompoundShape>();
@@ -73,14 +73,13 @@ void Physics::Impl::remove_body(RigidBody& rb) {
   --body_total;
   free_bodies.push_back(b->index);
   bodies_changed = true;
-  bodies[b->index].reset();
+  give_spare(std::move(bodies[b->index]));
 }
 
 void Physics::Impl::add_collider(Collider& c) {
-  auto slot = std::make_unique<ColliderSlot>();
+  auto slot = take_spare_collider();
   slot->collider = &c;
   slot->id = c.id();
-  slot->pairs.reserve(detail::kPairsPerCollider);
   c.slot_.value = slot.get();
   joined = true;
   ++collider_total;
@@ -101,11 +100,58 @@ void Physics::Impl::remove_collider(Collider& c) {
   c.object().count_physics(-1);
   --collider_total;
   free_colliders.push_back(index);
-  colliders[index].reset();
+  give_spare(std::move(colliders[index]));
 }
 
 void Physics::Impl::changed(Collider& c) {
   if (c.slot_.value) mark_dirty(*c.slot_.value);
+}
+
+std::unique_ptr<ColliderSlot> Physics::Impl::new_collider_slot() {
+  auto slot = std::make_unique<ColliderSlot>();
+  slot->pairs.reserve(detail::kPairsPerCollider);
+  return slot;
+}
+
+std::unique_ptr<BodySlot> Physics::Impl::take_spare_body() {
+  if (spare_bodies.empty()) return std::make_unique<BodySlot>();
+  auto slot = std::move(spare_bodies.back());
+  spare_bodies.pop_back();
+  return slot;
+}
+
+std::unique_ptr<ColliderSlot> Physics::Impl::take_spare_collider() {
+  if (spare_colliders.empty()) return new_collider_slot();
+  auto slot = std::move(spare_colliders.back());
+  spare_colliders.pop_back();
+  return slot;
+}
+
+// Bullet's objects go at once, in the order the slot's own destruction would take them.
+void Physics::Impl::give_spare(std::unique_ptr<BodySlot> slot) {
+  slot->bt.reset();
+  slot->compound.reset();
+  if (spare_bodies.size() >= kSparesKept) return;
+  auto children = std::move(slot->children);
+  auto riders = std::move(slot->riders);
+  children.clear();
+  riders.clear();
+  *slot = BodySlot{};
+  slot->children = std::move(children);
+  slot->riders = std::move(riders);
+  spare_bodies.push_back(std::move(slot));
+}
+
+void Physics::Impl::give_spare(std::unique_ptr<ColliderSlot> slot) {
+  slot->own.reset();
+  slot->triangles.reset();
+  slot->shape.reset();
+  if (spare_colliders.size() >= kSparesKept) return;
+  auto pairs = std::move(slot->pairs);
+  pairs.clear();
+  *slot = ColliderSlot{};
+  slot->pairs = std::move(pairs);
+  spare_colliders.push_back(std::move(slot));
 }
 
 }  // namespace platform

@@ -148,6 +148,9 @@ struct TypeInfo {
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> copy;
+  // Gives a component of this type another's values, reusing its storage; empty for a type
+  // that cannot be assigned.
+  std::function<void(Component&, const Component&)> assign;
   std::vector<FieldInfo> fields;
   std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
   // Whether the type has its own per-frame / physics-step hook; the world only calls those.
@@ -379,6 +382,10 @@ TypeInfo& register_type(const char* name) {
   info.create = [] { return std::make_unique<T>(); };
   info.copy = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
   info.kinds.reserve(TypeInfo::kKindRoom);
+  if constexpr (std::is_copy_assignable_v<T>)
+    info.assign = [](Component& to, const Component& from) {
+      static_cast<T&>(to) = static_cast<const T&>(from);
+    };
   if constexpr (requires {
                   &T::update;
                   &T::fixed_update;

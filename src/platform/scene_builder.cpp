@@ -1,6 +1,7 @@
 // Building read scene data into the world: references resolved, operations checked, then
 // every object created in one batch.
 #include "platform/log.h"
+#include "platform/pool.h"
 #include "platform/scene_impl.h"
 #include "platform/ui.h"
 
@@ -31,6 +32,7 @@ class Builder {
     std::vector<Object*> roots;
     for (const auto& root : data_.roots) roots.push_back(&create(*root, nullptr));
     for (auto& [field, component] : pending_refs_) set_refs(*field, *component);
+    for (Pool* pool : pools_) world_.fill_pool(*pool);
     for (std::size_t i = 0; i < roots.size(); ++i)
       if (data_.roots[i]->keep) world_.keep_across_loads(*roots[i]);
     return created_;
@@ -126,6 +128,7 @@ class Builder {
     if (node.scale) t.set_local_scale(*node.scale);
     for (const auto& c : node.components) {
       Component& component = o.add(c.type->create());
+      if (component.is<Pool>()) pools_.push_back(static_cast<Pool*>(&component));
       if (origins_) origins_->emplace(&component, *c.file);
       if (c.enabled) component.set_enabled(*c.enabled);
       for (const auto& f : c.fields) {
@@ -166,6 +169,7 @@ class Builder {
   std::unordered_map<const NodeData*, Object*> referenced_;
   std::size_t created_ = 0;
   std::vector<std::pair<const FieldData*, Component*>> pending_refs_;
+  std::vector<Pool*> pools_;  // filled once the references are set
 };
 
 }  // namespace

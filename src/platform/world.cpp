@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/pool.h"
 
 namespace platform {
 
@@ -100,6 +101,9 @@ const std::string& Collision::tag() const {
 World::World() {
   delayed_.reserve(kDelayedRoom);
   delayed_next_frame_.reserve(kDelayedRoom);
+  for (auto* list : {&pending_destroys_, &destroying_}) list->reserve(kDestroysRoom);
+  for (auto* list : {&pending_removals_, &removing_}) list->reserve(kDestroysRoom);
+  timed_destroys_.reserve(kDestroysRoom);
   // Counters' entries, with names of every length up to 47 characters, made and given back to
   // their pool.
   constexpr std::size_t kCounterRoom = 48;
@@ -192,7 +196,7 @@ Object* World::find_path(std::string_view path) const {
   const std::string_view root_name = path.substr(0, slash);
   for (std::size_t i = 0; i < roots_.slot_count(); ++i) {
     Object* root = roots_.slot(i);
-    if (!root || root->destroyed_ || root->name_ != root_name) continue;
+    if (!root || root->destroyed_ || root->name_ != root_name || waiting_in_pool(*root)) continue;
     if (slash == std::string_view::npos) return root;
     if (Object* o = root->find_child(path.substr(slash + 1))) return o;
   }
@@ -203,7 +207,7 @@ std::vector<Object*> World::roots() const {
   std::vector<Object*> out;
   out.reserve(roots_.size());
   for (std::size_t i = 0; i < roots_.slot_count(); ++i)
-    if (Object* r = roots_.slot(i); r && !r->destroyed_) out.push_back(r);
+    if (Object* r = roots_.slot(i); r && !r->destroyed_ && !waiting_in_pool(*r)) out.push_back(r);
   return out;
 }
 
@@ -248,6 +252,7 @@ void World::destroy_tree(Object& o) {
 
 void World::destroy_now(Object& object) {
   if (object.destroyed_) return;
+  if (!pooled_.empty() && back_to_pool(object)) return;
   std::shared_ptr<Object> self = object.shared_from_this();
   destroy_tree(object);
   detach(object);
@@ -298,18 +303,19 @@ void World::clear_scene() {
 }
 
 namespace {
-void copy_tree(World& world, const Object& src, Object* parent,
+void copy_tree(World& world, const Object& src, Object* parent, bool active,
                std::unordered_map<const Object*, Object*>& copies) {
   Object& o = world.create(src.name(), parent);
   copies[&src] = &o;
   o.set_tag(src.tag());
-  o.set_active(src.active_self());
+  o.set_active(active);
   o.transform().set_local_position(src.transform().local_position());
   o.transform().set_local_rotation(src.transform().local_rotation());
   o.transform().set_local_euler_angles(src.transform().local_euler_angles());
   o.transform().set_local_scale(src.transform().local_scale());
   for (const auto& c : src.components()) {
     const TypeInfo* t = c->type();
+    if (c->is<Pool>()) continue;  // a copy is no template
     if (!t) {
       log::warning("copy of " + src.path() + ": component " + c->type_name() +
                    " is not registered; left out");
@@ -317,7 +323,10 @@ void copy_tree(World& world, const Object& src, Object* parent,
     }
     o.add(t->copy(*c));
   }
-  for (std::size_t i = 0; i < src.child_count(); ++i) copy_tree(world, *src.child(i), &o, copies);
+  for (std::size_t i = 0; i < src.child_count(); ++i) {
+    const Object& child = *src.child(i);
+    copy_tree(world, child, &o, child.active_self(), copies);
+  }
 }
 
 Value remap(const Value& v, const std::unordered_map<const Object*, Object*>& copies) {
@@ -335,9 +344,15 @@ Value remap(const Value& v, const std::unordered_map<const Object*, Object*>& co
 }  // namespace
 
 Object& World::instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
+  if (Object* pooled = take_pooled(original, position, rotation, parent)) return *pooled;
+  return make_copy(original, position, rotation, parent, original.active_self());
+}
+
+Object& World::make_copy(const Object& original, Vec3 position, Quat rotation, Object* parent,
+                         bool active) {
   Batch batch(*this);
   std::unordered_map<const Object*, Object*> copies;
-  copy_tree(*this, original, parent, copies);
+  copy_tree(*this, original, parent, active, copies);
   Object& copy = *copies[&original];
   copy.transform().set_position(position);
   copy.transform().set_rotation(rotation);
@@ -697,7 +712,9 @@ void World::run_routines() {
 }
 
 void World::end_frame() {
-  for (std::uint64_t id : std::exchange(pending_removals_, {})) {
+  // What is destroyed meanwhile waits for the next frame; the lists swap, keeping their room.
+  removing_.swap(pending_removals_);
+  for (std::uint64_t id : removing_) {
     Component* c = component(id);
     if (!c) continue;
     Object& o = c->object();
@@ -713,6 +730,7 @@ void World::end_frame() {
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
     ++component_version_;
   }
+  removing_.clear();
   drop_forgotten_delayed();
   const double now = time_.now_precise();
   for (auto it = timed_destroys_.begin(); it != timed_destroys_.end();) {
@@ -723,8 +741,10 @@ void World::end_frame() {
       ++it;
     }
   }
-  for (const ObjRef& r : std::exchange(pending_destroys_, {}))
+  destroying_.swap(pending_destroys_);
+  for (const ObjRef& r : destroying_)
     if (Object* o = r.get()) destroy_now(*o);
+  destroying_.clear();
   update_list_.settle();
   fixed_list_.settle();
   each_service([&](Service& s) { s.end_of_frame(); });

@@ -68,6 +68,8 @@ class Service {
   virtual void object_moved(Object&) {}
 };
 
+class Pool;
+
 class World {
  public:
   World();
@@ -92,11 +94,14 @@ class World {
   void destroy(Object& object, float delay = 0);
   void destroy(Component& component);
   void destroy_now(Object& object);
-  // Deep copy of `original` (tree and components) placed at a world position and rotation.
+  // Deep copy of `original` (tree and components) placed at a world position and rotation; one
+  // made ahead when the original carries a Pool with a copy waiting (pool.h).
   Object& instantiate(const Object& original, Vec3 position, Quat rotation,
                       Object* parent = nullptr);
   Object& instantiate(const Object& original);
   void keep_across_loads(Object& object);
+  // Makes the copies of the Pool's template ahead (as its scene is built).
+  void fill_pool(Pool& pool);
   // The one service told of moves of objects with physics parts.
   void set_move_listener(Service* listener) { move_listener_ = listener; }
   void object_moved(Object& object) {
@@ -240,6 +245,23 @@ class World {
   void drop_forgotten_delayed();
   void schedule_routine(Running running);
   std::shared_ptr<Object> detach(Object& object);
+  // Pools (pool.cpp): the pool each copy made ahead belongs to, and whether it waits in it.
+  struct Pooled {
+    Pool* pool;
+    Object* copy;
+    bool waiting;
+  };
+  std::unordered_map<const Object*, Pooled> pooled_;
+  // A copy waiting in its pool is in no scene: roots() and find_path() pass over it.
+  bool waiting_in_pool(const Object& object) const;
+  Object& make_copy(const Object& original, Vec3 position, Quat rotation, Object* parent,
+                    bool active);
+  Object* take_pooled(const Object& original, Vec3 position, Quat rotation, Object* parent);
+  bool back_to_pool(Object& copy);
+  void forget_pool(const Pool& pool);
+  void retire(Object& node);
+  void renew(Object& copy, const Object& original, Object& node, const Object& from);
+  friend class Pool;
 
   Time time_;
   Random random_;
@@ -275,9 +297,11 @@ class World {
   std::vector<std::shared_ptr<Object>>* teardown_ = nullptr;
   void tear_down(bool keep_kept);
   std::vector<std::uint64_t> start_queue_;
-  std::vector<ObjRef> pending_destroys_;
+  // Destroys waiting for the end of the frame (or their time), with room for kDestroysRoom.
+  static constexpr std::size_t kDestroysRoom = 64;
+  std::vector<ObjRef> pending_destroys_, destroying_;
   std::vector<std::pair<double, ObjRef>> timed_destroys_;
-  std::vector<std::uint64_t> pending_removals_;
+  std::vector<std::uint64_t> pending_removals_, removing_;
   // Delayed calls as a heap, soonest first (std::push_heap with std::greater); room for
   // kDelayedRoom calls is made as the world starts, so scheduling in play allocates nothing.
   static constexpr std::size_t kDelayedRoom = 256;

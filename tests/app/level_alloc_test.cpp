@@ -52,15 +52,15 @@ Played play(const std::filesystem::path& session) {
   return played;
 }
 
-// What each level's events still allocate in those frames: on the ship levels (2, 7, 10) each
-// shell and muzzle effect copied from its template as it is fired, and a few first uses
-// elsewhere (a routine frame of a new size, a collider joining physics). The win itself (the
-// store written, the ghost kept, the level-complete dialog slid in, its delayed calls and
-// tweens) and everything else (the clock, contacts, effects, rotators, routines, the
-// autopilot's pedals, the run's path recorded) allocate nothing. A level may take a few more
-// than these (kSlack), so that a shell fired a moment sooner is no failure, while anything
-// allocating in every frame (1,201 and more) is.
-constexpr long kEvents[15] = {0, 68, 0, 1, 0, 13, 150, 5, 0, 150, 0, 2, 2, 22, 0};
+// What each level's events still allocate in those frames: a few first uses (a routine frame
+// of a new size, a contact pair's list growing, a service first asked for). The win itself
+// (the store written, the ghost kept, the level-complete dialog slid in, its delayed calls and
+// tweens), the shells and muzzle effects of the ship levels (2, 7, 10, copies made ahead in
+// their templates' pools) and everything else (the clock, contacts, effects, rotators,
+// routines, the autopilot's pedals, the run's path recorded) allocate nothing. A level may take
+// a few more than these (kSlack), so that a shell fired a moment sooner is no failure, while
+// anything allocating in every frame (1,201 and more) is.
+constexpr long kEvents[15] = {0, 13, 0, 1, 0, 12, 12, 4, 0, 12, 0, 2, 0, 22, 0};
 constexpr long kSlack = 16;
 
 TEST(LevelAllocations, WinSessionFramesAllocateNoMoreThanTheirEvents) {
