@@ -137,14 +137,9 @@ void LightFollower::update() {
   }
   const platform::Vec3 toward =
       LightTarget->transform().position() - object().transform().position();
-  platform::Transform& turned = child->transform();
-  const platform::Object* parent = child->parent();
-  const platform::Quat parent_rotation = parent ? parent->transform().rotation() : platform::Quat{};
-  if (turned_ && turned_->toward == toward && turned_->parent == parent_rotation &&
-      turned_->local == turned.local_rotation())
-    return;
-  turned.set_rotation(platform::Quat::from_to_rotation(platform::Vec3::up(), toward));
-  turned_ = Turned{toward, parent_rotation, turned.local_rotation()};
+  if (turned_.unchanged(*child, toward)) return;
+  child->transform().set_rotation(platform::Quat::from_to_rotation(platform::Vec3::up(), toward));
+  turned_.remember(*child, toward);
 }
 
 void IntelliderCircle::reflect(platform::TypeBuilder<IntelliderCircle>& t) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "effects/SteadyTurn.h"
 #include "platform/behaviour.h"
 #include "platform/render.h"
 
@@ -59,15 +60,7 @@ class LightFollower : public platform::Behaviour {
   virtual const char* follower_name() const = 0;
 
  private:
-  // What the child was last turned from: the way to the light, the rotation of the child's
-  // parent and the local rotation that gave. While all three stand, turning again would write
-  // the same rotation (and tell physics of a move that is none).
-  struct Turned {
-    platform::Vec3 toward;
-    platform::Quat parent;
-    platform::Quat local;
-  };
-  std::optional<Turned> turned_;
+  SteadyTurn turned_;
 };
 
 class IntelliderCircle : public LightFollower {

@@ -11,8 +11,12 @@ namespace game {
 
 namespace {
 
-void turn_toward(platform::Object& pointer, const platform::Object& goal) {
-  pointer.transform().look_at(goal.transform().position());
+void turn_toward(SteadyTurn& turned, platform::Object& pointer, const platform::Object& goal) {
+  const platform::Vec3 at = goal.transform().position();
+  const platform::Vec3 way = at - pointer.transform().position();
+  if (turned.unchanged(pointer, way)) return;
+  pointer.transform().look_at(at);
+  turned.remember(pointer, way);
 }
 
 // Goals of levels 1 to 7 and 10, whose goal does not depend on `i`.
@@ -57,7 +61,7 @@ void ArrowHandler::update() {
   if (guide.arrow.empty()) return;
   platform::Object* pointer = find(guide.arrow);
   platform::Object* goal = find(guide.target);
-  if (pointer && goal) turn_toward(*pointer, *goal);
+  if (pointer && goal) turn_toward(turned_, *pointer, *goal);
 }
 
 void ArrowHandler::reflect(platform::TypeBuilder<ArrowHandler>& t) {
@@ -73,7 +77,7 @@ void ArrowHandler::reflect(platform::TypeBuilder<ArrowHandler>& t) {
 RUSHLINE_REGISTER(ArrowHandler)
 
 void ArrowLookAt::update() {
-  if (const platform::Object* goal = point.get()) turn_toward(object(), *goal);
+  if (const platform::Object* goal = point.get()) turn_toward(turned_, object(), *goal);
 }
 
 void ArrowLookAt::reflect(platform::TypeBuilder<ArrowLookAt>& t) {
@@ -94,7 +98,7 @@ void arrrows::update() {
   if (gm.rings_collected < 0 || gm.rings_collected >= kRings) return;
   platform::Object* pointer = platform::require(indicat, gm.indicate - 1, *this, "indicat");
   platform::Object* ring = platform::require(arrows, gm.rings_collected, *this, "arrows");
-  if (pointer && ring) turn_toward(*pointer, *ring);
+  if (pointer && ring) turn_toward(turned_, *pointer, *ring);
 }
 
 void arrrows::reflect(platform::TypeBuilder<arrrows>& t) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/SteadyTurn.h"
 #include "platform/behaviour.h"
 
 namespace game {
@@ -23,6 +24,9 @@ class ArrowHandler : public platform::Behaviour {
 
   void update() override;
   static void reflect(platform::TypeBuilder<ArrowHandler>& t);
+
+ private:
+  SteadyTurn turned_;
 };
 
 // Keeps its object aimed at `point`, when there is one.
@@ -32,6 +36,9 @@ class ArrowLookAt : public platform::Behaviour {
 
   void update() override;
   static void reflect(platform::TypeBuilder<ArrowLookAt>& t);
+
+ private:
+  SteadyTurn turned_;
 };
 
 // Bobs its arrow up to local y 3 at 1 unit per second, restarting from the bottom each time.
@@ -54,6 +61,9 @@ class arrrows : public platform::Behaviour {
 
   void update() override;
   static void reflect(platform::TypeBuilder<arrrows>& t);
+
+ private:
+  SteadyTurn turned_;
 };
 
 }  // namespace game

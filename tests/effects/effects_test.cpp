@@ -78,6 +78,21 @@ TEST_F(EffectsTest, TheGuideArrowPointsAtTheGoalOfTheLevelAndStage) {
   holder.set_active(false);
   world.step(kFrame);
   EXPECT_LT(aim_error(arrow, *world.find("Collider16")), 1);
+
+  // With nothing moving, an arrow turned away by hand is turned back, and so is one whose
+  // parent turned.
+  holder.set_active(true);
+  gm.i = 4;
+  world.step(kFrame);
+  arrow.transform().set_rotation(Quat::euler({0, 90, 0}));
+  world.step(kFrame);
+  EXPECT_LT(aim_error(arrow, *world.find("Collider16")), 1);
+  Object& stand = at("Stand", {0, 0, 0});
+  arrow.set_parent(&stand);
+  world.step(kFrame);
+  stand.transform().set_rotation(Quat::euler({0, 45, 0}));
+  world.step(kFrame);
+  EXPECT_LT(aim_error(arrow, *world.find("Collider16")), 1);
 }
 
 TEST(GuideArrows, GoalsByLevel) {
