@@ -32,6 +32,16 @@ std::string cannot_open() {
   return std::string("cannot be opened: ") + std::strerror(errno);
 }
 
+std::int64_t nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+FileStamp stamp_of(const struct stat& st) {
+  return {static_cast<std::uintmax_t>(st.st_dev), static_cast<std::uintmax_t>(st.st_ino),
+          static_cast<std::uintmax_t>(st.st_size), nanoseconds(st.st_mtim),
+          nanoseconds(st.st_ctim)};
+}
+
 // Closes the descriptor on scope exit.
 struct Descriptor {
   int fd;
@@ -42,7 +52,8 @@ struct Descriptor {
 
 // Opens a file that its status says is regular and checks the opened file again, since the
 // name may have been changed in between; -1 with the reason in `problem` otherwise.
-int open_regular(const std::filesystem::path& file, std::uintmax_t limit, std::string& problem) {
+int open_regular(const std::filesystem::path& file, std::uintmax_t limit, std::string& problem,
+                 FileStamp* stamp = nullptr) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
     problem = cannot_open();
@@ -64,6 +75,7 @@ int open_regular(const std::filesystem::path& file, std::uintmax_t limit, std::s
     ::close(fd);
     return -1;
   }
+  if (stamp) *stamp = stamp_of(st);
   return fd;
 }
 
@@ -76,9 +88,16 @@ std::optional<std::string> file_problem(const std::filesystem::path& file, std::
   return std::nullopt;
 }
 
+std::optional<FileStamp> file_stamp(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return stamp_of(st);
+}
+
 std::optional<std::string> read_bounded_file(const std::filesystem::path& file,
-                                             std::uintmax_t limit, std::string& problem) {
-  const Descriptor d{open_regular(file, limit, problem)};
+                                             std::uintmax_t limit, std::string& problem,
+                                             FileStamp* stamp) {
+  const Descriptor d{open_regular(file, limit, problem, stamp)};
   if (d.fd < 0) return std::nullopt;
   std::string text;
   char buffer[65536];

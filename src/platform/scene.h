@@ -87,7 +87,8 @@ class SceneLoading {
 };
 
 // The scene manager: build index 0, 1, 2 are the main menu, the selection scene and the
-// gameplay scene. A load replaces every object not kept across loads.
+// gameplay scene. A load replaces every object not kept across loads. A scene file is read
+// from disk again only when it, one of its includes or one of its template files has changed.
 class Scenes : public Service {
  public:
   static constexpr int kSceneCount = 3;
@@ -141,6 +142,9 @@ class Scenes : public Service {
 
   World& world_;
   std::filesystem::path content_dir_;
+  // Every scene read so far, by its file: a scene is read and checked once and then taken as it
+  // is while none of its files has changed on disk (an edited file is read again).
+  std::unordered_map<std::string, std::shared_ptr<const SceneData>> read_;
   std::array<std::string, kSceneCount> build_;
   int loaded_index_ = -1;
   std::optional<int> load_now_;

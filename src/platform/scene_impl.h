@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -98,7 +99,6 @@ struct NodeData {
 };
 
 // The file that gave a field its value (an override's, or the component's).
-// The file that gave a field its value (an override's, or the component's).
 inline const std::string& written_in(const ComponentData& c, const FieldData& f) {
   return f.file ? *f.file : *c.file;
 }
@@ -106,6 +106,9 @@ inline const std::string& written_in(const ComponentData& c, const FieldData& f)
 struct SceneData {
   std::vector<std::unique_ptr<NodeData>> roots;
   std::deque<std::string> files;  // names of the files read; a deque keeps them in place
+  // Every file read from disk (the top file, its includes and template files) as it was when
+  // read, so that the scene can be taken again while none of them has changed.
+  std::vector<std::pair<fs::path, FileStamp>> sources;
   // Every node by its path, once the tree is finished.
   std::unordered_map<std::string, NodeData*> by_path;
 };
@@ -120,6 +123,10 @@ const NodeData* find_node(const SceneData& data, std::string_view path);
 // however many siblings an object has.
 void index_paths(std::unordered_map<std::string, NodeData*>& by_path,
                  std::vector<std::unique_ptr<NodeData>>& nodes);
+
+// ---- reading (scene_reader.cpp) ----
+// True while every file the scene was read from is as it was then.
+bool unchanged_on_disk(const SceneData& data);
 
 // ---- field values (scene_values.cpp) ----
 bool read_vector(JsonValue v, Vec3& out);

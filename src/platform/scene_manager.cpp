@@ -87,7 +87,12 @@ std::shared_ptr<const SceneData> Scenes::read(const std::string& name) {
     last_errors_.push_back({"scene " + name, "", "not a scene name"});
     return nullptr;
   }
-  return read_scene_file(scene_file(name), last_errors_);
+  const fs::path file = scene_file(name);
+  std::shared_ptr<const SceneData>& kept = read_[file.string()];
+  if (kept && scene_detail::unchanged_on_disk(*kept)) return kept;
+  // A file that has become unreadable or bad fails as on its first read, and is forgotten.
+  kept = read_scene_file(file, last_errors_);
+  return kept;
 }
 
 bool Scenes::replace(int index, const std::string& label, const SceneData& data) {

@@ -67,8 +67,10 @@ void Reader::error(const std::string& file, const std::string& object, std::stri
 
 std::optional<std::string> Reader::file_text(const fs::path& file, const std::string& label) {
   std::string problem;
-  auto text = read_bounded_file(file, kMaxSceneFileBytes, problem);
+  FileStamp stamp;
+  auto text = read_bounded_file(file, kMaxSceneFileBytes, problem, &stamp);
   if (!text) error(label, "", problem);
+  if (text) data_.sources.emplace_back(file, stamp);
   return text;
 }
 
@@ -217,6 +219,11 @@ void Reader::read_field(ComponentData& component, std::string_view name, JsonVal
       out.is_ref ? read_refs(value, f->kind, out.refs) : read_value(value, *f, out.value);
   if (!good) return error(file, path, "wrong type for " + where() + ": expected " + expected(*f));
   component.fields.push_back(std::move(out));
+}
+
+bool unchanged_on_disk(const SceneData& data) {
+  return std::all_of(data.sources.begin(), data.sources.end(),
+                     [](const auto& source) { return file_stamp(source.first) == source.second; });
 }
 
 }  // namespace scene_detail

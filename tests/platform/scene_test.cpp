@@ -517,4 +517,49 @@ TEST_F(SceneManager, ABrokenSceneIsRefusedAndTheCurrentOneStays) {
   EXPECT_FALSE(scenes_.open(7));
 }
 
+TEST_F(SceneManager, AFileEditedSinceItWasReadIsReadAgain) {
+  // The scene read once is taken again while unchanged; an edit to any file it was read from
+  // (the top file, an include, a template file) shows at the next load, and so does a file
+  // since broken, refused as on a first read.
+  write_files(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+              {{"scenes/selection.json", R"({"include": ["parts/pick.json"], "objects": [
+                   {"name": "Card", "instance": "templates/card.json"}]})"},
+               {"scenes/parts/pick.json", R"({"objects": [{"name": "Pick"}]})"},
+               {"scenes/templates/card.json", R"({"objects": [{"name": "Card",
+                   "components": [{"type": "Text", "fields": {"text": "one"}}]}]})"},
+               {"scenes/main_menu.json", R"({"objects": [{"name": "Menu"}]})"}});
+  struct Edit {
+    const char* file;
+    const char* text;
+    const char* shows;  // an object the edit brings in; null when the edit breaks the scene
+  };
+  const Edit edits[] = {
+      {"scenes/selection.json", R"({"include": ["parts/pick.json"], "objects": [
+          {"name": "Card", "instance": "templates/card.json"}, {"name": "Back"}]})",
+       "Back"},
+      {"scenes/parts/pick.json", R"({"objects": [{"name": "Picked"}]})", "Picked"},
+      {"scenes/templates/card.json", R"({"objects": [{"name": "Card", "children": [
+          {"name": "Face"}], "components": [{"type": "Text", "fields": {"text": "two"}}]}]})",
+       "Face"},
+      {"scenes/parts/pick.json", R"({"objects": [{"name": "Picked", "tag": 3}]})", nullptr},
+  };
+  ASSERT_TRUE(scenes_.open(1));
+  EXPECT_EQ(world_.find("Card")->get<Text>()->text, "one");
+  for (const Edit& e : edits) {
+    ASSERT_TRUE(scenes_.open(0));
+    { std::ofstream(dir_ / e.file) << e.text; }
+    ASSERT_EQ(scenes_.open(1), e.shows != nullptr) << e.file;
+    if (e.shows) EXPECT_TRUE(world_.find(e.shows)) << e.file;
+  }
+  EXPECT_EQ(reports_.back(),
+            "scene 1 failed to load: parts/pick.json: /Picked: \"tag\" must be a string");
+  // Mended again, it loads again; unchanged, it is taken as read.
+  { std::ofstream(dir_ / "scenes/parts/pick.json") << R"({"objects": [{"name": "Pick"}]})"; }
+  ASSERT_TRUE(scenes_.open(1));
+  EXPECT_EQ(world_.find("Card")->get<Text>()->text, "two");
+  EXPECT_TRUE(world_.find("Face") && world_.find("Pick") && world_.find("Back"));
+  ASSERT_TRUE(scenes_.open(1));
+  EXPECT_TRUE(world_.find("Face") && world_.find("Pick") && world_.find("Back"));
+}
+
 }  // namespace
