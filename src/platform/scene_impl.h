@@ -18,7 +18,6 @@
 #include <deque>
 #include <filesystem>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -263,6 +262,14 @@ class Reader {
                                                           const std::optional<fs::path>& dir,
                                                           const std::string& label,
                                                           const std::string& object);
+  // resolve's look on disk, for a link not resolved before.
+  std::optional<std::pair<fs::path, std::string>> look_up(Link link, const std::string& rel,
+                                                          const std::optional<fs::path>& dir,
+                                                          const std::string& label,
+                                                          const std::string& object);
+  // True (the error told) when the target is a file being read now.
+  bool closes_cycle(Link link, const std::pair<fs::path, std::string>& target,
+                    const std::string& label, const std::string& object);
   bool inside_root(const fs::path& target) const;
   // Why the file the path leads to, links followed, lies outside the top file's folder (empty
   // when it lies inside).
@@ -297,7 +304,10 @@ class Reader {
   std::optional<fs::path> real_root_;  // root_ with its links followed, once asked for
   std::vector<fs::path> chain_;
   std::optional<fs::path> dir_;  // the folder of the file whose objects are being read
-  std::map<fs::path, std::unique_ptr<NodeData>> templates_;  // template files read, by path
+  // Template files read, by path.
+  std::unordered_map<std::string, std::unique_ptr<NodeData>> templates_;
+  // Template files found on disk, by the folder and the name an instance gave.
+  std::unordered_map<std::string, std::pair<fs::path, std::string>> resolved_;
   std::size_t copied_ = 0;
   bool too_many_ = false;
 };

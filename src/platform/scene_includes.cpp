@@ -24,11 +24,37 @@ void Reader::read_includes(JsonValue value, const std::string& label,
   }
 }
 
-enum class Link { include, instance };
-
 // The file that an include or an instance names, and its name for errors; null (with the
 // error told) when it leaves the top file's folder, closes a cycle or does not exist.
 std::optional<std::pair<fs::path, std::string>> Reader::resolve(Link link, const std::string& rel,
+                                                                const std::optional<fs::path>& dir,
+                                                                const std::string& label,
+                                                                const std::string& object) {
+  // Walls and triggers by the hundred name the same few template files from the same folders:
+  // each is looked up on disk once a read, and only the cycle is checked again.
+  std::string key;
+  if (link == Link::instance && dir) {
+    key = dir->native() + '\0' + rel;
+    if (const auto known = resolved_.find(key); known != resolved_.end()) {
+      if (!closes_cycle(link, known->second, label, object)) return known->second;
+      return std::nullopt;
+    }
+  }
+  auto found = look_up(link, rel, dir, label, object);
+  if (found && !key.empty()) resolved_.emplace(std::move(key), *found);
+  return found;
+}
+
+bool Reader::closes_cycle(Link link, const std::pair<fs::path, std::string>& target,
+                          const std::string& label, const std::string& object) {
+  if (std::find(chain_.begin(), chain_.end(), target.first) == chain_.end()) return false;
+  error(label, object,
+        std::string(link == Link::include ? "include" : "instance") + " cycle through \"" +
+            target.second + "\"");
+  return true;
+}
+
+std::optional<std::pair<fs::path, std::string>> Reader::look_up(Link link, const std::string& rel,
                                                                 const std::optional<fs::path>& dir,
                                                                 const std::string& label,
                                                                 const std::string& object) {
@@ -44,19 +70,19 @@ std::optional<std::pair<fs::path, std::string>> Reader::resolve(Link link, const
   const fs::path target = (*dir / rel).lexically_normal();
   if (fs::path(rel).is_absolute() || !inside_root(target))
     return fail(what + " \"" + rel + "\" leaves the scene folder");
-  std::string target_label = target.lexically_relative(*root_).generic_string();
-  if (std::find(chain_.begin(), chain_.end(), target) != chain_.end())
-    return fail(what + " cycle through \"" + target_label + "\"");
+  std::pair<fs::path, std::string> found{target,
+                                         target.lexically_relative(*root_).generic_string()};
+  if (closes_cycle(link, found, label, object)) return std::nullopt;
   std::error_code ec;
   if (!fs::exists(target, ec)) return fail(what + " \"" + rel + "\": no such file");
   // A device, a FIFO or a folder in a scene file's place is refused under its own name.
   if (const auto problem = file_problem(target, kMaxSceneFileBytes)) {
-    error(target_label, "", *problem);
+    error(found.second, "", *problem);
     return std::nullopt;
   }
   if (const std::string outside = leaves_root(target); !outside.empty())
     return fail(what + " \"" + rel + "\" leaves the scene folder (" + outside + ")");
-  return std::pair{target, std::move(target_label)};
+  return found;
 }
 
 std::string Reader::leaves_root(const fs::path& target) {

@@ -27,7 +27,7 @@ void Reader::read_instance(JsonValue value, NodeData& node, const std::string& f
   }
   const auto target = resolve(Link::instance, name, dir_, file, node.path);
   if (!target) return;
-  auto [cached, first] = templates_.try_emplace(target->first);
+  auto [cached, first] = templates_.try_emplace(target->first.native());
   if (first) {
     chain_.push_back(target->first);
     cached->second = read_template_file(target->first, target->second);
