@@ -621,13 +621,41 @@ float wake_trail(const Wake& w) {
   return std::clamp(w.speed * 2.5f, 0.0f, 40.0f);
 }
 
-// How far from a vessel its foam can reach on the water: its hull's ring and the trail behind
-// it, as the foaming shader draws them.
-float foam_reach(const Wake& w) {
-  const float half = std::max(w.length, 0.01f) * 0.5f, trail = wake_trail(w);
-  return std::max(1.3f * half, half + trail) +
-         std::max(0.585f * half, 0.25f * half + 0.12f * trail);
+// A vessel's heading on the water: the sine and cosine of her course (along x and z).
+std::array<float, 2> heading(const Wake& w) {
+  const float across = std::hypot(w.forward.x, w.forward.z);
+  if (across <= 0) return {0, 1};
+  return {w.forward.x / across, w.forward.z / across};
 }
+
+// Where a vessel's foam can show, as the foaming shader draws it: her hull's ring, and her
+// trail behind her, widening to its end.
+struct FoamArea {
+  float x = 0, z = 0, fx = 0, fz = 1;  // her middle and heading
+  float behind = 0, ahead = 0, half_width = 0;
+
+  explicit FoamArea(const Wake& w) : x(w.position.x), z(w.position.z) {
+    const float half = std::max(w.length, 0.01f) * 0.5f, trail = wake_trail(w);
+    const std::array<float, 2> course = heading(w);
+    fx = course[0], fz = course[1];
+    ahead = 1.3f * half;
+    behind = std::max(ahead, half + trail);
+    half_width = std::max(0.585f * half, 0.25f * half + 0.12f * trail);
+  }
+  float reach() const { return behind + half_width; }
+  // Whether it reaches into the square from (x0, z0) to (x1, z1).
+  bool touches(float x0, float z0, float x1, float z1) const {
+    float along[2] = {1e30f, -1e30f}, across[2] = {1e30f, -1e30f};
+    for (float cx : {x0, x1})
+      for (float cz : {z0, z1}) {
+        const float a = (cx - x) * fx + (cz - z) * fz, b = (cx - x) * fz - (cz - z) * fx;
+        along[0] = std::min(along[0], a), along[1] = std::max(along[1], a);
+        across[0] = std::min(across[0], b), across[1] = std::max(across[1], b);
+      }
+    return along[1] >= -behind && along[0] <= ahead && across[1] >= -half_width &&
+           across[0] <= half_width;
+  }
+};
 
 }  // namespace
 
@@ -650,9 +678,7 @@ void WorldPainter::draw_water(const Frame& frame) {
   std::array<float, 16> places{}, shapes{};
   for (std::size_t i = 0; i < wakes; ++i) {
     const Wake& w = frame.wakes[i];
-    const float across = std::hypot(w.forward.x, w.forward.z);
-    const float fx = across > 0 ? w.forward.x / across : 0,
-                fz = across > 0 ? w.forward.z / across : 1;
+    const auto [fx, fz] = heading(w);
     const float half = std::max(w.length, 0.01f) * 0.5f, trail = wake_trail(w);
     const float place[4] = {w.position.x, w.position.z, fx, fz};
     const float shape[4] = {half, 1 / half, trail > 0 ? 1 / trail : 0,
@@ -686,15 +712,20 @@ void WorldPainter::draw_water(const Frame& frame) {
     const auto column = [&](float x, float from, float size) {
       return static_cast<int>(std::floor((x - from) / size * kWaterCells));
     };
+    const float width = (x1 - x0) / kWaterCells, depth = (z1 - z0) / kWaterCells;
     for (std::size_t i = 0; i < wakes; ++i) {
-      const Wake& wake = frame.wakes[i];
-      const float reach = foam_reach(wake);
-      const int r0 = std::max(column(wake.position.z - reach, z0, z1 - z0), 0);
-      const int r1 = std::min(column(wake.position.z + reach, z0, z1 - z0) + 1, kWaterCells);
-      const int c0 = std::max(column(wake.position.x - reach, x0, x1 - x0), 0);
-      const int c1 = std::min(column(wake.position.x + reach, x0, x1 - x0) + 1, kWaterCells);
-      for (int r = r0; r < r1 && c0 < c1; ++r)
-        foams[r] = {std::min(foams[r].first, c0), std::max(foams[r].second, c1)};
+      const FoamArea foam(frame.wakes[i]);
+      const float reach = foam.reach();
+      const int r0 = std::max(column(foam.z - reach, z0, z1 - z0), 0);
+      const int r1 = std::min(column(foam.z + reach, z0, z1 - z0) + 1, kWaterCells);
+      const int c0 = std::max(column(foam.x - reach, x0, x1 - x0), 0);
+      const int c1 = std::min(column(foam.x + reach, x0, x1 - x0) + 1, kWaterCells);
+      for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
+          if (const float cx = x0 + static_cast<float>(c) * width,
+              cz = z0 + static_cast<float>(r) * depth;
+              foam.touches(cx, cz, cx + width, cz + depth))
+            foams[r] = {std::min(foams[r].first, c), std::max(foams[r].second, c + 1)};
     }
     g.calm_first.clear(), g.calm_count.clear(), g.foam_first.clear(), g.foam_count.clear();
     const auto run = [](std::vector<GLint>& first, std::vector<GLsizei>& count, int row, int from,

@@ -5,10 +5,13 @@
 //
 // Cost on software OpenGL (Mesa's llvmpipe) decides the techniques: opaque solids are drawn
 // without blending, sorted nearest first so that hidden pixels fail the depth test before they
-// are shaded, with the ground last; the sky fills only the pixels nothing covers; one shadow map
-// of modest size covers the ground around the camera's view, cast by the sun alone; lighting is
-// per pixel but simple (directional lights, a hemisphere ambient, fog by distance); models are
-// low-poly, one buffer each, one draw per part; particles are one buffer of billboards.
+// are shaded, with the ground last, and closed ones from their fronts only; each surface has a
+// program of its own, since llvmpipe pays for both sides of a branch; the sky fills only the
+// pixels nothing covers; one shadow map of modest size covers the ground around the camera's
+// view, cast by the sun alone; lighting is at the vertices (directional lights, a hemisphere
+// ambient), the shadow, pattern and fog by distance per pixel; only the water cells around
+// vessels are drawn with foam; models are low-poly, one buffer each, one draw per part;
+// particles are one buffer of billboards.
 
 #include <cstdint>
 #include <filesystem>

@@ -208,11 +208,15 @@ void main() {
                           1.0,
                           0.08 * cos(p.y * 0.8 + t * 1.9) + 0.05 * cos(p.x * 1.4 + t * 1.2)));
   vec3 eye = normalize(u_eye - v_world);
-  float fresnel = pow(1.0 - max(dot(n, eye), 0.0), 3.0);
+  float facing = 1.0 - max(dot(n, eye), 0.0);
+  float fresnel = facing * facing * facing;
   vec3 deep = vec3(0.05, 0.25, 0.38), sky = kHorizon;
   vec3 c = mix(deep * (0.7 + 0.5 * max(dot(n, -u_sun), 0.0)), sky, 0.25 + 0.6 * fresnel);
   vec3 h = normalize(eye - u_sun);
-  c += u_sun_colour * pow(max(dot(n, h), 0.0), 180.0) * 0.8;
+  // The glint, x to the 180th by squaring (128 + 32 + 16 + 4), dearer as pow in software.
+  float x = max(dot(n, h), 0.0), x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  float x32 = x16 * x16, x128 = x32 * x32 * x32 * x32;
+  c += u_sun_colour * (x128 * x32 * x16 * x4) * 0.8;
 #ifdef FOAM
   c = mix(c, vec3(0.92, 0.95, 0.97), foam_of(p));
 #endif
