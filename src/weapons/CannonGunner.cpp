@@ -43,8 +43,16 @@ bool shown(const platform::ObjRef& ref) {
 
 }  // namespace
 
-std::optional<CannonGunner::Aim> CannonGunner::solve(Vec3 from, Vec3 at, float speed,
-                                                     float gravity) {
+namespace {
+
+// The lower arc from `from` onto `at`: the way there, its distance over the water, the
+// elevation (radians, up positive) and the seconds of flight.
+struct Arc {
+  Vec3 d;
+  float x = 0, elevation = 0, flight = 0;
+};
+
+std::optional<Arc> lower_arc(Vec3 from, Vec3 at, float speed, float gravity) {
   const Vec3 d = at - from;
   const float x = std::hypot(d.x, d.z);
   if (x < 1e-3f || speed <= 0 || gravity <= 0) return std::nullopt;
@@ -52,8 +60,17 @@ std::optional<CannonGunner::Aim> CannonGunner::solve(Vec3 from, Vec3 at, float s
   const float disc = v2 * v2 - gravity * (gravity * x * x + 2 * d.y * v2);
   if (disc < 0) return std::nullopt;
   const float elevation = std::atan((v2 - std::sqrt(disc)) / (gravity * x));
-  return Aim{std::atan2(d.x, d.z) * platform::kRadToDeg, -elevation * platform::kRadToDeg,
-             x / (speed * std::cos(elevation)), x, d.y};
+  return Arc{d, x, elevation, x / (speed * std::cos(elevation))};
+}
+
+}  // namespace
+
+std::optional<CannonGunner::Aim> CannonGunner::solve(Vec3 from, Vec3 at, float speed,
+                                                     float gravity) {
+  const std::optional<Arc> arc = lower_arc(from, at, speed, gravity);
+  if (!arc) return std::nullopt;
+  return Aim{std::atan2(arc->d.x, arc->d.z) * platform::kRadToDeg,
+             -arc->elevation * platform::kRadToDeg, arc->flight, arc->x, arc->d.y};
 }
 
 CannonGunner::Miss CannonGunner::miss(const Aim& aim, float yaw, float pitch, float speed,
@@ -104,10 +121,11 @@ std::optional<CannonGunner::Aim> CannonGunner::aim_at(const Object& vessel, Vec3
   const auto* body = vessel.get<platform::RigidBody>();
   const Vec3 way = body && !body->kinematic() ? body->velocity() : Vec3{};
   const Vec3 place = vessel.transform().position();
-  std::optional<Aim> aim = solve(from, place + way * ahead, speed, gravity);
-  for (int pass = 0; pass < 2 && aim; ++pass)
-    aim = solve(from, place + way * (ahead + aim->flight), speed, gravity);
-  return aim;
+  // Two passes on the flight alone, then the whole solution for where that puts her.
+  std::optional<Arc> arc = lower_arc(from, place + way * ahead, speed, gravity);
+  if (arc) arc = lower_arc(from, place + way * (ahead + arc->flight), speed, gravity);
+  if (!arc) return std::nullopt;
+  return solve(from, place + way * (ahead + arc->flight), speed, gravity);
 }
 
 bool CannonGunner::in_reach(const Aim& aim, float elevation) {
