@@ -192,6 +192,19 @@ line (a content folder that does not exist, say).
          return true;
        },
        validate_command});
+  commands.push_back({"bake-nav",
+                      "bake the navigation mesh of every level that has agents",
+                      R"(usage: rushline bake-nav [OPTIONS]
+
+Opens every level of the gameplay scene headless, builds the navigation mesh its agents walk on
+and writes it to the content folder's nav/ folder (nav/<level root>.nav), where the game loads
+it instead of building it as the level starts. Run it again after moving, adding or removing a
+static collider of such a level: `rushline validate` reports a baked mesh that no longer matches.
+Exit status: 0 when every mesh was written, 1 when one could not be.
+)",
+                      false,
+                      {},
+                      bake_nav_command});
   return commands;
 }
 

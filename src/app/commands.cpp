@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/store.h"
+#include "platform/vehicles/navigation.h"
+#include "state/Levels.h"
 
 namespace app {
 
@@ -189,11 +192,11 @@ class Story : public Output {
   }
 };
 
-// A scratch folder for the demo's store, removed when the demo ends.
+// A scratch folder (the demo's store, say), removed when it goes.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rushline-demo-XXXXXX").string();
+  explicit TempDir(const char* stem = "rushline-demo") {
+    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempDir() {
@@ -205,6 +208,47 @@ class TempDir {
  private:
   fs::path path_;
 };
+
+// ---- Baked navigation ----
+
+// What opening the levels of the gameplay scene did with their baked navigation meshes.
+struct NavOutcome {
+  std::vector<std::string> problems;  // "Level4.nav: stale (...)"
+  std::vector<fs::path> written;
+  bool played = true;  // false: a scratch folder or a level's opening failed
+};
+
+// Opens each level of the gameplay scene headless as its sessions do, on a scratch store, so
+// that the agents of the level ask for their navigation mesh (only level `options.level` when
+// set); with `baking` each mesh built is written to the content's nav/ folder instead of looked
+// for there.
+NavOutcome open_levels(const Options& options, bool baking) {
+  NavOutcome outcome;
+  Output quiet(true);
+  TempDir scratch("rushline-nav");
+  if (scratch.path().empty()) return {{}, {}, false};
+  Options opening = options;
+  opening.quiet = true;
+  const auto store = open_store(opening, scratch.path() / "progress.db");
+  if (store->refused()) return {{}, {}, false};
+  const fs::path script = scratch.path() / "open.session";
+  const int first = options.level ? options.level : 1;
+  const int last = options.level ? options.level : game::kLevelCount;
+  for (int level = first; level <= last; ++level) {
+    std::ofstream(script) << "set state.i_CurrentLevel " << level << "\nload 2\nseconds 2\n";
+    World world;
+    prepare_world(world, *store, opening);
+    auto& nav = world.service<Navigation>();
+    nav.baking = baking;
+    if (play_session(world, script, *store, opening, quiet, [] { return true; }) != kPassed)
+      outcome.played = false;
+    outcome.problems.insert(outcome.problems.end(), nav.baked_problems().begin(),
+                            nav.baked_problems().end());
+    outcome.written.insert(outcome.written.end(), nav.baked_files().begin(),
+                           nav.baked_files().end());
+  }
+  return outcome;
+}
 
 }  // namespace
 
@@ -304,8 +348,32 @@ int validate_command(const Options& options) {
     for (const auto& p : screens) std::printf("%s\n", p.text().c_str());
     problems += static_cast<int>(screens.size());
   }
+  // The baked navigation is checked only on sound scene files, whose levels open.
+  if (problems > 0) {
+    std::printf("navigation: not checked while the scene files have problems\n");
+  } else if (const NavOutcome nav = open_levels(options, false); nav.problems.empty()) {
+    std::printf("navigation: ok, every baked mesh matches its level\n");
+  } else {
+    std::printf("navigation: %zu problem%s\n", nav.problems.size(),
+                nav.problems.size() == 1 ? "" : "s");
+    for (const auto& p : nav.problems)
+      std::printf("%s (remake it with `rushline bake-nav`)\n", p.c_str());
+    problems += static_cast<int>(nav.problems.size());
+  }
   std::printf("%d problem%s\n", problems, problems == 1 ? "" : "s");
   return problems == 0 ? 0 : 1;
+}
+
+int bake_nav_command(const Options& options) {
+  std::error_code ec;
+  fs::create_directories(options.content / "nav", ec);
+  const NavOutcome nav = open_levels(options, true);
+  for (const auto& file : nav.written) std::printf("%s: baked\n", file.c_str());
+  for (const auto& p : nav.problems) std::printf("%s\n", p.c_str());
+  if (!nav.played) std::printf("the gameplay scene's levels could not be opened\n");
+  std::printf("%zu navigation mesh%s baked\n", nav.written.size(),
+              nav.written.size() == 1 ? "" : "es");
+  return nav.played && nav.problems.empty() ? 0 : 1;
 }
 
 }  // namespace app

@@ -12,5 +12,8 @@ int demo_command(const Options& options);
 // rushline validate: loads every scene file in a scratch world and checks it against the needs
 // of the scripts it holds (only level `options.level`'s when set); 0 when all are clean.
 int validate_command(const Options& options);
+// rushline bake-nav: opens every level of the gameplay scene and writes the navigation mesh of
+// each that has agents to the content's nav/ folder; 0 when every one was written.
+int bake_nav_command(const Options& options);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/record.h"
 #include "platform/ui.h"
+#include "platform/vehicles/navigation.h"
 
 namespace app {
 
@@ -717,7 +718,10 @@ void prepare_world(World& world, Store& store, const Options& options) {
   world.random().seed(options.seed);
   world.service<Prefs>().attach(store);
   auto& scenes = world.service<Scenes>();
-  if (!options.content.empty()) scenes.set_content_dir(options.content);
+  if (!options.content.empty()) {
+    scenes.set_content_dir(options.content);
+    world.service<Navigation>().baked_dir = options.content / "nav";
+  }
   if (!options.selection_scene.empty()) scenes.set_build_scene_name(1, options.selection_scene);
 }
 

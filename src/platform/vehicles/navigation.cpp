@@ -1,5 +1,6 @@
 #include "platform/vehicles/navigation.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -7,10 +8,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
+#include "platform/files.h"
 #include "platform/physics.h"
 
 namespace platform {
@@ -373,14 +378,210 @@ struct Navigation::Mesh {
       else
         dtFree(tiles[i].data);
     }
-    if (!any) return nullptr;
-    mesh->query = dtAllocNavMeshQuery();
-    if (dtStatusFailed(mesh->query->init(mesh->nav, 4096))) return nullptr;
-    mesh->filter.setIncludeFlags(1);
+    if (!any || !mesh->finish()) return nullptr;
     mesh->cell_size = in.cfg.cs;
     return mesh;
   }
+
+  bool finish() {
+    query = dtAllocNavMeshQuery();
+    filter.setIncludeFlags(1);
+    return dtStatusSucceed(query->init(nav, 4096));
+  }
 };
+
+// ---- baked meshes ----
+//
+// A baked file: the header below, then each tile of the mesh in the order of its slot (a byte
+// count, then Detour's data for it), so that adding them in turn to a fresh mesh gives every
+// polygon the reference it had when built. The checksum covers everything after itself.
+
+namespace {
+
+constexpr char kBakedMagic[8] = {'R', 'L', 'N', 'A', 'V', 'M', 'S', 'H'};
+constexpr std::uint32_t kBakedVersion = 1;
+// A level's mesh takes some kilobytes; a file past this is not one.
+constexpr std::uintmax_t kMaxBakedBytes = 8u << 20;
+
+struct BakedHeader {
+  char magic[8];
+  std::uint32_t version;
+  std::uint32_t tile_count;
+  std::uint64_t fingerprint;
+  std::uint64_t checksum;
+  float orig[3];
+  float tile_width, tile_height;
+  std::int32_t max_tiles, max_polys;
+  float cell_size;
+};
+
+std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
+
+// A value in the fingerprint, fed low byte first whatever the machine's byte order.
+std::uint64_t feed(std::uint64_t h, std::int64_t value) {
+  for (int i = 0; i < 8; ++i) {
+    const auto byte = static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (i * 8));
+    h = fnv(h, &byte, 1);
+  }
+  return h;
+}
+std::uint64_t feed_mm(std::uint64_t h, float value) {
+  return feed(h, std::llround(static_cast<double>(value) * 1000));
+}
+
+// The bytes Detour's data for a tile takes, from the counts in its header (as
+// dtCreateNavMeshData lays it out); 0 when the counts are not a tile's.
+std::size_t tile_bytes(const dtMeshHeader& h) {
+  const int counts[] = {h.vertCount,       h.polyCount,      h.maxLinkCount, h.detailMeshCount,
+                        h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
+  for (int c : counts)
+    if (c < 0 || c > (1 << 20)) return 0;
+  return static_cast<std::size_t>(
+      dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(sizeof(float) * 3 * h.vertCount) +
+      dtAlign4(sizeof(dtPoly) * h.polyCount) + dtAlign4(sizeof(dtLink) * h.maxLinkCount) +
+      dtAlign4(sizeof(dtPolyDetail) * h.detailMeshCount) +
+      dtAlign4(sizeof(float) * 3 * h.detailVertCount) + dtAlign4(4 * h.detailTriCount) +
+      dtAlign4(sizeof(dtBVNode) * h.bvNodeCount) +
+      dtAlign4(sizeof(dtOffMeshConnection) * h.offMeshConCount));
+}
+
+// A level's root name as a file name: letters, digits, '-' and '_' kept, the rest '_'.
+std::string file_stem(const Component& agent) {
+  const Object* root = &agent.object();
+  while (root->parent()) root = root->parent();
+  std::string name = root->name();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return name.empty() ? "_" : name;
+}
+
+}  // namespace
+
+std::uint64_t Navigation::fingerprint(const NavGeometry& g, const NavBuildSettings& s) {
+  std::uint64_t h = feed(kFnvStart, Mesh::kTileCells);
+  for (float f : {s.cell_size, s.cell_height, s.agent_radius, s.agent_height, s.max_climb,
+                  s.max_slope, Mesh::kMinRegionArea, Mesh::kMergeRegionArea})
+    h = feed_mm(h, f);
+  h = feed(h, s.max_cells);
+  h = feed(h, static_cast<std::int64_t>(g.vertices.size()));
+  for (float v : g.vertices) h = feed_mm(h, v);
+  h = feed(h, static_cast<std::int64_t>(g.triangles.size()));
+  for (int i : g.triangles) h = feed(h, i);
+  return h;
+}
+
+bool Navigation::save(const std::filesystem::path& file, std::uint64_t fingerprint) const {
+  if (!mesh_) return false;
+  const dtNavMesh& nav = *mesh_->nav;
+  const dtNavMeshParams& p = *nav.getParams();
+  BakedHeader header{};
+  std::memcpy(header.magic, kBakedMagic, sizeof header.magic);
+  header.version = kBakedVersion;
+  header.fingerprint = fingerprint;
+  std::copy(p.orig, p.orig + 3, header.orig);
+  header.tile_width = p.tileWidth;
+  header.tile_height = p.tileHeight;
+  header.max_tiles = p.maxTiles;
+  header.max_polys = p.maxPolys;
+  header.cell_size = mesh_->cell_size;
+  std::string body;
+  for (int i = 0; i < nav.getMaxTiles(); ++i) {
+    const dtMeshTile* tile = nav.getTile(i);
+    if (!tile || !tile->header) continue;
+    const auto size = static_cast<std::uint32_t>(tile->dataSize);
+    body.append(reinterpret_cast<const char*>(&size), sizeof size);
+    body.append(reinterpret_cast<const char*>(tile->data), size);
+    ++header.tile_count;
+  }
+  const std::size_t after = offsetof(BakedHeader, checksum) + sizeof header.checksum;
+  header.checksum =
+      fnv(fnv(kFnvStart, reinterpret_cast<const char*>(&header) + after, sizeof header - after),
+          body.data(), body.size());
+  std::filesystem::path partial = file;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(partial, file, ec);
+  return !ec;
+}
+
+bool Navigation::load(const std::filesystem::path& file, std::uint64_t fingerprint,
+                      std::string& problem) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+    problem = "missing";
+    return false;
+  }
+  const auto text = read_bounded_file(file, kMaxBakedBytes, problem);
+  if (!text) return false;
+  BakedHeader header{};
+  if (text->size() < sizeof header) {
+    problem = "truncated";
+    return false;
+  }
+  std::memcpy(&header, text->data(), sizeof header);
+  if (std::memcmp(header.magic, kBakedMagic, sizeof header.magic) != 0 ||
+      header.version != kBakedVersion) {
+    problem = "of another format (not version " + std::to_string(kBakedVersion) + ")";
+    return false;
+  }
+  if (header.fingerprint != fingerprint) {
+    problem = "stale (baked from other colliders or settings)";
+    return false;
+  }
+  const std::size_t after = offsetof(BakedHeader, checksum) + sizeof header.checksum;
+  const std::uint64_t sum = fnv(kFnvStart, text->data() + after, text->size() - after);
+  if (sum != header.checksum) {
+    problem = "damaged (its checksum does not match)";
+    return false;
+  }
+  auto mesh = std::make_unique<Mesh>();
+  mesh->nav = dtAllocNavMesh();
+  mesh->cell_size = header.cell_size;
+  dtNavMeshParams params{};
+  std::copy(header.orig, header.orig + 3, params.orig);
+  params.tileWidth = header.tile_width;
+  params.tileHeight = header.tile_height;
+  params.maxTiles = header.max_tiles;
+  params.maxPolys = header.max_polys;
+  problem = "damaged (its tiles do not fit the mesh)";
+  if (header.max_tiles <= 0 || header.tile_count > static_cast<std::uint32_t>(header.max_tiles) ||
+      dtStatusFailed(mesh->nav->init(&params)))
+    return false;
+  std::size_t at = sizeof header;
+  for (std::uint32_t i = 0; i < header.tile_count; ++i) {
+    std::uint32_t size = 0;
+    if (text->size() - at < sizeof size) return false;
+    std::memcpy(&size, text->data() + at, sizeof size);
+    at += sizeof size;
+    dtMeshHeader tile{};
+    if (size < sizeof tile || text->size() - at < size) return false;
+    std::memcpy(&tile, text->data() + at, sizeof tile);
+    if (tile_bytes(tile) != size) return false;
+    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+    std::memcpy(data, text->data() + at, size);
+    at += size;
+    if (dtStatusFailed(
+            mesh->nav->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      return false;
+    }
+  }
+  if (at != text->size() || header.tile_count == 0 || !mesh->finish()) return false;
+  problem.clear();
+  mesh_ = std::move(mesh);
+  return true;
+}
 
 Navigation::Navigation(World& world) : world_(world) {}
 
@@ -402,9 +603,33 @@ void Navigation::ensure_built(const Component& agent) {
   if (built_once_ && signature == signature_) return;
   built_once_ = true;
   signature_ = signature;
-  world_.report("navigation mesh building from " + std::to_string(g.triangles.size() / 3) +
+  bake_or_build(file_stem(agent), g);
+}
+
+bool Navigation::bake_or_build(const std::string& level, const NavGeometry& geometry) {
+  const std::uint64_t print = fingerprint(geometry, settings);
+  const std::filesystem::path file = baked_dir / (level + ".nav");
+  if (!baked_dir.empty() && !baking) {
+    std::string problem;
+    if (load(file, print, problem)) {
+      world_.report("navigation mesh loaded from " + file.filename().string());
+      return true;
+    }
+    baked_problems_.push_back(file.filename().string() + ": " + problem);
+    world_.warn_once(level, "the baked navigation of " + level + " (" + file.string() + ") is " +
+                                problem +
+                                ", so it is built now: remake it with `rushline bake-nav`");
+  }
+  world_.report("navigation mesh building from " + std::to_string(geometry.triangles.size() / 3) +
                 " triangles");
-  mesh_ = Mesh::build(g, settings);
+  mesh_ = Mesh::build(geometry, settings);
+  if (baking && mesh_ && !baked_dir.empty()) {
+    if (save(file, print))
+      baked_files_.push_back(file);
+    else
+      baked_problems_.push_back(file.filename().string() + ": cannot be written");
+  }
+  return mesh_ != nullptr;
 }
 
 bool Navigation::build_now(const NavGeometry& geometry) {

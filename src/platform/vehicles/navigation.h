@@ -9,11 +9,19 @@
 // elsewhere. At the 0.8 m cell a level's course (a grid of under 30,000 cells) builds in under
 // 3 ms; a ground past the grid's budget is built on a coarser cell, so no build runs long. A
 // later agent finding the colliders it can reach changed builds anew.
+//
+// A level's mesh is baked with the content (content/nav/<level root>.nav, written by `rushline
+// bake-nav`): the file holds Detour's tiles behind a fingerprint of what the build takes in (the
+// settings and the gathered triangles), and a file whose fingerprint matches is loaded instead of
+// building, so the level's first frame does not pay for the build. A missing or stale file is
+// warned about once and the mesh is built as before: the same mesh either way.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -45,12 +53,33 @@ class Navigation : public Service {
   ~Navigation() override;
 
   NavBuildSettings settings;
+  // Where the baked meshes are (content/nav); empty: every mesh is built here.
+  std::filesystem::path baked_dir;
+  // Writes each mesh it builds into baked_dir instead of looking there (rushline bake-nav).
+  bool baking = false;
+  // The baked files found missing or stale, one line each ("Level4.nav: stale (...)").
+  const std::vector<std::string>& baked_problems() const { return baked_problems_; }
+  // The baked files written while baking.
+  const std::vector<std::filesystem::path>& baked_files() const { return baked_files_; }
+
+  // The fingerprint of a build's input: the settings and the triangles, coordinates rounded to
+  // the millimetre and taken in order, so the same level gives the same value on every machine.
+  static std::uint64_t fingerprint(const NavGeometry& geometry, const NavBuildSettings& settings);
+  // Writes the mesh to `file` with `fingerprint` in its header; false when there is none or the
+  // file cannot be written.
+  bool save(const std::filesystem::path& file, std::uint64_t fingerprint) const;
+  // Loads the mesh `file` holds when its fingerprint is `fingerprint`; otherwise keeps the mesh
+  // it has and says why in `problem` ("stale", "truncated", "missing"...).
+  bool load(const std::filesystem::path& file, std::uint64_t fingerprint, std::string& problem);
 
   // Builds from the static colliders the live agents reach, unless a mesh from the same
   // colliders exists; `agent` joins the agents that are reached from.
   void ensure_built(const Component& agent);
   // Builds from given geometry (benchmarks, tests).
   bool build_now(const NavGeometry& geometry);
+  // Takes the baked mesh of `level` when it matches `geometry`, else builds it (and bakes it when
+  // baking); true when a mesh is there.
+  bool bake_or_build(const std::string& level, const NavGeometry& geometry);
   bool ready() const;  // a mesh is there
   // The nearest point on the mesh within `reach` of `p` (its polygon in `poly`).
   std::optional<Vec3> nearest(Vec3 p, float reach, std::uint64_t* poly = nullptr);
@@ -72,6 +101,8 @@ class Navigation : public Service {
 
   World& world_;
   std::unique_ptr<Mesh> mesh_;
+  std::vector<std::string> baked_problems_;
+  std::vector<std::filesystem::path> baked_files_;
   std::vector<std::uint64_t> agents_;  // component ids of the agents that went live
   std::uint64_t signature_ = 0;
   bool built_once_ = false;

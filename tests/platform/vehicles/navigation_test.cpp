@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
@@ -19,6 +26,56 @@ Object& box(World& w, const char* name, Vec3 at, Vec3 size) {
   o.transform().set_position(at);
   o.add<BoxCollider>().size = size;
   return o;
+}
+
+namespace fs = std::filesystem;
+
+// Level9: a ground with a wall across it and an agent on it, whose mesh is baked in or looked for
+// in `baked` (none: built).
+struct Course {
+  World w;
+  Navigation& nav = w.service<Navigation>();
+  std::vector<std::string> reports;
+
+  explicit Course(const fs::path& baked = {}, bool baking = false, float wall_x = 0) {
+    nav.baked_dir = baked;
+    nav.baking = baking;
+    w.on_report = [this](std::string_view text) { reports.emplace_back(text); };
+    Object& level = w.create("Level9");
+    box(w, "Ground", {0, -0.5f, 0}, {60, 1, 60}).set_parent(&level);
+    box(w, "Wall", {wall_x, 1.5f, 0}, {2, 3, 30}).set_parent(&level);
+    Object& walker = w.create("Follower");
+    walker.set_parent(&level);
+    walker.transform().set_position({-15, 0, 0});
+    walker.add<NavMeshAgent>();
+    w.step(kFrame);
+  }
+
+  // The corners of paths round the wall, for comparing meshes.
+  std::vector<float> paths() {
+    std::vector<float> out;
+    for (const Vec3 to : {Vec3{15, 0, 0}, Vec3{15, 0, 20}, Vec3{-10, 0, -25}}) {
+      Vec3 corners[32];
+      const int n = nav.path({-15, 0, 0}, to, corners, 32);
+      for (int i = 0; i < n; ++i) out.insert(out.end(), {corners[i].x, corners[i].y, corners[i].z});
+      out.push_back(static_cast<float>(n));
+    }
+    return out;
+  }
+};
+
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("nav_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace
@@ -124,4 +181,80 @@ TEST(Navigation, TheCellGrowsUntilTheGridFitsItsBudget) {
     const float corner = c.side / 2 - 2 * c.cell;
     EXPECT_TRUE(nav.nearest({corner, 0, -corner}, 1)) << c.side;
   }
+}
+
+// A level's mesh baked with the content is loaded instead of built, and is the same mesh: the
+// same polygons and the same paths.
+TEST(Navigation, ABakedMeshIsLoadedAndGivesTheSamePathsAsABuild) {
+  const fs::path dir = fresh_dir("baked");
+  Course baking(dir, true);
+  ASSERT_EQ(baking.nav.baked_files(), std::vector<fs::path>{dir / "Level9.nav"});
+  Course built;
+  Course loaded(dir);
+  EXPECT_TRUE(loaded.nav.baked_problems().empty());
+  EXPECT_EQ(loaded.reports, std::vector<std::string>{"navigation mesh loaded from Level9.nav"});
+  ASSERT_TRUE(loaded.nav.ready());
+  EXPECT_EQ(loaded.nav.polygon_count(), built.nav.polygon_count());
+  EXPECT_EQ(loaded.nav.cell_size(), built.nav.cell_size());
+  EXPECT_GT(built.paths().size(), 6u);
+  EXPECT_EQ(loaded.paths(), built.paths());
+}
+
+// A baked file that is not this level's mesh as it stands is refused with one warning naming
+// the level, the reason and the remedy, and the mesh is built as without it.
+TEST(Navigation, ABakedFileThatDoesNotMatchIsRefusedAndTheMeshBuilt) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&, std::string&)> spoil;  // the file and its bytes
+    float wall_x;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing",
+       [](const fs::path& f, std::string& b) {
+         b.clear();
+         fs::remove(f);
+       },
+       0, "missing"},
+      {"wall moved", [](const fs::path&, std::string&) {}, 4, "stale"},
+      {"cut short", [](const fs::path&, std::string& b) { b.resize(10); }, 0, "truncated"},
+      {"cut in a tile", [](const fs::path&, std::string& b) { b.resize(b.size() / 2); }, 0,
+       "damaged"},
+      {"a byte changed", [](const fs::path&, std::string& b) { b[b.size() - 9] ^= 0x5a; }, 0,
+       "damaged"},
+      {"other version", [](const fs::path&, std::string& b) { ++b[8]; }, 0, "another format"},
+      {"garbage", [](const fs::path&, std::string& b) { b.assign(b.size(), 'x'); }, 0,
+       "another format"},
+      {"a folder",
+       [](const fs::path& f, std::string& b) {
+         b.clear();
+         fs::remove(f);
+         fs::create_directory(f);
+       },
+       0, "not a regular file"},
+  };
+  std::vector<std::string> warnings;
+  log::set_sink([&](log::Level level, std::string_view text) {
+    if (level == log::Level::warning) warnings.emplace_back(text);
+  });
+  for (const Case& c : cases) {
+    const fs::path dir = fresh_dir("spoilt");
+    const fs::path file = dir / "Level9.nav";
+    { Course baking(dir, true); }
+    std::string bytes = bytes_of(file);
+    c.spoil(file, bytes);
+    if (!bytes.empty()) std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    warnings.clear();
+    Course refused(dir, false, c.wall_x);
+    Course built({}, false, c.wall_x);
+    ASSERT_EQ(refused.nav.baked_problems().size(), 1u) << c.name;
+    EXPECT_NE(refused.nav.baked_problems()[0].find(c.reason), std::string::npos)
+        << c.name << ": " << refused.nav.baked_problems()[0];
+    ASSERT_EQ(warnings.size(), 1u) << c.name;
+    for (const char* word : {"Level9", c.reason, "rushline bake-nav"})
+      EXPECT_NE(warnings[0].find(word), std::string::npos) << c.name << ": " << warnings[0];
+    ASSERT_TRUE(refused.nav.ready()) << c.name;
+    EXPECT_EQ(refused.paths(), built.paths()) << c.name;
+  }
+  log::set_sink({});
 }
