@@ -46,6 +46,7 @@ TEST(CommandLine, VersionAndEveryCommandsHelpExitZero) {
       {"demo --help", "usage: rushline demo"},
       {"validate --help", "usage: rushline validate [--level N]"},
       {"play --help", "usage: rushline play"},
+      {"bake-nav --help", "usage: rushline bake-nav"},
   };
   for (const Case& c : cases) {
     const ProgramRun r = run_rushline(c.args);

@@ -318,4 +318,36 @@ TEST(Validate, OneLevelIsCheckedAloneWithItsNumberOnEachLine) {
                 "object named \"CompleteLevel\" tagged \"MissionCollider\""});
 }
 
+// A level's baked navigation mesh that no longer matches it (a wall moved) or is lost is told
+// with the remedy, and `rushline bake-nav` makes the copy clean again.
+TEST(Validate, ABakedNavigationMeshThatNoLongerMatchesItsLevelIsTold) {
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    const char* lost;  // under nav/
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nav_wall_moved",
+       {{"gameplay/level04.json", "[-5.57, -10.38, 81.9]", "[-5.57, -10.38, 80.9]"}},
+       nullptr,
+       "Level4.nav: stale (baked from other colliders or settings) (remake it with `rushline "
+       "bake-nav`)"},
+      {"nav_lost", {}, "Level5.nav", "Level5.nav: missing (remake it with `rushline bake-nav`)"},
+  };
+  for (const Case& c : cases) {
+    const fs::path copy = changed_copy(c.name, c.changes);
+    if (c.lost) fs::remove(copy / "nav" / c.lost);
+    const Outcome told = validate(copy);
+    EXPECT_EQ(told.status, 1) << c.name;
+    EXPECT_NE(std::find(told.lines.begin(), told.lines.end(), "navigation: 1 problem"),
+              told.lines.end())
+        << c.name;
+    EXPECT_NE(std::find(told.lines.begin(), told.lines.end(), c.expected), told.lines.end())
+        << c.name;
+    EXPECT_EQ(run_rushline("bake-nav --content " + copy.string()).status, 0) << c.name;
+    EXPECT_EQ(validate(copy).status, 0) << c.name;
+  }
+}
+
 }  // namespace
