@@ -32,14 +32,34 @@ const NodeData* find_node(const SceneData& data, std::string_view path) {
   }
 }
 
-// Every node of the finished tree by its path, so that resolving references is one lookup each
-// however many siblings an object has.
-void index_paths(std::unordered_map<std::string, NodeData*>& by_path,
-                 std::vector<std::unique_ptr<NodeData>>& nodes) {
+namespace {
+
+void index_nodes(SceneData& data, std::vector<std::unique_ptr<NodeData>>& nodes) {
   for (auto& node : nodes) {
-    by_path.emplace(node->path, node.get());
-    index_paths(by_path, node->children);
+    node->slot = data.node_count++;
+    data.by_path.emplace(node->path, node.get());
+    index_nodes(data, node->children);
   }
+}
+
+void link_refs(const SceneData& data, std::vector<std::unique_ptr<NodeData>>& nodes) {
+  for (auto& node : nodes) {
+    for (auto& c : node->components)
+      for (auto& f : c.fields) {
+        f.ref_nodes.assign(f.refs.size(), nullptr);
+        for (std::size_t i = 0; i < f.refs.size(); ++i)
+          if (const auto at = data.by_path.find(f.refs[i]); at != data.by_path.end())
+            f.ref_nodes[i] = at->second;
+      }
+    link_refs(data, node->children);
+  }
+}
+
+}  // namespace
+
+void index_paths(SceneData& data) {
+  index_nodes(data, data.roots);
+  link_refs(data, data.roots);
 }
 
 }  // namespace scene_detail

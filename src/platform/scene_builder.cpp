@@ -9,15 +9,10 @@ namespace platform {
 
 namespace {
 
-struct RefTarget {
-  const NodeData* node = nullptr;  // an object of this scene
-  Object* existing = nullptr;      // or one already in the world (kept across loads)
-};
-
 class Builder {
  public:
   Builder(World& world, const SceneData& data, SceneOrigins* origins)
-      : world_(world), data_(data), origins_(origins) {}
+      : world_(world), data_(data), origins_(origins), made_(data.node_count, nullptr) {}
 
   // Every reference must name an object of the scene or one already in the world, and every
   // operation a field names must be one its receiver has.
@@ -44,20 +39,17 @@ class Builder {
       for (const auto& f : c.fields)
         for (std::size_t i = 0; i < f.refs.size(); ++i) {
           const std::string& path = f.refs[i];
-          if (path.empty() || targets_.contains(path)) continue;
-          const auto node_at = data_.by_path.find(path);
-          RefTarget t{node_at == data_.by_path.end() ? nullptr : node_at->second, nullptr};
-          if (!t.node) t.existing = world_.find_path(path);
+          if (path.empty() || f.ref_nodes[i] || existing_.contains(path)) continue;
+          if (Object* existing = world_.find_path(path)) {
+            existing_.emplace(path, existing);
+            continue;
+          }
           // An override may have written this entry from another file than the component's.
           const std::string& file =
               i < f.ref_files.size() && f.ref_files[i] ? *f.ref_files[i] : written_in(c, f);
-          if (!t.node && !t.existing)
-            errors.push_back({file, node.path,
-                              "dangling reference " + c.type->name + "." + f.field->name +
-                                  " -> \"" + path + "\""});
-          else
-            targets_.emplace(path, t);
-          if (t.node) referenced_.emplace(t.node, nullptr);
+          errors.push_back({file, node.path,
+                            "dangling reference " + c.type->name + "." + f.field->name + " -> \"" +
+                                path + "\""});
         }
     for (const auto& child : node.children) resolve_node(*child, errors);
   }
@@ -94,15 +86,15 @@ class Builder {
         const std::string* name = f.value.as<std::string>();
         if (!name || name->empty()) continue;
         const FieldData* receiver = given(c, f.field->receiver);
-        const std::string path = receiver && !receiver->refs.empty() ? receiver->refs.front() : "";
-        const RefTarget target = path.empty() ? RefTarget{&node, nullptr} : targets_.at(path);
+        const bool aimed = receiver && !receiver->refs.empty() && !receiver->refs.front().empty();
+        const NodeData* in_scene = aimed ? receiver->ref_nodes.front() : &node;
+        const Object* existing = in_scene ? nullptr : existing_.at(receiver->refs.front());
         const OpInfo* op =
-            target.node ? operation_on(*target.node, *name) : operation_on(*target.existing, *name);
+            in_scene ? operation_on(*in_scene, *name) : operation_on(*existing, *name);
         if (!op) {
-          errors.push_back(
-              {written_in(c, f), node.path,
-               "no operation " + *name + " on " +
-                   (target.node ? owners(*target.node) : target.existing->operation_owners())});
+          errors.push_back({written_in(c, f), node.path,
+                            "no operation " + *name + " on " +
+                                (in_scene ? owners(*in_scene) : existing->operation_owners())});
           continue;
         }
         const FieldData* argument =
@@ -119,7 +111,7 @@ class Builder {
   Object& create(const NodeData& node, Object* parent) {
     Object& o = world_.create(node.name, parent);
     ++created_;
-    if (auto it = referenced_.find(&node); it != referenced_.end()) it->second = &o;
+    made_[node.slot] = &o;
     if (node.tag) o.set_tag(*node.tag);
     o.set_active(node.active.value_or(true));
     Transform& t = o.transform();
@@ -143,19 +135,20 @@ class Builder {
     return o;
   }
 
-  Object* target(const std::string& path) const {
-    if (path.empty()) return nullptr;
-    const RefTarget& t = targets_.at(path);
-    return t.node ? referenced_.at(t.node) : t.existing;
+  // The object entry `i` of a reference field names; null for null.
+  Object* target(const FieldData& f, std::size_t i) const {
+    if (f.refs[i].empty()) return nullptr;
+    return f.ref_nodes[i] ? made_[f.ref_nodes[i]->slot] : existing_.at(f.refs[i]);
   }
 
   void set_refs(const FieldData& f, Component& component) {
     Value value;
     if (f.field->kind == Kind::object) {
-      value = ObjRef(target(f.refs.front()));
+      value = ObjRef(target(f, 0));
     } else {
       ValueList list;
-      for (const auto& path : f.refs) list.emplace_back(ObjRef(target(path)));
+      list.reserve(f.refs.size());
+      for (std::size_t i = 0; i < f.refs.size(); ++i) list.emplace_back(ObjRef(target(f, i)));
       value = std::move(list);
     }
     f.field->set(component, value);
@@ -164,9 +157,10 @@ class Builder {
   World& world_;
   const SceneData& data_;
   SceneOrigins* origins_;
-  std::unordered_map<std::string, RefTarget> targets_;
-  // The objects that references name, by their node; filled in as they are created.
-  std::unordered_map<const NodeData*, Object*> referenced_;
+  // The object made from each node, by its slot; filled in as they are created.
+  std::vector<Object*> made_;
+  // Objects already in the world (kept across loads) that references name, by path.
+  std::unordered_map<std::string_view, Object*> existing_;
   std::size_t created_ = 0;
   std::vector<std::pair<const FieldData*, Component*>> pending_refs_;
   std::vector<Pool*> pools_;  // filled once the references are set

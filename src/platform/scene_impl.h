@@ -45,6 +45,8 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // ---- The read form of a scene ----
 
+struct NodeData;
+
 struct FieldData {
   const FieldInfo* field = nullptr;
   Value value;  // every kind but references
@@ -54,6 +56,9 @@ struct FieldData {
   // references (null: the component's file), for errors.
   const std::string* file = nullptr;
   std::vector<const std::string*> ref_files;
+  // The node of this scene each reference names, once the tree is finished; null for null and
+  // for a path to an object already in the world (one kept across loads), looked up as built.
+  std::vector<const NodeData*> ref_nodes;
   bool is_ref = false;
 };
 
@@ -95,6 +100,7 @@ struct NodeData {
   std::string template_path;  // the template file's name, or the template object's path
   const std::string* instance_file = nullptr;  // where the instance is written, for errors
   bool expanding = false, expanded = false;
+  std::size_t slot = 0;  // its place in the finished tree, walked depth first
 };
 
 // The file that gave a field its value (an override's, or the component's).
@@ -108,8 +114,9 @@ struct SceneData {
   // Every file read from disk (the top file, its includes and template files) as it was when
   // read, so that the scene can be taken again while none of them has changed.
   std::vector<std::pair<fs::path, FileStamp>> sources;
-  // Every node by its path, once the tree is finished.
+  // Every node by its path, once the tree is finished, and how many there are.
   std::unordered_map<std::string, NodeData*> by_path;
+  std::size_t node_count = 0;
 };
 
 namespace scene_detail {
@@ -118,10 +125,9 @@ namespace scene_detail {
 NodeData* child_named(std::vector<std::unique_ptr<NodeData>>& list, std::string_view name);
 // A node by its path in the tree as it stands, walked from the roots.
 const NodeData* find_node(const SceneData& data, std::string_view path);
-// Every node of the finished tree by its path, so that resolving references is one lookup each
-// however many siblings an object has.
-void index_paths(std::unordered_map<std::string, NodeData*>& by_path,
-                 std::vector<std::unique_ptr<NodeData>>& nodes);
+// Numbers every node of the finished tree, indexes it by its path and links each reference to
+// the node it names, so that a build finds what a reference names without a lookup.
+void index_paths(SceneData& data);
 
 // ---- reading (scene_reader.cpp) ----
 // True while every file the scene was read from is as it was then.

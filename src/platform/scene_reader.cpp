@@ -58,7 +58,7 @@ void Reader::finish() {
   named_.clear();
   for (auto& root : data_.roots) expand(*root);
   for (auto& root : data_.roots) apply_overrides(*root);
-  index_paths(data_.by_path, data_.roots);
+  index_paths(data_);
 }
 
 void Reader::error(const std::string& file, const std::string& object, std::string reason) {
