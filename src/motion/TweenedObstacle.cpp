@@ -15,7 +15,7 @@ using platform::Vec3;
 
 bool TweenedObstacle::run_leg(std::string_view op, platform::Object* moved) {
   const GameManager& gm = GameManager::Instance(world());
-  const family::Leg* leg = family::find(type_name(), op, gm.i_CurrentLevel, gm.count);
+  const family::Leg* leg = family::find(type()->name, op, gm.i_CurrentLevel, gm.count);
   if (!leg) return false;
   if (!leg->moved.empty())
     moved = find(leg->moved);

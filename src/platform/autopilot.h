@@ -15,6 +15,10 @@ namespace platform {
 
 class Autopilot {
  public:
+  // Waypoints an autopilot has room for from the start, so a route handed on in play (to the
+  // next vessel's autopilot, say) is taken without allocating.
+  static constexpr std::size_t kRouteRoom = 64;
+
   // Drives along `route` (waypoints in order) from the first, stopping at the last.
   virtual void engage(const std::vector<ObjRef>& route) = 0;
   // Lets go of every control it holds and gives the vehicle back to the player.

@@ -113,6 +113,7 @@ enum class Space { self, world };
 class ObjectList {
  public:
   void push_back(std::shared_ptr<Object> object);
+  void reserve(std::size_t slots) { items_.reserve(slots); }
   // Takes `object` (which must be in this list) out.
   std::shared_ptr<Object> take(Object& object);
   std::size_t size() const { return items_.size() - holes_; }
@@ -227,6 +228,8 @@ class Object : public std::enable_shared_from_this<Object> {
   void count_physics(int delta);
   std::uint32_t physics_parts() const { return physics_below_; }
   std::size_t child_count() const { return children_.size(); }
+  // Room for this many children, so that objects moved under it later allocate nothing.
+  void reserve_children(std::size_t count) { children_.reserve(count); }
   Object* child(std::size_t index) const;
   // A direct child by name, or a descendant by a path of names ("Arm/Hand").
   Object* find_child(std::string_view name_or_path) const;

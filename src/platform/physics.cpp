@@ -32,7 +32,7 @@ Physics::Impl::Impl(Physics& p, World& w) : owner(p), world(w) {
   spare_bodies.reserve(kSparesKept);
   spare_colliders.reserve(kSparesKept);
   for (std::size_t i = 0; i < kSparesAhead; ++i) {
-    spare_bodies.push_back(std::make_unique<BodySlot>());
+    spare_bodies.push_back(new_body_slot());
     spare_colliders.push_back(new_collider_slot());
   }
   for (int depth = 0; depth < kDeliveryDepthAhead; ++depth) {

@@ -105,7 +105,8 @@ struct BodySlot {
   Vec3 pre_step_velocity;
 };
 
-inline constexpr std::size_t kPairsPerCollider = 8;
+inline constexpr std::size_t kPairsPerCollider = 16;
+inline constexpr std::size_t kCollidersPerBody = 4;  // room made in a body's lists of colliders
 
 struct ColliderSlot {
   Collider* collider = nullptr;
@@ -270,6 +271,7 @@ struct Physics::Impl {
   std::unique_ptr<BodySlot> take_spare_body();
   std::unique_ptr<ColliderSlot> take_spare_collider();
   static std::unique_ptr<ColliderSlot> new_collider_slot();
+  static std::unique_ptr<BodySlot> new_body_slot();
   void give_spare(std::unique_ptr<BodySlot> slot);
   void give_spare(std::unique_ptr<ColliderSlot> slot);
   std::size_t collider_total = 0, body_total = 0;

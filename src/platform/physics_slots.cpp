@@ -113,8 +113,15 @@ std::unique_ptr<ColliderSlot> Physics::Impl::new_collider_slot() {
   return slot;
 }
 
+std::unique_ptr<BodySlot> Physics::Impl::new_body_slot() {
+  auto slot = std::make_unique<BodySlot>();
+  slot->children.reserve(detail::kCollidersPerBody);
+  slot->riders.reserve(detail::kCollidersPerBody);
+  return slot;
+}
+
 std::unique_ptr<BodySlot> Physics::Impl::take_spare_body() {
-  if (spare_bodies.empty()) return std::make_unique<BodySlot>();
+  if (spare_bodies.empty()) return new_body_slot();
   auto slot = std::move(spare_bodies.back());
   spare_bodies.pop_back();
   return slot;

@@ -10,9 +10,23 @@ namespace {
 constexpr std::size_t kClass = 64;      // frame sizes are rounded up to this
 constexpr std::size_t kLargest = 4096;  // larger frames come and go on the heap
 
-// Freed frames by size class; they go back to the heap with the thread.
+// Freed frames by size class; they go back to the heap with the thread. The first use makes
+// kFramesAhead frames of each class up to kAheadUpTo bytes (a blink, a fade, a dialog's timer)
+// and room for kKept of every class, so routines started in play allocate nothing.
+constexpr std::size_t kFramesAhead = 4;
+constexpr std::size_t kAheadUpTo = 1024;
+constexpr std::size_t kKept = 16;
+
 struct FreeFrames {
   std::vector<std::vector<void*>> by_class = std::vector<std::vector<void*>>(kLargest / kClass);
+  FreeFrames() {
+    for (std::size_t c = 0; c < by_class.size(); ++c) {
+      by_class[c].reserve(kKept);
+      if ((c + 1) * kClass <= kAheadUpTo)
+        for (std::size_t i = 0; i < kFramesAhead; ++i)
+          by_class[c].push_back(::operator new((c + 1) * kClass));
+    }
+  }
   ~FreeFrames() {
     for (auto& frames : by_class)
       for (void* f : frames) ::operator delete(f);

@@ -173,7 +173,7 @@ struct Codec<std::vector<T>> {
     std::vector<T> result(l->size());
     for (std::size_t i = 0; i < l->size(); ++i)
       if (!Codec<T>::from((*l)[i], result[i])) return false;
-    out = std::move(result);
+    out.assign(result.begin(), result.end());  // into the room the list already has
     return true;
   }
 };

@@ -104,6 +104,13 @@ World::World() {
   for (auto* list : {&pending_destroys_, &destroying_}) list->reserve(kDestroysRoom);
   for (auto* list : {&pending_removals_, &removing_}) list->reserve(kDestroysRoom);
   timed_destroys_.reserve(kDestroysRoom);
+  batch_pending_.reserve(kDestroysRoom);
+  for (auto* list : {&routines_, &routines_added_}) list->reserve(kRoutinesRoom);
+  for (FrameList* list : {&update_list_, &fixed_list_}) {
+    list->joining.reserve(kDestroysRoom);
+    list->live.reserve(kLiveRoom);
+    list->scratch.reserve(kLiveRoom);
+  }
   // Counters' entries, with names of every length up to 47 characters, made and given back to
   // their pool.
   constexpr std::size_t kCounterRoom = 48;
@@ -500,7 +507,9 @@ void World::FrameList::settle() {
             [](const Behaviour* x, const Behaviour* y) { return x->id() < y->id(); });
   ++generation;
   scratch.clear();
-  scratch.reserve(live.size() + joining.size());
+  // Grown by doubling, so a list that gains a behaviour at a time does not grow every time.
+  if (const std::size_t n = live.size() + joining.size(); scratch.capacity() < n)
+    scratch.reserve(std::max(n, 2 * scratch.capacity()));
   auto keep = [this](Behaviour* b) {
     b->list_slot_[which] = {static_cast<std::uint32_t>(scratch.size()), generation, false};
     scratch.push_back(b);
@@ -523,6 +532,11 @@ void World::close_batch() {
   batch_pending_.clear();
   for (const ObjRef& r : pending)
     if (Object* o = r.get()) apply_activation(*o);
+  // The list's room comes back for the next batch, unless a batch opened meanwhile took it up.
+  if (batch_pending_.empty()) {
+    pending.clear();
+    batch_pending_.swap(pending);
+  }
 }
 
 Component* World::component(std::uint64_t id) const {

@@ -290,6 +290,7 @@ class World {
     void settle();
     static Behaviour& hole();
   };
+  static constexpr std::size_t kLiveRoom = 1024;  // live behaviours a list has room for ahead
   FrameList update_list_{0};
   FrameList fixed_list_{1};
   // While the scene is cleared: destroyed objects are kept here, unfreed and still in the name
@@ -297,7 +298,8 @@ class World {
   std::vector<std::shared_ptr<Object>>* teardown_ = nullptr;
   void tear_down(bool keep_kept);
   std::vector<std::uint64_t> start_queue_;
-  // Destroys waiting for the end of the frame (or their time), with room for kDestroysRoom.
+  // Destroys waiting for the end of the frame (or their time), with room for kDestroysRoom (as
+  // much for the activations waiting for a batch to close, and the behaviours joining a list).
   static constexpr std::size_t kDestroysRoom = 64;
   std::vector<ObjRef> pending_destroys_, destroying_;
   std::vector<std::pair<double, ObjRef>> timed_destroys_;
@@ -311,6 +313,7 @@ class World {
   // A destroyed component that once scheduled a call (Component::invoked_) leaves calls to drop.
   bool delayed_forgotten_ = false;
   void push_delayed(Delayed d);
+  static constexpr std::size_t kRoutinesRoom = 64;  // routines running at once, room made ahead
   std::vector<Running> routines_;
   std::vector<Running> routines_added_;
   bool running_routines_ = false;

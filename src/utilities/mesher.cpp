@@ -83,20 +83,24 @@ void SortMyWayTav::sorter_alpha() {
     array4[i] = codes[2];
     gameOBJS[i] = child;
   }
+  // Room for the move to come, which then allocates nothing.
+  order_.reserve(gameOBJS.size());
+  if (platform::Object* parent = world().find(NameOfParent))
+    parent->reserve_children(parent->child_count() + gameOBJS.size());
 }
 
 void SortMyWayTav::sorter_alpha_next2() {
   platform::Object* parent = find(NameOfParent);
   if (!parent) return;
   const auto in_range = [this](int code) { return code >= min_ACCII && code < max_ACCII; };
-  std::vector<std::size_t> order;
+  order_.clear();
   for (std::size_t i = 0; i < gameOBJS.size(); ++i)
-    if (in_range(array2[i]) && in_range(array3[i]) && in_range(array4[i])) order.push_back(i);
-  // Ascending by the three codes; equal codes keep their recorded order.
-  std::ranges::stable_sort(order, {}, [this](std::size_t i) {
-    return std::array{array2[i], array3[i], array4[i]};
+    if (in_range(array2[i]) && in_range(array3[i]) && in_range(array4[i])) order_.push_back(i);
+  // Ascending by the three codes; equal codes keep their recorded order (the index decides).
+  std::ranges::sort(order_, {}, [this](std::size_t i) {
+    return std::array{array2[i], array3[i], array4[i], static_cast<int>(i)};
   });
-  for (std::size_t i : order)
+  for (std::size_t i : order_)
     if (platform::Object* child = gameOBJS[i].get()) child->set_parent(parent);
 }
 

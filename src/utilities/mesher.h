@@ -40,6 +40,9 @@ class SortMyWayTav : public platform::Behaviour {
   void sorter_alpha();
   void sorter_alpha_next2();
   static void reflect(platform::TypeBuilder<SortMyWayTav>& t);
+
+ private:
+  std::vector<std::size_t> order_;  // of the move, reused
 };
 
 }  // namespace game

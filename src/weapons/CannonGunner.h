@@ -24,6 +24,8 @@ class ShootFromMouse;
 
 class CannonGunner : public platform::Behaviour, public platform::Autopilot {
  public:
+  CannonGunner() { route.reserve(kRouteRoom); }
+  CannonGunner(const CannonGunner&) = default;
   // The cannon's turn that sends a shot from `from` at `speed` down onto `at` under the pull
   // `gravity` (m/s², downwards), in the cannon's own angles: `yaw` (degrees, the left pad's way
   // positive) and `pitch` (degrees, up negative, as the up pad turns it), on the lower arc; and

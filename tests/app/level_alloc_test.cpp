@@ -52,18 +52,19 @@ Played play(const std::filesystem::path& session) {
   return played;
 }
 
-// What each level's events still allocate in those frames: a few first uses (a routine frame
-// of a new size, a contact pair's list growing, a service first asked for). The win itself
-// (the store written, the ghost kept, the level-complete dialog slid in, its delayed calls and
-// tweens), the shells and muzzle effects of the ship levels (2, 7, 10, copies made ahead in
-// their templates' pools) and everything else (the clock, contacts, effects, rotators,
-// routines, the autopilot's pedals, the run's path recorded) allocate nothing. A level may take
-// a few more than these (kSlack), so that a shell fired a moment sooner is no failure, while
-// anything allocating in every frame (1,201 and more) is.
-constexpr long kEvents[15] = {0, 13, 0, 1, 0, 12, 12, 4, 0, 12, 0, 2, 0, 22, 0};
-constexpr long kSlack = 16;
+// What each level's events still allocate in those frames: on level 14 the clay look switched
+// on by the jet-ski stunt (its services and material made on first use), and on levels 8 and 12
+// a collider's list of contact pairs growing past its room. The win itself (the store written,
+// the ghost kept, the level-complete dialog slid in, its delayed calls and tweens), the shells
+// and muzzle effects of the ship levels (2, 7, 10, copies made ahead in their templates'
+// pools) and everything else (the clock, contacts, effects, rotators, routines, the
+// autopilot's pedals, the run's path recorded) allocate nothing. kSlack leaves room for a pair
+// list that grows a frame sooner or later as the physics changes; anything allocating in play
+// again fails.
+constexpr long kEvents[15] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 21, 0};
+constexpr long kSlack = 2;
 
-TEST(LevelAllocations, WinSessionFramesAllocateNoMoreThanTheirEvents) {
+TEST(LevelAllocations, WinSessionFramesAllocateNothingButTheirFirstUses) {
 #if defined(__SANITIZE_ADDRESS__)
   // The scene reader's library allocates through AddressSanitizer's own allocator, which frees
   // would then cross; the count is taken in the plain build.

@@ -16,6 +16,8 @@ class CarController;
 
 class CarAIDriver : public Behaviour, public Autopilot {
  public:
+  CarAIDriver() { waypoints.reserve(kRouteRoom); }
+  CarAIDriver(const CarAIDriver&) = default;
   std::vector<ObjRef> waypoints;
   bool loop = true;
   float target_speed = 40;   // km/h
