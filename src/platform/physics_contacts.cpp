@@ -33,6 +33,13 @@ ColliderSlot* Physics::Impl::resolve(const btCollisionObject* o, int child) {
   return b->children[valid ? child : 0];
 }
 
+// Whether every point on `o`'s side names the same collider (all but bodies of several).
+bool Physics::Impl::names_one(const btCollisionObject* o) {
+  if (o->getUserIndex() != kBodyObject) return true;
+  const auto* b = static_cast<const BodySlot*>(o->getUserPointer());
+  return b->only || b->children.size() <= 1;
+}
+
 std::uint32_t Physics::Impl::new_pair(ColliderSlot& lo, ColliderSlot& hi, bool trigger) {
   Pair p;
   p.a = lo.id;
@@ -83,6 +90,13 @@ void Physics::Impl::collect_touches() {
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    // A side that names one collider is resolved once for all its points.
+    const btCollisionObject* body0 = m->getBody0();
+    const btCollisionObject* body1 = m->getBody1();
+    const bool one0 = names_one(body0), one1 = names_one(body1);
+    ColliderSlot* const fixed0 = one0 ? resolve(body0, 0) : nullptr;
+    ColliderSlot* const fixed1 = one1 ? resolve(body1, 0) : nullptr;
     // The pair of the last point, looked up again only when a point names other colliders.
     ColliderSlot* last0 = nullptr;
     ColliderSlot* last1 = nullptr;
@@ -91,8 +105,8 @@ void Physics::Impl::collect_touches() {
     for (int j = 0; j < m->getNumContacts(); ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kContactOffset) continue;
-      ColliderSlot* c0 = resolve(m->getBody0(), pt.m_index0);
-      ColliderSlot* c1 = resolve(m->getBody1(), pt.m_index1);
+      ColliderSlot* c0 = one0 ? fixed0 : resolve(body0, pt.m_index0);
+      ColliderSlot* c1 = one1 ? fixed1 : resolve(body1, pt.m_index1);
       if (c0 != last0 || c1 != last1) {
         last0 = c0;
         last1 = c1;
@@ -105,14 +119,14 @@ void Physics::Impl::collect_touches() {
         slot = pair_of(*m, *c0, *c1, trigger);
       }
       if (slot == PairMap::kNone) continue;
-      const Vec3 point = from_bt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      const Vec3 normal = from_bt(pt.m_normalWorldOnB);  // points toward body 0
       Pair& p = pool[slot];
       if (p.seen != stamp) {
         p.seen = stamp;
         p.count = 0;
       }
-      if (trigger) continue;
+      if (trigger) continue;  // a trigger's points are never told
+      const Vec3 point = from_bt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      const Vec3 normal = from_bt(pt.m_normalWorldOnB);  // points toward body 0
       ++p.count;
       touches.push_back({slot, {point, flipped ? -normal : normal}});
     }

@@ -389,6 +389,7 @@ struct Physics::Impl {
 
   // ---- contact pairs (physics_contacts.cpp) ----
   ColliderSlot* resolve(const btCollisionObject* o, int child);
+  static bool names_one(const btCollisionObject* o);
   std::uint32_t new_pair(ColliderSlot& lo, ColliderSlot& hi, bool trigger);
   std::uint32_t pair_of(btPersistentManifold& m, ColliderSlot& lo, ColliderSlot& hi, bool trigger);
   void collect_touches();
