@@ -97,6 +97,9 @@ void Physics::Impl::collect_touches() {
     const bool one0 = names_one(body0), one1 = names_one(body1);
     ColliderSlot* const fixed0 = one0 ? resolve(body0, 0) : nullptr;
     ColliderSlot* const fixed1 = one1 ? resolve(body1, 0) : nullptr;
+    // Then every point names the same pair, and a pair passed over or a trigger (whose points
+    // are never told) has nothing more to learn from the manifold's other points.
+    const bool one_pair = one0 && one1;
     // The pair of the last point, looked up again only when a point names other colliders.
     ColliderSlot* last0 = nullptr;
     ColliderSlot* last1 = nullptr;
@@ -111,20 +114,27 @@ void Physics::Impl::collect_touches() {
         last0 = c0;
         last1 = c1;
         slot = PairMap::kNone;
-        if (!c0 || !c1 || c0 == c1) continue;
-        if (c0->attached && c0->attached == c1->attached) continue;  // parts of one body
-        trigger = c0->placed_trigger || c1->placed_trigger;
-        flipped = c1->id < c0->id;
-        if (flipped) std::swap(c0, c1);
-        slot = pair_of(*m, *c0, *c1, trigger);
+        // Not the parts of one body.
+        if (c0 && c1 && c0 != c1 && !(c0->attached && c0->attached == c1->attached)) {
+          trigger = c0->placed_trigger || c1->placed_trigger;
+          flipped = c1->id < c0->id;
+          if (flipped) std::swap(c0, c1);
+          slot = pair_of(*m, *c0, *c1, trigger);
+        }
       }
-      if (slot == PairMap::kNone) continue;
+      if (slot == PairMap::kNone) {
+        if (one_pair) break;
+        continue;
+      }
       Pair& p = pool[slot];
       if (p.seen != stamp) {
         p.seen = stamp;
         p.count = 0;
       }
-      if (trigger) continue;  // a trigger's points are never told
+      if (trigger) {
+        if (one_pair) break;
+        continue;
+      }
       const Vec3 point = from_bt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
       const Vec3 normal = from_bt(pt.m_normalWorldOnB);  // points toward body 0
       ++p.count;
