@@ -52,6 +52,13 @@ void Clay_Shader::set_ChangeThreshold(float v) {
   shared(*this).threshold = v;
 }
 
+Clay_Shader::Clay_Shader() {
+  for (const char* property :
+       {"_TimeX", "_Distortion", "_DotSize", "_BackGroundX", "_BackGroundY", "_Inverse"})
+    made_.set_float(property, 0);
+  made_.set_texture("_MainTex2", {});
+}
+
 void Clay_Shader::start() {
   set_ChangeThreshold(Threshold);
   set_ChangeDotSize(DotSize);
@@ -75,6 +82,7 @@ void Clay_Shader::on_enable() {
 
 void Clay_Shader::on_disable() {
   world().service<platform::Rendering>().remove(*this);
+  if (SCMaterial) made_ = std::move(*SCMaterial);
   SCMaterial.reset();
 }
 
@@ -86,7 +94,7 @@ void Clay_Shader::on_render_image(platform::RenderPass& pass) {
   TimeX += world().time().delta();
   if (TimeX > kTimeWrap) TimeX = 0;
   if (!SCMaterial) {
-    SCMaterial.emplace();
+    SCMaterial.emplace(std::move(made_));
     SCMaterial->name = "Clay";
     SCMaterial->shader = SCShader;
     SCMaterial->hide_and_dont_save = true;
@@ -104,7 +112,9 @@ void Clay_Shader::on_render_image(platform::RenderPass& pass) {
 }
 
 void Clay_Shader::reflect(platform::TypeBuilder<Clay_Shader>& t) {
-  t.RL_FIELD(Background)
+  t.uses<platform::Rendering>()
+      .uses<ClayShared>()
+      .RL_FIELD(Background)
       .RL_FIELD(DotSize)
       .RL_FIELD(Inverse)
       .RL_STATE(SCShader)

@@ -30,6 +30,9 @@ class Clay_Shader : public platform::Behaviour, public platform::ImageEffect {
   // The atlas offsets ("_BackGroundX", "_BackGroundY") of a cell; (0, 0) outside 0 to 8.
   static platform::Vec3 atlas_offset(float background);
 
+  Clay_Shader();
+  Clay_Shader(const Clay_Shader&) = default;
+
   void start() override;
   void update() override;
   void on_enable() override;
@@ -42,6 +45,10 @@ class Clay_Shader : public platform::Behaviour, public platform::ImageEffect {
   void set_ChangeDotSize(float v);
   float ChangeThreshold() const;
   void set_ChangeThreshold(float v);
+
+  // The material's storage while there is none: made with the component, holding every
+  // property the effect sets, so that the material made in play allocates nothing.
+  platform::Material made_;
 };
 
 // Keeps a child turned so that its up axis points from the object toward "2DLight".

@@ -35,6 +35,7 @@
 namespace platform {
 
 class Component;
+class World;
 class Behaviour;
 class Collider;
 struct Collision;
@@ -166,6 +167,9 @@ struct TypeInfo {
   static constexpr std::size_t kKindRoom = 256;
   mutable std::vector<std::int8_t> kinds;
   std::vector<Need> needs;
+  // The world's services the type uses, made as a scene holding one is built rather than on
+  // first use in play (TypeBuilder::uses).
+  std::vector<void (*)(World&)> services;
   std::optional<LevelSwitch> level_switch;
   // An int-list field naming the levels on which the script's object is active (see
   // TypeBuilder::varies_by_level); empty when the type has none.
@@ -201,6 +205,13 @@ class TypeBuilder {
  public:
   using type = T;
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  // A service of the world the type uses (made with the scene, see TypeInfo::services).
+  template <class S, class W = World>
+  TypeBuilder& uses() {
+    info_.services.push_back([](World& world) { static_cast<W&>(world).template service<S>(); });
+    return *this;
+  }
 
   // A field set from the scene and only read by code.
   template <class M, class Base>

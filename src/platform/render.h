@@ -98,7 +98,10 @@ class RenderPass {
 // an active camera object is given its camera's picture, and the camera keeps what it drew.
 class Rendering : public Service {
  public:
-  explicit Rendering(World& world) : world_(world) {}
+  explicit Rendering(World& world) : world_(world) {
+    effects_.reserve(kEffectsRoom);
+    live_.reserve(kEffectsRoom);
+  }
 
   // Whether the device runs image effects (headless: yes, unless a test says otherwise).
   bool supports_image_effects() const { return supports_image_effects_; }
@@ -111,6 +114,7 @@ class Rendering : public Service {
   void late_phase(float dt) override;
 
  private:
+  static constexpr std::size_t kEffectsRoom = 16;  // effects live at once, room made ahead
   World& world_;
   bool supports_image_effects_ = true;
   std::vector<std::uint64_t> effects_;  // component ids, in the order they went live

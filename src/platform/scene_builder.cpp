@@ -121,6 +121,7 @@ class Builder {
     for (const auto& c : node.components) {
       Component& component = o.add(c.type->create());
       if (component.is<Pool>()) pools_.push_back(static_cast<Pool*>(&component));
+      for (auto make : c.type->services) make(world_);
       if (origins_) origins_->emplace(&component, *c.file);
       if (c.enabled) component.set_enabled(*c.enabled);
       for (const auto& f : c.fields) {

@@ -53,15 +53,15 @@ Played play(const std::filesystem::path& session) {
 }
 
 // What each level's events still allocate in those frames: on level 14 the clay look switched
-// on by the jet-ski stunt (its services and material made on first use), and on levels 8 and 12
-// a collider's list of contact pairs growing past its room. The win itself (the store written,
-// the ghost kept, the level-complete dialog slid in, its delayed calls and tweens), the shells
-// and muzzle effects of the ship levels (2, 7, 10, copies made ahead in their templates'
+// on by the jet-ski stunt (the camera's first copy of the material it drew through), and on
+// levels 8 and 12 a collider's list of contact pairs growing past its room. The win itself (the
+// store written, the ghost kept, the level-complete dialog slid in, its delayed calls and tweens),
+// the shells and muzzle effects of the ship levels (2, 7, 10, copies made ahead in their templates'
 // pools) and everything else (the clock, contacts, effects, rotators, routines, the
 // autopilot's pedals, the run's path recorded) allocate nothing. kSlack leaves room for a pair
 // list that grows a frame sooner or later as the physics changes; anything allocating in play
 // again fails.
-constexpr long kEvents[15] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 21, 0};
+constexpr long kEvents[15] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 7, 0};
 constexpr long kSlack = 2;
 
 TEST(LevelAllocations, WinSessionFramesAllocateNothingButTheirFirstUses) {
