@@ -49,21 +49,33 @@ void Physics::Impl::deliver_events() {
   delivering = false;
 }
 
-// Whether anyone on that side of the pair has the hook (so that most stays cost a test).
+// The hooks anyone on each side of the pair has, looked up again after components came or went.
+void Physics::Impl::refresh_hooks(Pair& p) {
+  if (p.hooks_version == world.component_version()) return;
+  ColliderSlot* a = live_collider(p.slot_a, p.a);
+  ColliderSlot* b = live_collider(p.slot_b, p.b);
+  p.hooks[0] = a ? side_hooks(*a) : 0;
+  p.hooks[1] = b ? side_hooks(*b) : 0;
+  p.hooks_version = world.component_version();
+}
+
+// Whether anyone on that side of the pair has the hook.
 bool Physics::Impl::side_listens(Pair& p, int side, std::uint8_t hook) {
-  if (p.hooks_version != world.component_version()) {
-    ColliderSlot* a = live_collider(p.slot_a, p.a);
-    ColliderSlot* b = live_collider(p.slot_b, p.b);
-    p.hooks[0] = a ? side_hooks(*a) : 0;
-    p.hooks[1] = b ? side_hooks(*b) : 0;
-    p.hooks_version = world.component_version();
-  }
+  refresh_hooks(p);
   return p.hooks[side] & hook;
 }
 
 // Enter or stay, side a first; a handler may end the pair before side b hears it.
 void Physics::Impl::deliver_touch(EventType type, std::uint32_t index) {
   const std::uint8_t hook = hook_bit(type, pool[index].trigger);
+  Pair& first = pool[index];
+  if (first.dead) return;
+  refresh_hooks(first);
+  if (!((first.hooks[0] | first.hooks[1]) & hook)) {
+    // No one listens on either side (most stays cost this test): no handler runs between them.
+    if (type == EventType::enter) first.told |= side_bit(0) | side_bit(1);
+    return;
+  }
   for (int side = 0; side < 2; ++side) {
     Pair& p = pool[index];
     if (p.dead) return;

@@ -399,6 +399,7 @@ struct Physics::Impl {
   static constexpr std::uint8_t side_bit(int side) { return side ? 2 : 1; }
   void derive_events();
   void deliver_events();
+  void refresh_hooks(Pair& p);
   bool side_listens(Pair& p, int side, std::uint8_t hook);
   void deliver_touch(EventType type, std::uint32_t index);
   void deliver_exit(Event& e);
