@@ -143,6 +143,21 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerGetsOneEnterStaysAndOneExit) {
             0);
 }
 
+// The gate starts listening while the car is inside it: it hears stays and the exit of a touch
+// that began when no one listened, and no enter.
+TEST_F(PhysicsTest, ListenerJoiningMidOverlapHearsTheExit) {
+  Object& gate = box("Gate", {0, 0, 0}, {2, 2, 2}, true);
+  Object& b = ball("Car", {-4, 0, 0}, false);
+  b.get<RigidBody>()->set_velocity({5, 0, 0});
+  run(0.8f);
+  ASSERT_NEAR(b.transform().position().x, 0.0f, 1.0f);  // inside the gate
+  listen(gate);
+  run(1.2f);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Gate:trigger_enter:Car"), 0);
+  EXPECT_GT(std::count(log.begin(), log.end(), "Gate:trigger_stay:Car"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Gate:trigger_exit:Car"), 1);
+}
+
 // Static colliders and triggers sleep once placed; a body gone to sleep on the ground and
 // inside a zone still hears both every step, and a zone moved onto a sleeping body finds it.
 TEST_F(PhysicsTest, SleepingGroundAndZonesStillTouchSleepingBodies) {
