@@ -105,7 +105,9 @@ struct BodySlot {
   Vec3 pre_step_velocity;
 };
 
-inline constexpr std::size_t kPairsPerCollider = 16;
+// Room in a collider's pair list, made as its slot is: enough for the busiest static ground of a
+// level (levels 8 and 12 pass sixteen pairs), so contacts never grow a list in play.
+inline constexpr std::size_t kPairsPerCollider = 32;
 inline constexpr std::size_t kCollidersPerBody = 4;  // room made in a body's lists of colliders
 
 struct ColliderSlot {

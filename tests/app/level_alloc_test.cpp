@@ -53,16 +53,14 @@ Played play(const std::filesystem::path& session) {
 }
 
 // What each level's events still allocate in those frames: on level 14 the clay look switched
-// on by the jet-ski stunt (the camera's first copy of the material it drew through), and on
-// levels 8 and 12 a collider's list of contact pairs growing past its room. The win itself (the
-// store written, the ghost kept, the level-complete dialog slid in, its delayed calls and tweens),
-// the shells and muzzle effects of the ship levels (2, 7, 10, copies made ahead in their templates'
-// pools) and everything else (the clock, contacts, effects, rotators, routines, the
-// autopilot's pedals, the run's path recorded) allocate nothing. kSlack leaves room for a pair
-// list that grows a frame sooner or later as the physics changes; anything allocating in play
+// on by the jet-ski stunt (the camera's first copy of the material it drew through). The win
+// itself (the store written, the ghost kept, the level-complete dialog slid in, its delayed
+// calls and tweens), the shells and muzzle effects of the ship levels (2, 7, 10, copies made
+// ahead in their templates' pools), contacts (a collider's pair list has room for the pairs a
+// level's busiest ground meets) and everything else (the clock, effects, rotators, routines,
+// the autopilot's pedals, the run's path recorded) allocate nothing; anything allocating in play
 // again fails.
-constexpr long kEvents[15] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 7, 0};
-constexpr long kSlack = 2;
+constexpr long kEvents[15] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0};
 
 TEST(LevelAllocations, WinSessionFramesAllocateNothingButTheirFirstUses) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -76,7 +74,7 @@ TEST(LevelAllocations, WinSessionFramesAllocateNothingButTheirFirstUses) {
     const Played p = play(std::filesystem::path(RUSHLINE_TESTS_DIR) / "sessions" / "levels" / name);
     EXPECT_EQ(p.status, app::kPassed) << name;
     ASSERT_GE(p.frames, kLastFrame) << name;
-    EXPECT_LE(p.allocations, kEvents[level - 1] + kSlack)
+    EXPECT_LE(p.allocations, kEvents[level - 1])
         << name << ": "
         << static_cast<double>(p.allocations) / static_cast<double>(kLastFrame - kFirstFrame + 1)
         << " allocations a frame";
