@@ -18,38 +18,18 @@
 #include "platform/ui.h"
 #include "platform/vehicles/car_pedal.h"
 #include "player/player.h"
+#include "window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
 
-constexpr int kWidth = 1280, kHeight = 720;
+using window_test::kHeight;
+using window_test::kWidth;
 
-class AtTheWindow : public ::testing::Test {
+class AtTheWindow : public window_test::WindowTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rushline-input-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    store_ = std::make_unique<Store>(dir_ / "progress.db");
-    options_.content = RUSHLINE_CONTENT_DIR;
-    world_ = std::make_unique<World>();
-    app::prepare_world(*world_, *store_, options_);
-    player_ =
-        std::make_unique<player::Player>(*world_, player::WindowOptions{kWidth, kHeight, true});
-    ASSERT_TRUE(player_->ok()) << player_->error();
-  }
-  void TearDown() override {
-    player_.reset();
-    world_.reset();
-    store_.reset();
-    fs::remove_all(dir_);
-  }
-
   // Frames as the window plays them: its events, a step, the screen followed; the picture is
   // drawn after the last, for the next press to find its controls in.
   void frames(int n) {
@@ -146,12 +126,6 @@ class AtTheWindow : public ::testing::Test {
     seconds(1);
     ASSERT_EQ(scene(), 2);
   }
-
-  fs::path dir_;
-  std::unique_ptr<Store> store_;
-  app::Options options_;
-  std::unique_ptr<World> world_;
-  std::unique_ptr<player::Player> player_;
 };
 
 TEST_F(AtTheWindow, ThePointerHiderKeepsItsRecordAndTheMouseStillPlaysTheLevelAndTheMenuAfterIt) {

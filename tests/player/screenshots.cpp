@@ -27,6 +27,7 @@
 #include "player/draw.h"
 #include "player/player.h"
 #include "player/style.h"
+#include "window_test.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ namespace fs = std::filesystem;
 using namespace platform;
 using player::Player;
 
-constexpr int kWidth = 1280, kHeight = 720;
+using window_test::kHeight;
+using window_test::kWidth;
 constexpr float kUnit = kHeight / player::kCanvasHeight;  // pixels per canvas unit
 
 struct Pixel {
@@ -50,32 +52,10 @@ std::ostream& operator<<(std::ostream& os, Pixel p) {
   return os << "(" << p.r << "," << p.g << "," << p.b << ")";
 }
 
-fs::path fresh_dir(const std::string& name) {
-  fs::path dir =
-      fs::temp_directory_path() / ("rushline-player-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using window_test::fresh_dir;
 
-class Screenshots : public ::testing::Test {
+class Screenshots : public window_test::WindowTest {
  protected:
-  void SetUp() override {
-    dir_ = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    store_ = std::make_unique<Store>(dir_ / "progress.db");
-    options_.content = RUSHLINE_CONTENT_DIR;
-    world_ = std::make_unique<World>();
-    app::prepare_world(*world_, *store_, options_);
-    player_ = std::make_unique<Player>(*world_, player::WindowOptions{kWidth, kHeight, true});
-    ASSERT_TRUE(player_->ok()) << player_->error();
-  }
-  void TearDown() override {
-    player_.reset();
-    world_.reset();
-    store_.reset();
-    fs::remove_all(dir_);
-  }
-
   // Plays a session of tests/player and draws the frame it ends on.
   void play(const char* session) {
     app::Output quiet(true);
@@ -115,11 +95,6 @@ class Screenshots : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
-  std::unique_ptr<Store> store_;
-  app::Options options_;
-  std::unique_ptr<World> world_;
-  std::unique_ptr<Player> player_;
   std::vector<unsigned char> pixels_;
 };
 

@@ -19,13 +19,15 @@
 #include "platform/vehicles/water.h"
 #include "player/player.h"
 #include "player/world_draw.h"
+#include "window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
 
-constexpr int kWidth = 1280, kHeight = 720;
+using window_test::kHeight;
+using window_test::kWidth;
 
 struct Pixel {
   int r, g, b;
@@ -43,29 +45,8 @@ bool painted(Pixel p) {
   return p.r > 60 && p.b > 60 && p.r > 2 * p.g + 20 && p.b > 2 * p.g + 20;
 }
 
-class World3D : public ::testing::Test {
+class World3D : public window_test::WindowTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rushline-world-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    store_ = std::make_unique<Store>(dir_ / "progress.db");
-    options_.content = RUSHLINE_CONTENT_DIR;
-    world_ = std::make_unique<World>();
-    app::prepare_world(*world_, *store_, options_);
-    player_ =
-        std::make_unique<player::Player>(*world_, player::WindowOptions{kWidth, kHeight, true});
-    ASSERT_TRUE(player_->ok()) << player_->error();
-  }
-  void TearDown() override {
-    player_.reset();
-    world_.reset();
-    store_.reset();
-    fs::remove_all(dir_);
-  }
-
   void run(const std::string& script) {
     std::ofstream(dir_ / "run.session") << script;
     app::Output quiet(true);
@@ -135,11 +116,6 @@ class World3D : public ::testing::Test {
     return changed;
   }
 
-  fs::path dir_;
-  std::unique_ptr<Store> store_;
-  app::Options options_;
-  std::unique_ptr<World> world_;
-  std::unique_ptr<player::Player> player_;
   std::vector<unsigned char> pixels_;
 };
 
